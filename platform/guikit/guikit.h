@@ -1,0 +1,334 @@
+// The GUI kit: windows, dialogs, controls, menus, fonts, pictures, message
+// and wait boxes, over Qt Widgets. Nothing of Qt shows through this header.
+// Texts are Windows-1252 bytes; colours are Windows RGB numbers (red in the
+// lowest byte); positions of controls in a dialog are in units of two pixels.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/value.h"
+
+namespace gui {
+
+using RGB = std::uint32_t;
+inline constexpr RGB rgb(int r, int g, int b) { return RGB(r) | (RGB(g) << 8) | (RGB(b) << 16); }
+
+// Pixels per text row and column of the kit's character grid.
+inline constexpr double ROW_PIXELS = 15.1;
+inline constexpr double COL_PIXELS = 7.9;
+inline constexpr int CONTROL_UNIT = 2;   // screen pixels per control unit in a dialog
+
+// ---- application ----------------------------------------------------------
+// Creates the application object once (QT_QPA_PLATFORM picks the platform).
+void init(int argc = 0, char** argv = nullptr);
+bool initialised();
+void processEvents();        // let pending window messages run
+void beep();                 // the system's default beep
+
+// ---- fonts and pictures ------------------------------------------------------
+class TFont : public rt::Object {
+public:
+    // height < 0: character height in points (the kit's "-8"); > 0: pixels.
+    static std::shared_ptr<TFont> New(const std::string& face, int width, int height, bool bold = false,
+                                      bool italic = false, bool underline = false);
+    std::string className() const override { return "TFONT"; }
+    std::string face;
+    int width = 0;
+    int height = 0;
+    bool bold = false, italic = false, underline = false;
+    bool ended = false;
+    void End() { ended = true; }
+};
+using FontP = std::shared_ptr<TFont>;
+
+class TPicture : public rt::Object {
+public:
+    // A BMP (or any format Qt reads) from a host path; valid() false when missing.
+    static std::shared_ptr<TPicture> Load(const std::string& hostPath);
+    std::string className() const override { return "TBITMAP"; }
+    bool valid() const;
+    int width() const;
+    int height() const;
+    void End();
+    struct Impl;
+    std::shared_ptr<Impl> impl;
+};
+using PictureP = std::shared_ptr<TPicture>;
+
+class TIcon : public rt::Object {
+public:
+    // An icon from a .ICO file (host path); valid() false when missing or unreadable.
+    static std::shared_ptr<TIcon> Load(const std::string& hostPath);
+    std::string className() const override { return "TICON"; }
+    bool valid() const;
+    std::string file;
+    struct Impl;
+    std::shared_ptr<Impl> impl;
+};
+using IconP = std::shared_ptr<TIcon>;
+
+// Drawing surface handed to paint actions.
+class Painter {
+public:
+    virtual ~Painter() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual void drawPicture(const TPicture& picture, int x, int y, int w, int h) = 0;
+    virtual void fillRect(int x, int y, int w, int h, RGB colour) = 0;
+};
+
+// ---- menus ------------------------------------------------------------------
+class TMenu;
+class TMenuItem : public rt::Object {
+public:
+    std::string className() const override { return "TMENUITEM"; }
+    std::string prompt;                      // with "&" accelerators
+    std::function<void()> action;            // empty for a sub-menu holder
+    std::shared_ptr<TMenu> submenu;          // set for an item that opens a sub-menu
+    bool enabled = true;
+    void SetPrompt(const std::string& p);    // relabels a shown menu too
+    struct Impl;
+    std::shared_ptr<Impl> impl;
+};
+using MenuItemP = std::shared_ptr<TMenuItem>;
+
+class TMenu : public rt::Object {
+public:
+    static std::shared_ptr<TMenu> New();
+    std::string className() const override { return "TMENU"; }
+    MenuItemP Add(const std::string& prompt, std::function<void()> action);
+    MenuItemP AddSub(const std::string& prompt, std::shared_ptr<TMenu> sub);
+    std::vector<MenuItemP> items;
+};
+using MenuP = std::shared_ptr<TMenu>;
+
+// ---- windows ------------------------------------------------------------------
+class TControl;
+class TWindow : public rt::Object {
+public:
+    struct Options {
+        std::string caption;
+        MenuP menu;
+        IconP icon;
+        int top = 1, left = 5, bottom = 20, right = 70;   // normal size, in rows and columns
+        std::string varName;                              // the variable name text
+    };
+    static std::shared_ptr<TWindow> New(const Options& options);
+    ~TWindow() override;
+    std::string className() const override { return "TWINDOW"; }
+
+    void SetControl(std::shared_ptr<TControl> control);  // the client control fills the client area
+    void Maximize();
+    void Resize();
+    void SetFocus();
+
+    std::function<void(Painter&)> paintAction;
+    std::function<void()> initAction;     // once, after the first showing, before the loop
+    std::function<bool()> closeCheck;     // asked on every close request; true allows it
+
+    // Shows the window ("NORMAL" or "MAXIMIZED") and runs the message loop
+    // until it has closed.
+    void Activate(const std::string& show);
+    // Asks the window to end: the close check runs first; when it allows it
+    // the close is posted and handled by the message loop. Returns whether allowed.
+    bool End();
+    bool exists() const;                  // created and not yet closed
+    bool visible() const;
+    std::string caption() const;
+    MenuP menu() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+using WindowP = std::shared_ptr<TWindow>;
+
+// ---- controls -----------------------------------------------------------------
+class TDialog;
+class TControl : public rt::Object {
+public:
+    ~TControl() override;
+    std::string className() const override { return "TCONTROL"; }
+    // Geometry in screen pixels inside the parent.
+    int x() const;
+    int y() const;
+    int w() const;
+    int h() const;
+    void Enable();
+    void Disable();
+    bool enabled() const;
+    void SetFocus();
+    void Refresh();                       // repaint
+    void SetFont(FontP font);
+    FontP font() const;
+    void Hide();
+    void Show();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+using ControlP = std::shared_ptr<TControl>;
+
+class TIconGroup : public TControl {
+public:
+    struct Options {
+        int x = 0, y = 0, w = 800, h = 1000;   // pixels
+        FontP font;
+        bool border = true, vscroll = true, hscroll = false, draggable = false;
+    };
+    static std::shared_ptr<TIconGroup> New(const std::shared_ptr<TWindow>& owner, const Options& options);
+    std::string className() const override { return "TICONGROUP"; }
+    void Add(const IconP& icon, const std::string& caption, std::function<void()> action);
+    void SetEditable(bool on);            // captions edited in place (F2, click on the focused caption)
+    int count() const;
+    std::string caption(int oneBased) const;
+    int focused() const;                   // 1-based, 0 for none
+    void Run(int oneBased);                // runs an entry's action, as Enter does
+};
+
+class TSay : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        bool centred = false, right = false;
+        RGB fore = 0, back = 0xFFFFFF;
+        bool transparent = false;
+        FontP font;
+    };
+    static std::shared_ptr<TSay> New(const std::shared_ptr<TDialog>& dialog, const std::string& text, const Options& o);
+    std::string className() const override { return "TSAY"; }
+    void SetText(const std::string& text);
+    std::string text() const;
+    RGB fore() const;
+    RGB back() const;
+    bool centred() const;
+};
+
+class TGet : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        FontP font;
+        std::string picture;
+    };
+    // The variable's value is edited as a text of its width.
+    static std::shared_ptr<TGet> New(const std::shared_ptr<TDialog>& dialog, std::string initial, const Options& o);
+    std::string className() const override { return "TGET"; }
+    std::string text() const;
+    void SetText(const std::string& text);
+};
+
+class TRBtn : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        int radius = 0;
+        bool centred = true;
+        FontP font;
+    };
+    static std::shared_ptr<TRBtn> New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
+                                      std::function<void()> action, const Options& o);
+    std::string className() const override { return "TRBTN"; }
+    std::string caption() const;
+    void Click();                          // as a user's click (nothing when disabled)
+    // Colours: resting, under the mouse, text.
+    void SetColors(RGB resting, RGB over, RGB text);
+    RGB resting() const;
+    RGB over() const;
+    RGB textColour() const;
+    int radius() const;
+    bool hasBrush() const;                 // a cached background brush
+    void DeleteBrush();
+    bool hovered() const;
+};
+using RBtnP = std::shared_ptr<TRBtn>;
+
+class TMsgBar : public TControl {
+public:
+    struct Options {
+        bool centred = true, clock = true, date = true, keyboard = true, inset = false;
+    };
+    static std::shared_ptr<TMsgBar> New(const std::shared_ptr<TWindow>& owner, const std::string& text, const Options& o);
+    std::string className() const override { return "TMSGBAR"; }
+    std::string text() const;
+    std::string clockText() const;   // "hh:mm:ss"
+    std::string dateText() const;    // "dd/mm/yyyy"
+    std::string keyboardText() const;
+};
+
+// ---- dialogs ------------------------------------------------------------------
+class TDialog : public rt::Object {
+public:
+    struct Options {
+        std::string title;
+        // Either pixels or text rows and columns.
+        bool pixels = true;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        bool titleBar = true, sizingBorder = false, systemMenu = true, closeBox = true;
+        RGB fore = 0, back = rgb(240, 240, 240);
+        FontP font;
+        std::shared_ptr<TWindow> owner;
+    };
+    static std::shared_ptr<TDialog> New(const Options& options);
+    ~TDialog() override;
+    std::string className() const override { return "TDIALOG"; }
+
+    std::function<void(int key)> keyDown;   // a key pressed anywhere in the dialog
+    std::function<bool()> valid;            // asked on close requests; true allows it
+    std::function<void()> initAction;       // when shown, before its loop runs
+
+    // Shows the dialog; modal dialogs run a nested loop until closed.
+    void Activate(bool centred = true, bool modal = true);
+    void End();                              // closes (the valid check runs)
+    int width() const;                       // pixels of the whole box
+    int height() const;
+    std::string title() const;
+    std::vector<ControlP> controls() const;
+    FontP font() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+using DialogP = std::shared_ptr<TDialog>;
+
+// Keys as the kit reports them.
+enum Key { K_ENTER = 13, K_ESC = 27, K_F2 = -1, K_UP = 5, K_DOWN = 24, K_LEFT = 19, K_RIGHT = 4, K_HOME = 1, K_END = 6 };
+
+// ---- boxes ----------------------------------------------------------------------
+void MsgInfo(const std::string& text, const std::string& title = "Information");
+void MsgStop(const std::string& text, const std::string& title = "Stop");
+void MsgAlert(const std::string& text, const std::string& title = "Alert");
+bool MsgYesNo(const std::string& text, const std::string& title = "Please, select");
+// A wait box: shows the text under the title and runs the action inside it;
+// closes when the action returns.
+void MsgRun(const std::string& text, const std::string& title, const std::function<void()>& action);
+
+// ---- test hook ---------------------------------------------------------------------
+// Called when a dialog, a message box, a wait box or a window is shown (from
+// inside its loop, so a test can read it and answer as a user would).
+struct Shown {
+    enum Kind { Dialog, MessageBox, WaitBox, Window };
+    Kind kind = Dialog;
+    std::string title;
+    std::string text;                // message and wait boxes
+    std::string icon;                // message boxes: "information", "stop", "warning", "question"
+    DialogP dialog;                  // Dialog
+    TWindow* window = nullptr;       // Window
+    // Pixel size of the box or window as the kit sized it.
+    int width = 0, height = 0;
+    // Answers (message boxes and dialogs).
+    std::function<void(const std::string& buttonCaption)> press;
+    std::function<void(int key)> key;  // a key as typed (letters as their code, Enter 13, ...)
+    std::function<void()> close;       // the close box / Escape
+};
+using ShowHook = std::function<void(Shown&)>;
+ShowHook setShowHook(ShowHook hook);   // returns the previous one
+
+// For tests: the window's menu as shown (captions by path) and choosing an item.
+bool chooseMenu(TWindow& window, const std::vector<std::string>& path);
+std::vector<std::string> menuCaptions(TWindow& window, const std::vector<std::string>& path);
+
+}  // namespace gui

@@ -1,0 +1,75 @@
+// Windows as far as the system touches it: drive mapping, the logical current
+// folder, files and folders, starting programs, downloads and settings.
+// Program paths are Windows-1252 texts with "\" or "/" separators; host paths
+// are UTF-8 paths of this machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// ---- drive mapping -------------------------------------------------------
+// The drive root: $TARVELON_DRIVE, by default ~/.local/share/tarvelon/c,
+// created when missing. Every drive letter maps to it.
+std::string driveRoot();
+void setDriveRoot(const std::string& hostDir);   // tests; also resets the current folder to the root
+
+// Resolves a program path to a host path: "\X\Y" under the drive root,
+// "C:\X" likewise, a bare name against the current folder. Every existing
+// component is matched without regard to case (an exact match first); the
+// components that do not exist are kept as spelled.
+std::string resolve(const std::string& programPath);
+
+// Installs resolve() as the run-time layer's path resolver. Called once at start.
+void init();
+
+// ---- the logical current folder -------------------------------------------
+// One value for the process, kept here (not the process's working directory).
+// Returns false, leaving it unchanged, when the folder does not exist.
+bool setCurrentFolder(const std::string& programPath);
+std::string currentFolder();        // host path
+std::string currentFolderProgram(); // as a drive-relative program path ("\TARVELON\SIS")
+
+// ---- files and folders ------------------------------------------------------
+bool fileExists(const std::string& programPath);      // a file (not a folder)
+bool folderExists(const std::string& programPath);
+bool makeDir(const std::string& programPath);         // one level; its parent must exist
+bool eraseFile(const std::string& programPath);
+bool renameFile(const std::string& from, const std::string& to);
+bool copyFile(const std::string& from, const std::string& to);
+// Names of the files of a folder that match a mask ("*.SIS7"; the mask may
+// carry a folder: "\TARVELON\SIS\*.SIS7"), without regard to case, in plain
+// character order. Only names, no folders.
+std::vector<std::string> listFiles(const std::string& maskPath);
+// Date of the last change: Julian day number (0 when missing) and seconds of the day.
+long fileDate(const std::string& programPath);
+long fileSeconds(const std::string& programPath);
+std::int64_t fileSize(const std::string& programPath);   // -1 when missing
+
+// ---- processes --------------------------------------------------------------
+enum ShowMode { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3 };
+// Starts a command line without waiting, in the current folder; the program
+// path is resolved like any program path; the rest is split into arguments
+// (double quotes group). Never through a shell. Returns a number above 31 on
+// success, as the Windows call does, 2 when the program does not exist.
+unsigned WinExec(const std::string& commandLine, int show);
+// Splits a command line into program and arguments.
+std::vector<std::string> splitCommandLine(const std::string& commandLine);
+
+// ---- downloads --------------------------------------------------------------
+// URL into a file (program path). HTTPS with the certificate checked against
+// the system store, or the CA file of $TARVELON_CA_FILE. The file is written
+// to a temporary name in its folder and renamed when the whole body arrived.
+// 0 on success, otherwise a non-zero code (the file is untouched).
+long downloadFile(const std::string& url, const std::string& programPath);
+
+// ---- settings -----------------------------------------------------------------
+// A setting that no file stores: $TARVELON_<name>, or the default.
+std::string setting(const std::string& name, const std::string& defaultValue);
+
+// ---- sound --------------------------------------------------------------------
+void beep();
+
+}  // namespace os

@@ -1,0 +1,21 @@
+// File names as the program writes them (drive-relative, current-folder
+// relative) are turned into host paths by the operating-system layer, which
+// installs its resolver here at start.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace rt {
+
+using PathResolver = std::function<std::string(const std::string&)>;
+void setPathResolver(PathResolver resolver);
+// The host path of a program file name (identity until a resolver is installed).
+std::string hostPath(const std::string& programPath);
+
+// Writes a whole file: to a temporary name in the same folder, renamed over
+// the target when complete. False on any failure (the target is untouched).
+bool writeWholeFile(const std::string& hostFile, const std::string& bytes);
+bool readWholeFile(const std::string& hostFile, std::string& bytes);
+
+}  // namespace rt

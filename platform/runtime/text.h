@@ -1,0 +1,44 @@
+// Texts as the program holds them: Windows-1252 bytes.
+#pragma once
+
+#include <string>
+
+namespace rt {
+
+// The run-time layer's comparison: the left text equals the right one when it
+// begins with it ("ABC" equals "AB", anything equals "").
+bool textEq(const std::string& left, const std::string& right);
+bool exactEq(const std::string& left, const std::string& right);
+
+std::string trim(const std::string& s);    // trailing blanks
+std::string ltrim(const std::string& s);   // leading blanks
+std::string alltrim(const std::string& s); // both
+std::string padr(const std::string& s, std::size_t width, char fill = ' ');
+std::string padl(const std::string& s, std::size_t width, char fill = ' ');
+std::string padc(const std::string& s, std::size_t width, char fill = ' ');
+std::string space(std::size_t n);
+std::string replicate(const std::string& s, std::size_t n);
+std::string upper(const std::string& s);   // Windows-1252 letters too
+std::string lower(const std::string& s);
+std::string left(const std::string& s, std::size_t n);
+std::string right(const std::string& s, std::size_t n);
+std::string substr(const std::string& s, std::size_t startOneBased, std::size_t n = std::string::npos);
+std::string strtran(const std::string& s, const std::string& from, const std::string& to);
+
+// Number to text, right-aligned in width with the given decimals
+// ("*" filled when it does not fit), as STR() does.
+std::string str(double n, int width = 10, int decimals = 0);
+// Number to text without blanks (integral numbers without decimals).
+std::string ntoc(double n);
+double val(const std::string& s);
+
+// Code pages.
+std::string cp1252ToUtf8(const std::string& s);
+std::string utf8ToCp1252(const std::string& s);   // unmappable characters become '?'
+std::string cp850ToCp1252(const std::string& s);
+std::string cp1252ToCp850(const std::string& s);
+
+// Texts written in the source as UTF-8 literals, held as Windows-1252.
+inline std::string W(const char* utf8) { return utf8ToCp1252(utf8); }
+
+}  // namespace rt

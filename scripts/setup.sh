@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and running the programs need.
+set -euo pipefail
+PKGS=(
+  cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6
+  libmariadbd-dev mariadb-server-core
+  zlib1g-dev libminizip-dev libfreeimage-dev
+  libcurl4-openssl-dev libssl-dev openssl
+  fonts-liberation xvfb imagemagick x11-utils
+  libclang-rt-14-dev
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
