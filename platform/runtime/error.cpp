@@ -1,1 +1,91 @@
-// placeholder
+#include "platform/runtime/error.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace rt {
+
+namespace {
+
+struct ErrorState {
+    ErrorAction action;
+    QuitHandler quitHandler;
+    std::vector<std::function<void()>> cleanups;
+};
+
+ErrorState& state()
+{
+    static ErrorState s;
+    return s;
+}
+
+}  // namespace
+
+ErrorAction setErrorAction(ErrorAction action)
+{
+    ErrorAction previous = std::move(state().action);
+    state().action = std::move(action);
+    return previous;
+}
+
+const ErrorAction& errorAction() { return state().action; }
+
+Value raise(ErrorObject e)
+{
+    if (state().action) {
+        // Call a copy: the action may replace itself while it runs.
+        ErrorAction action = state().action;
+        return action(e);
+    }
+    std::fprintf(stderr, "%s\n", e.DESCRIPTION.c_str());
+    quit(1);
+}
+
+void protect(const std::function<void()>& body, const std::function<void(const ErrorObject&)>& recover)
+{
+    ErrorAction previous = setErrorAction([](ErrorObject& e) -> Value { throw BlockExit{e}; });
+    try {
+        body();
+    } catch (BlockExit& exit) {
+        setErrorAction(previous);
+        if (recover) recover(exit.error);
+        return;
+    } catch (...) {
+        setErrorAction(previous);
+        throw;
+    }
+    setErrorAction(previous);
+}
+
+void quit(int exitCode)
+{
+    auto& s = state();
+    // Each cleanup is taken off before it runs, so a second quit does not repeat it.
+    while (!s.cleanups.empty()) {
+        auto cleanup = std::move(s.cleanups.back());
+        s.cleanups.pop_back();
+        if (cleanup) cleanup();
+    }
+    if (s.quitHandler) {
+        QuitHandler handler = s.quitHandler;
+        handler(exitCode);
+    }
+    std::fflush(nullptr);
+    std::exit(exitCode);
+}
+
+QuitHandler setQuitHandler(QuitHandler handler)
+{
+    QuitHandler previous = std::move(state().quitHandler);
+    state().quitHandler = std::move(handler);
+    return previous;
+}
+
+void atQuit(std::function<void()> cleanup) { state().cleanups.push_back(std::move(cleanup)); }
+
+void catchQuit()
+{
+    setQuitHandler([](int code) { throw QuitCalled{code}; });
+}
+
+}  // namespace rt

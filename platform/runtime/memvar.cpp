@@ -1,1 +1,1 @@
-// placeholder
+#include "platform/runtime/memvar.h"

@@ -1,1 +1,366 @@
-// placeholder
+#include "platform/runtime/text.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace rt {
+
+bool textEq(const std::string& left, const std::string& right)
+{
+    if (right.size() > left.size()) return false;
+    return left.compare(0, right.size(), right) == 0;
+}
+
+bool exactEq(const std::string& left, const std::string& right) { return left == right; }
+
+std::string trim(const std::string& s)
+{
+    auto end = s.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+std::string ltrim(const std::string& s)
+{
+    auto start = s.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : s.substr(start);
+}
+
+std::string alltrim(const std::string& s) { return ltrim(trim(s)); }
+
+// Like the run-time layer's padding functions, a longer text is cut to its first characters.
+std::string padr(const std::string& s, std::size_t width, char fill)
+{
+    if (s.size() >= width) return s.substr(0, width);
+    return s + std::string(width - s.size(), fill);
+}
+
+std::string padl(const std::string& s, std::size_t width, char fill)
+{
+    if (s.size() >= width) return s.substr(0, width);
+    return std::string(width - s.size(), fill) + s;
+}
+
+std::string padc(const std::string& s, std::size_t width, char fill)
+{
+    if (s.size() >= width) return s.substr(0, width);
+    std::size_t extra = width - s.size();
+    std::size_t before = extra / 2;
+    return std::string(before, fill) + s + std::string(extra - before, fill);
+}
+
+std::string space(std::size_t n) { return std::string(n, ' '); }
+
+std::string replicate(const std::string& s, std::size_t n)
+{
+    std::string out;
+    out.reserve(s.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+namespace {
+
+unsigned char upperByte(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+    switch (c) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return c;
+    }
+}
+
+unsigned char lowerByte(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+    }
+}
+
+}  // namespace
+
+std::string upper(const std::string& s)
+{
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(upperByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string lower(const std::string& s)
+{
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(lowerByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string left(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+std::string right(const std::string& s, std::size_t n)
+{
+    if (n >= s.size()) return s;
+    return s.substr(s.size() - n);
+}
+
+std::string substr(const std::string& s, std::size_t startOneBased, std::size_t n)
+{
+    std::size_t start = startOneBased == 0 ? 0 : startOneBased - 1;
+    if (start >= s.size()) return std::string();
+    return s.substr(start, n);
+}
+
+std::string strtran(const std::string& s, const std::string& from, const std::string& to)
+{
+    if (from.empty()) return s;
+    std::string out;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t hit = s.find(from, pos);
+        if (hit == std::string::npos) break;
+        out.append(s, pos, hit - pos);
+        out += to;
+        pos = hit + from.size();
+    }
+    out.append(s, pos, std::string::npos);
+    return out;
+}
+
+namespace {
+
+// Rounds half away from zero, also when the binary value lies a hair below the half.
+double roundTo(double n, int decimals)
+{
+    double scale = std::pow(10.0, decimals);
+    double scaled = n * scale;
+    double whole = std::trunc(scaled);
+    double frac = std::fabs(scaled - whole);
+    double tolerance = 1e-9 * std::max(1.0, std::fabs(scaled));
+    double r = (frac + tolerance >= 0.5) ? whole + (scaled < 0 ? -1 : 1) : whole;
+    return r / scale;
+}
+
+}  // namespace
+
+std::string str(double n, int width, int decimals)
+{
+    if (decimals < 0) decimals = 0;
+    if (!std::isfinite(n)) return std::string(width > 0 ? static_cast<std::size_t>(width) : 1, '*');
+    double r = roundTo(n, decimals);
+    if (r == 0) r = 0;  // no "-0"
+    char buf[512];
+    int len = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+    std::string text = (len > 0 && len < static_cast<int>(sizeof buf)) ? std::string(buf, static_cast<std::size_t>(len))
+                                                                        : std::string();
+    if (width <= 0) return text;
+    if (text.empty() || text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
+    return padl(text, static_cast<std::size_t>(width));
+}
+
+std::string ntoc(double n)
+{
+    if (!std::isfinite(n)) return "0";
+    char buf[64];
+    if (n == std::floor(n) && std::fabs(n) < 1e18) {
+        std::snprintf(buf, sizeof buf, "%.0f", n == 0 ? 0.0 : n);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.15g", n);
+    return buf;
+}
+
+double val(const std::string& s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    double whole = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') whole = whole * 10 + (s[i++] - '0');
+    double frac = 0, scale = 1;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            frac = frac * 10 + (s[i++] - '0');
+            scale *= 10;
+        }
+    }
+    double r = whole + frac / scale;
+    return negative ? -r : r;
+}
+
+// ---- Code pages -------------------------------------------------------------
+// Single-byte tables are built once through iconv; bytes a code page leaves
+// undefined map to the same position (C1 controls in Unicode, the raw byte
+// between DOS and Windows code pages) so that nothing is lost on a round trip.
+
+namespace {
+
+std::string iconvOne(const char* to, const char* from, const std::string& in, bool& ok)
+{
+    ok = false;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string src(in);
+    char out[16];
+    char* inp = src.data();
+    std::size_t inLeft = src.size();
+    char* outp = out;
+    std::size_t outLeft = sizeof out;
+    std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<std::size_t>(-1) || inLeft != 0) return {};
+    ok = true;
+    return std::string(out, sizeof out - outLeft);
+}
+
+void appendUtf8(std::string& out, unsigned cp)
+{
+    if (cp < 0x80) out += static_cast<char>(cp);
+    else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+struct Cp1252Tables {
+    std::array<std::string, 256> toUtf8;
+    std::map<std::string, unsigned char> fromUtf8;
+    Cp1252Tables()
+    {
+        for (unsigned b = 0; b < 256; ++b) {
+            bool ok = false;
+            std::string u = iconvOne("UTF-8", "CP1252", std::string(1, static_cast<char>(b)), ok);
+            if (!ok || u.empty()) {
+                u.clear();
+                appendUtf8(u, b);
+            }
+            toUtf8[b] = u;
+            fromUtf8.emplace(u, static_cast<unsigned char>(b));
+        }
+    }
+};
+
+const Cp1252Tables& cp1252()
+{
+    static const Cp1252Tables t;
+    return t;
+}
+
+struct DosTables {
+    std::array<unsigned char, 256> toWin{};
+    std::array<unsigned char, 256> toDos{};
+    DosTables()
+    {
+        std::array<bool, 256> winTaken{};
+        for (unsigned b = 0; b < 256; ++b) {
+            bool ok = false;
+            std::string w = iconvOne("CP1252", "CP850", std::string(1, static_cast<char>(b)), ok);
+            toWin[b] = (ok && w.size() == 1) ? static_cast<unsigned char>(w[0]) : static_cast<unsigned char>(b);
+        }
+        for (unsigned b = 0; b < 256; ++b) toDos[b] = static_cast<unsigned char>(b);
+        // The reverse of every mapped character; box-drawing bytes (no Windows
+        // equivalent) pass raw both ways.
+        for (unsigned b = 0; b < 256; ++b) {
+            bool ok = false;
+            std::string w = iconvOne("CP1252", "CP850", std::string(1, static_cast<char>(b)), ok);
+            if (ok && w.size() == 1) {
+                unsigned char wb = static_cast<unsigned char>(w[0]);
+                if (!winTaken[wb]) {
+                    toDos[wb] = static_cast<unsigned char>(b);
+                    winTaken[wb] = true;
+                }
+            }
+        }
+    }
+};
+
+const DosTables& dos()
+{
+    static const DosTables t;
+    return t;
+}
+
+}  // namespace
+
+std::string cp1252ToUtf8(const std::string& s)
+{
+    const auto& t = cp1252();
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (unsigned char c : s) {
+        if (c < 0x80) out += static_cast<char>(c);
+        else out += t.toUtf8[c];
+    }
+    return out;
+}
+
+std::string utf8ToCp1252(const std::string& s)
+{
+    const auto& t = cp1252();
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t n = (c >= 0xF0 && c < 0xF8) ? 4 : (c >= 0xE0) && c < 0xF0 ? 3 : (c >= 0xC0 && c < 0xE0) ? 2 : 0;
+        bool valid = n != 0 && i + n <= s.size();
+        for (std::size_t k = 1; valid && k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) valid = false;
+        if (!valid) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        auto it = t.fromUtf8.find(s.substr(i, n));
+        out += it == t.fromUtf8.end() ? '?' : static_cast<char>(it->second);
+        i += n;
+    }
+    return out;
+}
+
+std::string cp850ToCp1252(const std::string& s)
+{
+    const auto& t = dos();
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(t.toWin[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+std::string cp1252ToCp850(const std::string& s)
+{
+    const auto& t = dos();
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(t.toDos[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+}  // namespace rt

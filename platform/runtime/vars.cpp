@@ -1,1 +1,162 @@
-// placeholder
+#include "platform/runtime/vars.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/runtime/error.h"
+#include "platform/runtime/text.h"
+
+namespace rt {
+
+namespace {
+
+struct PrivateSlot {
+    Frame* owner;  // nullptr: created outside any routine, lives until released
+    Value value;
+};
+
+struct Table {
+    Frame* current = nullptr;
+    std::map<std::string, Value> publics;
+    // Per name, the privates in order of creation; the last one is visible.
+    std::map<std::string, std::vector<PrivateSlot>> privates;
+};
+
+Table& table()
+{
+    static Table t;
+    return t;
+}
+
+void dropPrivates(Frame* frame)
+{
+    auto& t = table();
+    for (const auto& name : frame->privates) {
+        auto it = t.privates.find(name);
+        if (it == t.privates.end()) continue;
+        auto& slots = it->second;
+        slots.erase(std::remove_if(slots.begin(), slots.end(),
+                                   [frame](const PrivateSlot& s) { return s.owner == frame; }),
+                    slots.end());
+        if (slots.empty()) t.privates.erase(it);
+    }
+    frame->privates.clear();
+}
+
+}  // namespace
+
+FrameGuard::FrameGuard(const char* routine, const char* module, int line)
+{
+    frame.routine = routine ? routine : "";
+    frame.module = module ? module : "";
+    frame.line = line;
+    frame.caller = table().current;
+    table().current = &frame;
+}
+
+FrameGuard::~FrameGuard()
+{
+    dropPrivates(&frame);
+    // Frames end in reverse order of opening; be tolerant if one is skipped.
+    auto& t = table();
+    if (t.current == &frame) t.current = frame.caller;
+}
+
+Frame* currentFrame() { return table().current; }
+
+std::vector<const Frame*> callStack()
+{
+    std::vector<const Frame*> out;
+    for (const Frame* f = table().current; f; f = f->caller) out.push_back(f);
+    return out;
+}
+
+bool routineActive(const std::string& routineName)
+{
+    const std::string wanted = upper(routineName);
+    for (const Frame* f = table().current; f; f = f->caller)
+        if (upper(f->routine) == wanted) return true;
+    return false;
+}
+
+std::string varName(const std::string& name) { return upper(alltrim(name)); }
+
+void setPublic(const std::string& name, Value v) { table().publics[varName(name)] = std::move(v); }
+
+void createPrivate(const std::string& name, Value v) { createPrivateIn(table().current, name, std::move(v)); }
+
+void createPrivateIn(Frame* frame, const std::string& name, Value v)
+{
+    const std::string key = varName(name);
+    auto& slots = table().privates[key];
+    // A second creation of the same name in the same frame re-uses its variable.
+    for (auto& s : slots)
+        if (s.owner == frame) {
+            s.value = std::move(v);
+            return;
+        }
+    slots.push_back(PrivateSlot{frame, std::move(v)});
+    if (frame) frame->privates.push_back(key);
+}
+
+Value* findVar(const std::string& name)
+{
+    auto& t = table();
+    const std::string key = varName(name);
+    auto p = t.privates.find(key);
+    if (p != t.privates.end() && !p->second.empty()) return &p->second.back().value;
+    auto g = t.publics.find(key);
+    if (g != t.publics.end()) return &g->second;
+    return nullptr;
+}
+
+bool varExists(const std::string& name) { return findVar(name) != nullptr; }
+
+Value& var(const std::string& name)
+{
+    if (Value* v = findVar(name)) return *v;
+    ErrorObject e;
+    e.GENCODE = EG_NOVAR;
+    e.SUBCODE = 1003;
+    e.SUBSYSTEM = "BASE";
+    e.DESCRIPTION = "Variable does not exist";
+    e.OPERATION = varName(name);
+    Value answer = raise(e);
+    // The error action may have created the variable; otherwise its answer stands in.
+    if (Value* v = findVar(name)) return *v;
+    static Value substitute;
+    substitute = answer;
+    return substitute;
+}
+
+void assignVar(const std::string& name, Value v)
+{
+    if (Value* p = findVar(name)) {
+        *p = std::move(v);
+        return;
+    }
+    createPrivate(name, std::move(v));
+}
+
+void releasePublic(const std::string& name) { table().publics.erase(varName(name)); }
+
+void releaseAll()
+{
+    auto& t = table();
+    t.publics.clear();
+    t.privates.clear();
+    for (Frame* f = t.current; f; f = f->caller) f->privates.clear();
+}
+
+std::vector<std::string> visibleNames()
+{
+    auto& t = table();
+    std::set<std::string> names;
+    for (const auto& [k, v] : t.publics) names.insert(k);
+    for (const auto& [k, slots] : t.privates)
+        if (!slots.empty()) names.insert(k);
+    return {names.begin(), names.end()};
+}
+
+}  // namespace rt
