@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "value.h"
 
@@ -25,5 +26,15 @@ Value memRestore(const std::string& file, bool additive, const std::string& mask
 
 // The file name as given: ".mem" is added when it has no extension.
 std::string memFileName(const std::string& file);
+
+// The file format on its own, without files or variables.
+struct MemRecord {
+    std::string name;   // as stored: bytes 0..9 up to the first zero byte
+    Value value;
+};
+// The records a restore takes from these bytes, in file order.
+std::vector<MemRecord> decodeMemRecords(const std::string& bytes);
+// The 32-byte header and value of one record; empty for a kind of value that is not stored.
+std::string encodeMemRecord(const std::string& name, const Value& value);
 
 }  // namespace rt
