@@ -1,0 +1,21 @@
+#include "launcher/actualizar.h"
+
+#include "platform/os/os.h"
+#include "platform/runtime/vars.h"
+
+long DOWNLOADFILE(const std::string& address, const std::string& file)
+{
+    ROUTINE();
+    return os::downloadFile(address, file);
+}
+
+bool URLDOWNLOAD(const std::string& address, const std::string& file)
+{
+    ROUTINE();
+    return DOWNLOADFILE(address, file) == 0;
+}
+
+std::string MAKER_URL(const std::string& path)
+{
+    return "https://" + os::setting("WEB_HOST", "www.tarvelon.com.mx") + path;
+}

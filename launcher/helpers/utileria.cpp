@@ -1,0 +1,335 @@
+#include "launcher/helpers/utileria.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/os/os.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+
+namespace {
+
+enum class Box { Own, Alerta, Error };
+
+struct FolderKey {
+    const char* key;
+    const char* folder;   // before or around the company number
+    const char* after;    // after the company number (company keys only)
+    bool company;
+    Box box;
+};
+
+const FolderKey kFolders[] = {
+    {"COPIA_LUNES", "\\TARVELON\\EMPRESAS\\COPIA_DE_SEGURIDAD\\LUNES", "", false, Box::Own},
+    {"COPIA_MARTES", "\\TARVELON\\EMPRESAS\\COPIA_DE_SEGURIDAD\\MARTES", "", false, Box::Own},
+    {"COPIA_MIERCOLES", "\\TARVELON\\EMPRESAS\\COPIA_DE_SEGURIDAD\\MIERCOLES", "", false, Box::Own},
+    {"COPIA_JUEVES", "\\TARVELON\\EMPRESAS\\COPIA_DE_SEGURIDAD\\JUEVES", "", false, Box::Own},
+    {"COPIA_VIERNES", "\\TARVELON\\EMPRESAS\\COPIA_DE_SEGURIDAD\\VIERNES", "", false, Box::Own},
+    {"COPIA_SABADO", "\\TARVELON\\EMPRESAS\\COPIA_DE_SEGURIDAD\\SABADO", "", false, Box::Own},
+    {"COPIA_DOMINGO", "\\TARVELON\\EMPRESAS\\COPIA_DE_SEGURIDAD\\DOMINGO", "", false, Box::Own},
+    {"CIERRES", "\\TARVELON\\EMPRESA_", "_CONTABILIDAD\\COPIA_DE_SEGURIDAD\\CIERRES", true, Box::Own},
+    {"KOVT", "\\KOVT", "", false, Box::Alerta},
+    {"TEMPEWF", "\\TARVELON\\TEMPEWF", "", false, Box::Alerta},
+    {"NOMINA", "\\TARVELON\\EMPR", "\\NOMINA", true, Box::Alerta},
+    {"CONTAB", "\\TARVELON\\EMPR", "\\CONTAB", true, Box::Alerta},
+    {"BANCOS", "\\TARVELON\\EMPR", "\\BANCOS", true, Box::Alerta},
+    {"TARVELON", "\\TARVELON", "", false, Box::Error},
+    {"COSTOS", "\\COSTOS", "", false, Box::Error},
+    {"BITMAP", "\\TARVELON\\BitMap", "", false, Box::Error},
+    {"HLP", "\\TARVELON\\HLP", "", false, Box::Error},
+    {"ICO", "\\TARVELON\\ICO", "", false, Box::Error},
+    {"TMP", "\\TARVELON\\TEMPORAL", "", false, Box::Error},
+    {"USUARIOS", "\\TARVELON\\TEMPORAL", "", false, Box::Error},
+    {"DLL", "\\TARVELON\\DLL", "", false, Box::Error},
+    {"SIS", "\\TARVELON\\SIS", "", false, Box::Error},
+    {"EMPRESAS", "\\TARVELON\\EMPRESAS", "", false, Box::Error},
+};
+
+const FolderKey* findKey(const std::string& key)
+{
+    for (const auto& k : kFolders)
+        if (key == k.key) return &k;   // compared exactly
+    return nullptr;
+}
+
+std::string textOf(const rt::Value& v) { return v.isText() ? v.text() : std::string(); }
+
+// Company keys read the company number; a missing UDS_EMNU is a run-time error.
+std::string folderOf(const FolderKey& k)
+{
+    if (!k.company) return k.folder;
+    return std::string(k.folder) + textOf(rt::var("UDS_EMNU")) + k.after;
+}
+
+bool isBackupKey(const std::string& key) { return key.rfind("COPIA_", 0) == 0 && findKey(key); }
+
+struct Style {
+    const char* key;
+    gui::RGB resting, over, text;
+};
+const Style kStyles[] = {
+    {"ROJO", 128, 255, 16777215},
+    {"AMBAR", 2282461, 2095855, 0},
+    {"VERDE", 2975797, 1173284, 16777215},
+    {"MAGEN", 8404992, 16711680, 16777215},
+    {"SALIR", 1340927, 2139391, 0},
+};
+constexpr gui::RGB kDisabledBack = 8421504, kDisabledText = 12632256;
+
+struct Lines {
+    std::vector<std::string> shown;   // trimmed, non-empty
+    std::size_t longest = 0;
+};
+Lines countLines(std::initializer_list<const std::string*> lines)
+{
+    Lines l;
+    for (const auto* s : lines) {
+        std::string t = rt::alltrim(*s);
+        l.longest = std::max(l.longest, t.size());
+        if (!t.empty()) l.shown.push_back(t);
+    }
+    return l;
+}
+
+// The box both message boxes share: title, size, look and the centred lines.
+gui::DialogP messageBox(const std::string& title, const Lines& lines, int minWidth)
+{
+    auto font = gui::TFont::New("Lucida Console", 0, 13);
+    rt::setPublic("OFONT", rt::Value::object(font));
+    const int L = int(lines.shown.size()), M = int(lines.longest);
+    gui::TDialog::Options o;
+    o.title = title;
+    o.pixels = true;
+    o.bottom = 15 * L + 100;
+    o.right = std::max(minWidth, 40 + 10 * M);
+    o.titleBar = true;
+    o.sizingBorder = true;
+    o.systemMenu = false;
+    o.closeBox = false;
+    o.fore = 0;
+    o.back = 16777215;
+    o.font = font;
+    o.owner = OWTARVE();
+    auto dlg = gui::TDialog::New(o);
+    for (int i = 0; i < L; ++i) {
+        gui::TSay::Options s;
+        s.row = 10 + 10 * i;
+        s.col = 6;
+        s.w = std::max(5 * M + 10, 55);
+        s.h = 9;
+        s.centred = true;
+        s.fore = 0;
+        s.back = 16777215;
+        s.font = font;
+        gui::TSay::New(dlg, lines.shown[i], s);
+    }
+    return dlg;
+}
+
+// An input field far outside the box: it only takes the keyboard.
+void offscreenGet(const gui::DialogP& dlg, const gui::FontP& font)
+{
+    gui::TGet::Options g;
+    g.row = 10000;
+    g.col = 10000;
+    g.w = 10;
+    g.h = 10;
+    g.font = font;
+    gui::TGet::New(dlg, "", g);
+}
+
+}  // namespace
+
+std::shared_ptr<db::TDbServer> MENU_OSERVER()
+{
+    const rt::Value* v = rt::findVar("MENU_OSERVER");
+    return v ? v->as<db::TDbServer>() : nullptr;
+}
+
+gui::WindowP OWTARVE()
+{
+    const rt::Value* v = rt::findVar("OWTARVE");
+    return v ? v->as<gui::TWindow>() : nullptr;
+}
+
+std::string DIRSIS_FOLDER(const std::string& key)
+{
+    const FolderKey* k = findKey(key);
+    return k ? folderOf(*k) : std::string();
+}
+
+void DIRSIS(const std::string& key)
+{
+    ROUTINE();
+    const FolderKey* k = findKey(key);
+    if (!k) return;
+    const std::string folder = folderOf(*k);
+    if (os::setCurrentFolder(folder)) return;
+    const std::string msg = "El directorio " + folder + " no existe.";
+    switch (k->box) {
+    case Box::Own: MSGINFOX(msg); break;
+    case Box::Alerta: gui::MsgInfo(msg, "Alerta"); break;
+    case Box::Error: gui::MsgInfo(msg, "Error"); break;
+    }
+    SALISIST();
+}
+
+void VERIDIRE(const std::string& key)
+{
+    ROUTINE();
+    if (isBackupKey(key)) {
+        const std::string folder = DIRSIS_FOLDER(key);
+        if (os::setCurrentFolder(folder)) return;
+        os::setCurrentFolder("\\");
+        std::string path = rt::alltrim(rt::strtran(folder, "\\\\", "\\"));
+        // Level by level from the drive's root; a level that cannot be made is
+        // left to the writing test below.
+        std::string level;
+        for (std::size_t i = 1; i <= path.size(); ++i) {
+            if (i == path.size() || path[i] == '\\') {
+                std::string name = rt::alltrim(level);
+                if (!name.empty()) {
+                    os::makeDir(name);
+                    os::setCurrentFolder(name);
+                }
+                level.clear();
+            } else {
+                level += path[i];
+            }
+        }
+        const std::string probe = folder + "\\TEMP$";
+        if (!rt::writeWholeFile(os::resolve(probe), "") || !os::eraseFile(probe))
+            MSGINFOX("No es posible crear el directorio " + folder, "Aviso");
+        return;
+    }
+
+    std::string folder;
+    if (key == "USUARIOS") {
+        folder = "\\TARVELON\\USUARIOS\\" + rt::alltrim(textOf(rt::var("UDS_CSIS")));
+        const rt::Value* user = rt::findVar("UDS_CCLV");
+        if (user && !rt::alltrim(textOf(*user)).empty()) folder += "\\" + rt::alltrim(textOf(*user));
+    } else if (key == "TEMPEWF" || key == "NOMINA" || key == "CONTAB" || key == "BANCOS") {
+        folder = DIRSIS_FOLDER(key);
+    } else {
+        return;   // not a key of this map
+    }
+    if (os::setCurrentFolder(folder)) return;
+    if (os::makeDir(folder)) return;
+    gui::MsgInfo("El directorio " + folder + " no puede crearse", "Error");
+    SALISIST();
+}
+
+void SALISIST()
+{
+    ROUTINE();
+    os::setCurrentFolder("\\");
+    auto window = OWTARVE();
+    if (!window || !window->exists()) {
+        // Nothing to close yet: a failure during start-up ends the program here.
+        rt::quit(1);
+    }
+    window->End();
+}
+
+void MSGINFOX(const std::string& line1, const std::string& line2, const std::string& line3)
+{
+    ROUTINE();
+    gui::beep();
+    const Lines lines = countLines({&line1, &line2, &line3});
+    auto dlg = messageBox("Aviso", lines, 150);
+    const int L = int(lines.shown.size()), M = int(lines.longest);
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    gui::TRBtn::Options b;
+    b.row = 20 + 10 * L;
+    b.col = (std::max(25 + 5 * M, 75) - 55) / 2;
+    b.w = 55;
+    b.h = 13;
+    b.radius = 20;
+    b.centred = true;
+    auto ok = gui::TRBtn::New(dlg, "Aceptar", [weak] { if (auto d = weak.lock()) d->End(); }, b);
+    BOTON_CONFIG(ok, "SALIR", true);
+    offscreenGet(dlg, dlg->font());
+    dlg->keyDown = [weak](int) { if (auto d = weak.lock()) d->End(); };
+    dlg->Activate(true, true);
+}
+
+bool MSGYESNOX(const std::string& style, const std::string& line1, const std::string& line2,
+               const std::string& line3)
+{
+    ROUTINE();
+    auto answer = std::make_shared<bool>(false);
+    const std::string siStyle = rt::alltrim(style);
+    const Lines lines = countLines({&line1, &line2, &line3});
+    auto dlg = messageBox("Seleccione", lines, 190);
+    const int L = int(lines.shown.size()), M = int(lines.longest);
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    const int C = std::max(5 * M - 10, 73) / 2 - 25;
+    gui::TRBtn::Options b;
+    b.row = 20 + 10 * L;
+    b.w = 34;
+    b.h = 13;
+    b.radius = 20;
+    b.centred = true;
+    b.col = C;
+    auto si = gui::TRBtn::New(dlg, "&Si", [weak, answer] {
+        *answer = true;
+        if (auto d = weak.lock()) d->End();
+    }, b);
+    BOTON_CONFIG(si, siStyle, true);
+    b.col = C + 39;
+    auto no = gui::TRBtn::New(dlg, "&No", [weak, answer] {
+        *answer = false;
+        if (auto d = weak.lock()) d->End();
+    }, b);
+    BOTON_CONFIG(no, "SALIR", true);
+    offscreenGet(dlg, dlg->font());
+    dlg->keyDown = [weak, answer](int key) {
+        auto d = weak.lock();
+        if (!d) return;
+        if (key == gui::K_ENTER) {
+            d->End();
+        } else if (key == 'S' || key == 's') {
+            *answer = true;
+            d->End();
+        } else if (key == 'N' || key == 'n') {
+            *answer = false;
+            d->End();
+        }
+    };
+    dlg->Activate(true, true);
+    return *answer;
+}
+
+void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
+{
+    ROUTINE();
+    if (button->hasBrush()) button->DeleteBrush();
+    if (enabled) {
+        for (const auto& s : kStyles) {
+            if (style == s.key) {
+                button->Enable();
+                button->SetColors(s.resting, s.over, s.text);
+                break;
+            }
+        }
+    } else {
+        button->Disable();
+        button->SetColors(kDisabledBack, kDisabledBack, kDisabledText);
+    }
+    auto font = gui::TFont::New("Arial Black", 0, 13, true);
+    rt::setPublic("BTN_OFONT", rt::Value::object(font));
+    button->SetFont(font);
+    button->Refresh();
+}
+
+void UTILERIA_ACTUALIZAR_DB(const std::shared_ptr<db::TDbServer>& server)
+{
+    ROUTINE();
+    if (!server) return;
+    server->BeginTransaction();
+    server->Execute("FLUSH TABLES WITH READ LOCK");
+    server->Execute("UNLOCK TABLES");
+    server->CommitTransaction();
+}

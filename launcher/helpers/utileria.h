@@ -1,0 +1,34 @@
+// The shared helper layer: folder map, leaving the system, the program's own
+// message boxes, button styles and the table flush.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/dbkit/dbkit.h"
+#include "platform/guikit/guikit.h"
+
+// Makes the folder of a key current; a missing folder shows its message and
+// leaves the system. A key outside the map does nothing.
+void DIRSIS(const std::string& key);
+// The folder text of a key of the folder map ("" for a key outside it).
+std::string DIRSIS_FOLDER(const std::string& key);
+
+// Makes sure the folder of a key exists.
+void VERIDIRE(const std::string& key);
+
+// The orderly exit: drive root current, tables closed, main window ended.
+void SALISIST();
+
+void MSGINFOX(const std::string& line1 = "", const std::string& line2 = "", const std::string& line3 = "");
+bool MSGYESNOX(const std::string& style, const std::string& line1 = "", const std::string& line2 = "",
+               const std::string& line3 = "");
+
+void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled);
+
+// The table flush: every table's files on disk hold all changes made so far.
+void UTILERIA_ACTUALIZAR_DB(const std::shared_ptr<db::TDbServer>& server);
+
+// The program-wide connection and main window (empty when not made yet).
+std::shared_ptr<db::TDbServer> MENU_OSERVER();
+gui::WindowP OWTARVE();

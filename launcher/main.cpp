@@ -1,0 +1,16 @@
+// The launcher's process: the platform layers are set up, the error action is
+// installed, and MAIN runs; the process ends when it returns.
+#include "launcher/menu.h"
+#include "launcher/errores.h"
+#include "platform/guikit/guikit.h"
+#include "platform/os/os.h"
+#include "platform/runtime/error.h"
+
+int main(int argc, char** argv)
+{
+    os::init();
+    gui::init(argc, argv);
+    INSTALL_ERRORSYS();
+    MAIN();
+    rt::quit(0);
+}

@@ -1,0 +1,76 @@
+#include "fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/os/os.h"
+#include "platform/runtime/memvar.h"
+#include "platform/runtime/text.h"
+
+namespace fs = std::filesystem;
+
+namespace testing_drive {
+
+fs::path buildDir()
+{
+    const char* b = std::getenv("TARVELON_TEST_BIN");
+    return b ? fs::path(b) : fs::current_path();
+}
+
+Drive::Drive(bool withDescriptors)
+{
+    char tmpl[] = "/tmp/tarvelon-drive-XXXXXX";
+    root = mkdtemp(tmpl);
+    setenv("TARVELON_DRIVE", root.c_str(), 1);
+    setenv("TARVELON_WEB_HOST", "127.0.0.1:9", 1);   // nothing answers there
+    os::setDriveRoot(root.string());
+    os::init();
+    for (const char* d : {"TARVELON", "TARVELON/BitMap", "TARVELON/BMP", "TARVELON/Ico", "TARVELON/Sis",
+                          "TARVELON/empresas", "TARVELON/Temporal", "TARVELON/Usuarios", "TARVELON/sysdir",
+                          "TARVELON/sysdir/spanish"})
+        fs::create_directories(root / d);
+    fs::copy_file("/usr/share/mysql/spanish/errmsg.sys", root / "TARVELON/sysdir/spanish/errmsg.sys");
+    if (withDescriptors) {
+        descriptor("CONT.SIS7", "Contabilidad 7.32", "\\Tarvelon\\Ico\\CONT.ICO", "\\Tarvelon\\BRAMELDA.EXE");
+        descriptor("DXMLA.SIS7", "Descargas XML Analitica", "\\Tarvelon\\Ico\\DXMLA.ICO", "\\Tarvelon\\DOVESKA.EXE");
+        descriptor("NOMI.SIS7", rt::W("Nómina 6.32.5"), "\\Tarvelon\\Ico\\NOMI.ICO", "\\Tarvelon\\FESTORI.EXE");
+        descriptor("VENT.SIS7", "Ventas 7.32", "\\Tarvelon\\Ico\\VENT.ICO", "\\Tarvelon\\QUIRNEL.EXE");
+    }
+}
+
+Drive::~Drive()
+{
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+void Drive::descriptor(const std::string& file, const std::string& nombre, const std::string& icono,
+                       const std::string& exe)
+{
+    std::vector<std::pair<std::string, rt::Value>> records;
+    if (!nombre.empty()) records.emplace_back("SIS_NOMBRE", rt::Value(nombre));
+    if (!icono.empty()) records.emplace_back("SIS_ICONO", rt::Value(icono));
+    if (!exe.empty()) records.emplace_back("SIS_EXE", rt::Value(exe));
+    std::string bytes;
+    for (const auto& [name, value] : records) bytes += rt::encodeMemRecord(name, value);
+    std::ofstream out(root / "TARVELON/Sis" / file, std::ios::binary);
+    out << bytes << '\x1a';
+}
+
+void Drive::program(const std::string& nameInRoot)
+{
+    fs::copy_file(buildDir() / "tests/launcher/recorder", tarvelon() / nameInRoot,
+                  fs::copy_options::overwrite_existing);
+}
+
+std::string Drive::read(const fs::path& p) const
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace testing_drive

@@ -1,0 +1,37 @@
+// A temporary drive root with the installation tree the launcher expects.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/runtime/value.h"
+
+namespace testing_drive {
+
+class Drive {
+public:
+    // Lays down the folders, the server's message file and (optionally) the
+    // four descriptors of a standard installation.
+    explicit Drive(bool withDescriptors = true);
+    ~Drive();
+    Drive(const Drive&) = delete;
+    Drive& operator=(const Drive&) = delete;
+
+    std::filesystem::path root;                       // the drive root
+    std::filesystem::path tarvelon() const { return root / "TARVELON"; }
+
+    // Writes a descriptor with its records in the order SIS_NOMBRE, SIS_ICONO, SIS_EXE;
+    // an empty text leaves that record out.
+    void descriptor(const std::string& file, const std::string& nombre, const std::string& icono,
+                    const std::string& exe);
+    // Copies the recorder program to a file of the drive (a program path under TARVELON).
+    void program(const std::string& nameInRoot);
+    std::string read(const std::filesystem::path& p) const;
+};
+
+// The build folder (for helper programs): $TARVELON_TEST_BIN.
+std::filesystem::path buildDir();
+
+}  // namespace testing_drive

@@ -1,0 +1,206 @@
+#include "launcher/verimenu.h"
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "launcher/helpers/utileria.h"
+#include "launcher/menu.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+
+using testing_drive::Drive;
+
+namespace {
+
+class Tables : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gui::init();
+        rt::catchQuit();
+        rt::setErrorAction([](rt::ErrorObject& e) -> rt::Value {
+            ADD_FAILURE() << "run-time error: " << e.SUBSYSTEM << " " << e.SUBCODE << " " << e.DESCRIPTION;
+            throw rt::BlockExit{e};
+        });
+        server = db::TDbServer::Embedded("empresas", MENU_SERVER_ARGS(), MENU_SERVER_GROUPS());
+        ASSERT_TRUE(server);
+        rt::setPublic("MENU_OSERVER", rt::Value::object(server));
+        db::setStatementObserver([this](const std::string& sql) { statements.push_back(sql); });
+        previousHook = gui::setShowHook([this](gui::Shown& s) {
+            if (s.kind == gui::Shown::WaitBox) waits.push_back(s.title + "|" + s.text);
+        });
+    }
+    void TearDown() override
+    {
+        db::setStatementObserver(nullptr);
+        gui::setShowHook(previousHook);
+    }
+    // The statements that change a structure, in order.
+    std::vector<std::string> changes() const
+    {
+        std::vector<std::string> out;
+        for (const auto& s : statements)
+            if (s.rfind("CREATE", 0) == 0 || s.rfind("ALTER", 0) == 0) out.push_back(s);
+        return out;
+    }
+    void clear()
+    {
+        statements.clear();
+        waits.clear();
+    }
+    // Column name -> type, and index column -> unique, as the server reports them.
+    std::vector<std::pair<std::string, std::string>> fields(const std::string& table)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        auto q = server->Query("SHOW FIELDS FROM " + table);
+        for (long r = 1; r <= q->LastRec(); ++r) {
+            q->GetRow(r);
+            out.emplace_back(rt::alltrim(q->FieldGet("Field").text()), rt::alltrim(q->FieldGet("Type").text()));
+        }
+        q->End();
+        return out;
+    }
+    std::vector<std::string> indexes(const std::string& table)
+    {
+        std::vector<std::string> out;
+        auto q = server->Query("SHOW INDEX FROM " + table);
+        for (long r = 1; r <= q->LastRec(); ++r) {
+            q->GetRow(r);
+            out.push_back(rt::alltrim(q->FieldGet("Key_name").text()) + ":" +
+                          rt::alltrim(q->FieldGet("Column_name").text()) + ":" +
+                          (q->FieldGet("Non_unique").logical() ? "plain" : "unique"));
+        }
+        q->End();
+        return out;
+    }
+    void sql(const std::string& s)
+    {
+        ASSERT_TRUE(server->SqlQuery(s)) << s;
+    }
+
+    Drive drive{false};
+    std::shared_ptr<db::TDbServer> server;
+    std::vector<std::string> statements, waits;
+    gui::ShowHook previousHook;
+};
+
+const std::vector<std::string> kFlush = {"BEGIN", "FLUSH TABLES WITH READ LOCK", "UNLOCK TABLES", "COMMIT"};
+
+}  // namespace
+
+TEST_F(Tables, FreshDatabaseGetsTheSevenTablesAsDeclared)
+{
+    VERIMENU();
+    std::vector<std::string> expected;
+    for (const auto& t : TABLE_DECLARATIONS()) {
+        std::string create = "CREATE TABLE " + rt::lower(t.name) + " ( ";
+        for (std::size_t i = 0; i < t.columns.size(); ++i)
+            create += (i ? "," : "") + t.columns[i].name + VERIARCH_COLUMN_TYPE(t.columns[i]);
+        expected.push_back(create + " ) ");
+        for (const auto& ix : t.indexes)
+            expected.push_back("ALTER TABLE " + t.name + (ix.kind == 'U' ? " ADD UNIQUE ( " : " ADD INDEX  ( ") +
+                               ix.column + " ) ");
+    }
+    EXPECT_EQ(changes(), expected);
+    EXPECT_EQ(changes().front(),
+              "CREATE TABLE impresoras ( CLAVE char(10) ,DESCRIPCIO char(30) ,SALTHOJA char(200) ,LETRNORM "
+              "char(200) ,LETRCHIC char(200)  ) ");
+
+    // Each changing statement is followed by the flush.
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        if (statements[i].rfind("CREATE", 0) && statements[i].rfind("ALTER", 0)) continue;
+        ASSERT_LE(i + 4, statements.size() - 1);
+        EXPECT_EQ(std::vector<std::string>(statements.begin() + long(i) + 1, statements.begin() + long(i) + 5), kFlush)
+            << statements[i];
+    }
+    // Wait texts: the table's generation, then one per index.
+    ASSERT_GE(waits.size(), 3u);
+    EXPECT_EQ(waits[0], "Espere por favor.|Generando tabla Catalogo de impresoras convencionales ... ");
+    EXPECT_EQ(waits[1], "Espere por favor.|Creando indice Catalogo de impresoras convencionales ... ");
+    EXPECT_EQ(waits[2], "Espere por favor.|Generando tabla Equipos ... ... ");
+
+    // The server shows the declared columns, types and indexes.
+    for (const auto& t : TABLE_DECLARATIONS()) {
+        auto f = fields(t.name);
+        ASSERT_EQ(f.size(), t.columns.size()) << t.name;
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            EXPECT_EQ(f[i].first, t.columns[i].name);
+            EXPECT_EQ(rt::upper(f[i].second).rfind(VERIARCH_EXPECTED_TYPE(t.columns[i]), 0), 0u)
+                << t.name << "." << f[i].first << " " << f[i].second;
+        }
+    }
+    EXPECT_EQ(fields("empresas")[17], (std::pair<std::string, std::string>{"REGIMEN", "double(3,0)"}));
+    EXPECT_EQ(fields("respaldos_automaticos")[1], (std::pair<std::string, std::string>{"DESRAU", "tinyint(1)"}));
+    EXPECT_EQ(indexes("empresas"), (std::vector<std::string>{"NUMERO:NUMERO:unique", "NOMBRE:NOMBRE:plain"}));
+    EXPECT_EQ(indexes("equipos"),
+              (std::vector<std::string>{"CMP1:CMP1:plain", "CMP2:CMP2:plain", "CMP5:CMP5:plain"}));
+    auto q = server->Query("SHOW CREATE TABLE empresas");
+    EXPECT_NE(q->FieldGet(2).text().find("ENGINE=MyISAM"), std::string::npos) << q->FieldGet(2).text();
+    q->End();
+
+    // A second pass changes nothing.
+    clear();
+    VERIMENU();
+    EXPECT_TRUE(changes().empty());
+    EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(Tables, StructuralDifferencesAreMendedAsDeclared)
+{
+    VERIMENU();
+    struct Case {
+        std::vector<std::string> setup;
+        std::vector<std::string> statements;
+        std::vector<std::string> waits;
+    };
+    const std::string E = "Espere por favor.|";
+    const std::vector<Case> cases = {
+        {{"ALTER TABLE empresas MODIFY COLUMN PAC char(3)"},
+         {"ALTER TABLE EMPRESAS MODIFY COLUMN PAC  double(3,0) "},
+         {E + "Actualizando tabla Catalogo de empresas ... "}},
+        {{"ALTER TABLE administrador DROP COLUMN CELADM"},
+         {"ALTER TABLE ADMINISTRADOR ADD COLUMN CELADM  char(90) "},
+         {E + "Actualizando tabla Administrador ... ... "}},
+        {{"ALTER TABLE empresas DROP INDEX NUMERO", "ALTER TABLE empresas ADD INDEX (NUMERO)"},
+         {"ALTER TABLE EMPRESAS DROP INDEX  NUMERO", "ALTER TABLE EMPRESAS ADD UNIQUE ( NUMERO ) "},
+         {E + "Eliminando indice Catalogo de empresas ... ", E + "Actualizando indice Catalogo de empresas ... "}},
+        {{"ALTER TABLE impresoras MODIFY COLUMN CLAVE char(100)"}, {}, {}},
+        {{"ALTER TABLE impresoras MODIFY COLUMN CLAVE char(1)"},
+         {"ALTER TABLE IMPRESORAS MODIFY COLUMN CLAVE  char(10) "},
+         {E + "Actualizando tabla Catalogo de impresoras convencionales ... "}},
+        {{"ALTER TABLE equipos ADD COLUMN EXTRA char(5)", "ALTER TABLE equipos ADD INDEX XTRA (EXTRA)",
+          "ALTER TABLE equipos ADD UNIQUE OTRO (CMP6)"},
+         {}, {}},
+        {{"ALTER TABLE equipos DROP INDEX CMP2"},
+         {"ALTER TABLE EQUIPOS ADD INDEX  ( CMP2 ) "},
+         {E + "Creando indice Equipos ... ... "}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& s : c.setup) sql(s);
+        clear();
+        VERIMENU();
+        EXPECT_EQ(changes(), c.statements) << c.setup.front();
+        EXPECT_EQ(waits, c.waits) << c.setup.front();
+        clear();
+        VERIMENU();
+        EXPECT_TRUE(changes().empty()) << "mended for good: " << c.setup.front();
+    }
+    // The administrator's new column comes last; extra columns and indexes stay.
+    EXPECT_EQ(fields("administrador").back().first, "CELADM");
+    EXPECT_EQ(fields("impresoras")[0].second, "char(100)") << "a wider column is never narrowed";
+    EXPECT_EQ(fields("equipos").back().first, "EXTRA");
+    auto ix = indexes("equipos");
+    EXPECT_NE(std::find(ix.begin(), ix.end(), "XTRA:EXTRA:plain"), ix.end());
+    EXPECT_NE(std::find(ix.begin(), ix.end(), "OTRO:CMP6:unique"), ix.end());
+}
+
+TEST_F(Tables, AMissingDateColumnIsAddedAsDate)
+{
+    sql("CREATE TABLE prueba ( A char(3) )");
+    clear();
+    VERIARCH({{"A", 'C', 3, 0}, {"FECHA", 'D', 8, 0}, {"ACTIVO", 'L', 1, 0}}, "PRUEBA", {}, "Prueba", server);
+    EXPECT_EQ(changes(), (std::vector<std::string>{"ALTER TABLE PRUEBA ADD COLUMN FECHA  date ",
+                                                   "ALTER TABLE PRUEBA ADD COLUMN ACTIVO  boolean "}));
+    EXPECT_EQ(fields("prueba")[1].second, "date");
+}
