@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/error.h"
+#include "platform/runtime/vars.h"
+
+namespace {
+
+struct Vars : ::testing::Test {
+    void SetUp() override { rt::releaseAll(); }
+    void TearDown() override
+    {
+        rt::releaseAll();
+        rt::setErrorAction(nullptr);
+    }
+};
+
+std::string innerSees;
+void inner()
+{
+    ROUTINE();
+    rt::createPrivate("cNombre", "inner");
+    innerSees = rt::var("CNOMBRE").text();
+}
+
+}  // namespace
+
+TEST_F(Vars, PrivateLookupFindsMostRecentAndVanishesOnReturn)
+{
+    rt::setPublic("cNombre", "public");
+    {
+        rt::FrameGuard outer("OUTER", "test", 1);
+        rt::createPrivate("CNOMBRE", "outer");
+        EXPECT_EQ(rt::var("cnombre").text(), "outer");
+        inner();
+        EXPECT_EQ(innerSees, "inner");
+        EXPECT_EQ(rt::var("cNombre").text(), "outer");
+    }
+    EXPECT_EQ(rt::var("CNOMBRE").text(), "public");
+}
+
+TEST_F(Vars, CreatedWithoutValueHoldsFalseAndAssignmentCreatesPrivate)
+{
+    {
+        rt::FrameGuard f("R", "test", 1);
+        rt::setPublic("lFlag");
+        ASSERT_TRUE(rt::var("LFLAG").isLogical());
+        EXPECT_FALSE(rt::var("LFLAG").logical());
+        rt::assignVar("lFlag", true);       // visible: replaced
+        rt::assignVar("nNuevo", 3);         // not visible: private of this frame
+        EXPECT_TRUE(rt::var("LFLAG").logical());
+        EXPECT_EQ(rt::var("NNUEVO").number(), 3);
+    }
+    EXPECT_TRUE(rt::var("LFLAG").logical());
+    EXPECT_FALSE(rt::varExists("NNUEVO"));
+}
+
+TEST_F(Vars, PrivateCreatedInCallersFrameLivesUntilCallerReturns)
+{
+    rt::FrameGuard caller("CALLER", "test", 1);
+    {
+        rt::FrameGuard callee("CALLEE", "test", 2);
+        rt::createPrivateIn(callee.frame.caller, "X", 1);
+    }
+    EXPECT_EQ(rt::var("X").number(), 1);
+}
+
+TEST_F(Vars, MissingVariableRaisesUndefinedVariable)
+{
+    rt::ErrorObject seen;
+    rt::setErrorAction([&](rt::ErrorObject& e) {
+        seen = e;
+        return rt::Value(99);
+    });
+    EXPECT_EQ(rt::var("nada").number(), 99);
+    EXPECT_EQ(seen.GENCODE, rt::EG_NOVAR);
+    EXPECT_EQ(seen.SUBCODE, 1003);
+    EXPECT_EQ(seen.SUBSYSTEM, "BASE");
+    EXPECT_EQ(seen.DESCRIPTION, "Variable does not exist");
+    EXPECT_EQ(seen.OPERATION, "NADA");
+}
+
+TEST_F(Vars, VisibleNamesAscendingWithoutDuplicatesAndReleaseAll)
+{
+    rt::FrameGuard f("R", "test", 1);
+    rt::setPublic("b");
+    rt::setPublic("A");
+    rt::createPrivate("b");
+    rt::createPrivate("C");
+    EXPECT_EQ(rt::visibleNames(), (std::vector<std::string>{"A", "B", "C"}));
+    rt::releasePublic("a");
+    EXPECT_FALSE(rt::varExists("A"));
+    rt::releaseAll();
+    EXPECT_TRUE(rt::visibleNames().empty());
+}
+
+TEST_F(Vars, CallStackInnermostFirstAndRoutineActive)
+{
+    EXPECT_EQ(rt::currentFrame(), nullptr);
+    rt::FrameGuard a("MAIN", "menu.cpp", 10);
+    rt::FrameGuard b("ErrorDialog", "errsys.cpp", 20);
+    auto stack = rt::callStack();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_STREQ(stack[0]->routine, "ErrorDialog");
+    EXPECT_EQ(stack[1]->line, 10);
+    EXPECT_TRUE(rt::routineActive("ERRORDIALOG"));
+    EXPECT_FALSE(rt::routineActive("COPISEGU"));
+}
