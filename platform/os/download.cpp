@@ -1,1 +1,106 @@
-// placeholder
+// Downloads with libcurl. The body goes to a temporary file in the target's
+// folder, which replaces the target only when the whole body arrived.
+#include "platform/os/os.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace os {
+namespace {
+
+struct Sink {
+    int fd = -1;
+    curl_off_t written = 0;
+    bool failed = false;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    const size_t total = size * count;
+    for (size_t done = 0; done < total;) {
+        ssize_t n = ::write(sink->fd, data + done, total - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            sink->failed = true;
+            return 0;   // makes curl stop with a write error
+        }
+        done += static_cast<size_t>(n);
+    }
+    sink->written += static_cast<curl_off_t>(total);
+    return total;
+}
+
+long timeoutSeconds()
+{
+    long t = std::strtol(setting("DOWNLOAD_TIMEOUT", "120").c_str(), nullptr, 10);
+    return t > 0 ? t : 120;
+}
+
+long transfer(const std::string& url, Sink& sink)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    CURL* curl = curl_easy_init();
+    if (!curl) return CURLE_FAILED_INIT;
+    const std::string caFile = setting("CA_FILE", "");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    long result = curl_easy_perform(curl);
+    if (result == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t expected = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        if (status >= 400) result = CURLE_HTTP_RETURNED_ERROR;
+        else if (expected >= 0 && expected != sink.written) result = CURLE_PARTIAL_FILE;
+    }
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+}  // namespace
+
+long downloadFile(const std::string& url, const std::string& programPath)
+{
+    const std::string target = resolve(programPath);
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return CURLE_WRITE_ERROR;
+
+    std::string tmp = target.substr(0, target.rfind('/') + 1) + ".download-XXXXXX";
+    Sink sink;
+    sink.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (sink.fd < 0) return CURLE_WRITE_ERROR;
+
+    long result = transfer(url, sink);
+    if (result == CURLE_OK && sink.failed) result = CURLE_WRITE_ERROR;
+    // A replaced file keeps its permissions; a new one gets the usual ones.
+    ::fchmod(sink.fd, exists ? (st.st_mode & 07777) : 0644);
+    if (::close(sink.fd) != 0 && result == CURLE_OK) result = CURLE_WRITE_ERROR;
+    if (result == CURLE_OK && ::rename(tmp.c_str(), target.c_str()) != 0) result = CURLE_WRITE_ERROR;
+    if (result != CURLE_OK) ::unlink(tmp.c_str());
+    return result;
+}
+
+}  // namespace os

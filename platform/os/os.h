@@ -15,11 +15,14 @@ namespace os {
 // created when missing. Every drive letter maps to it.
 std::string driveRoot();
 void setDriveRoot(const std::string& hostDir);   // tests; also resets the current folder to the root
+                                                 // ("" goes back to the environment's root)
 
 // Resolves a program path to a host path: "\X\Y" under the drive root,
 // "C:\X" likewise, a bare name against the current folder. Every existing
 // component is matched without regard to case (an exact match first); the
-// components that do not exist are kept as spelled.
+// components that do not exist are kept as spelled. "." and ".." never climb
+// above the root. A host path already below the root is taken as it is, so
+// resolving twice changes nothing.
 std::string resolve(const std::string& programPath);
 
 // Installs resolve() as the run-time layer's path resolver. Called once at start.

@@ -1,1 +1,429 @@
-// placeholder
+// Drive mapping, the logical current folder, and files and folders.
+//
+// Program paths are Windows-1252 texts. The drive root is one host directory;
+// below it each component of a program path is matched against what exists
+// without regard to case, so the program can spell a name in any case and
+// still find (and replace in place) the one file that is there.
+#include "platform/os/os.h"
+
+#include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace os {
+namespace {
+
+std::mutex stateMutex;
+std::string rootOverride;                 // set by setDriveRoot
+std::string createdRoot;                  // the last root made sure to exist
+std::vector<std::string> currentRel;      // current folder: host names below the root
+
+bool isSep(char c) { return c == '\\' || c == '/'; }
+
+std::string stripTrailingSlashes(std::string s)
+{
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string defaultRoot()
+{
+    const char* env = std::getenv("TARVELON_DRIVE");
+    if (env && *env) return env;
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) home = h;
+    else if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+    else home = "/tmp";
+    return home + "/.local/share/tarvelon/c";
+}
+
+std::string absoluteRoot(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(dir, ec);
+    return stripTrailingSlashes(ec ? dir : p.lexically_normal().string());
+}
+
+std::string rootLocked()
+{
+    std::string root = absoluteRoot(rootOverride.empty() ? defaultRoot() : rootOverride);
+    if (root != createdRoot) {
+        std::error_code ec;
+        std::filesystem::create_directories(root, ec);
+        createdRoot = root;
+    }
+    return root;
+}
+
+std::string join(const std::string& root, const std::vector<std::string>& rel)
+{
+    std::string out = root;
+    for (const auto& c : rel) {
+        if (out.empty() || out.back() != '/') out += '/';
+        out += c;
+    }
+    return out;
+}
+
+bool isDir(const std::string& host)
+{
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool entryExists(const std::string& host)
+{
+    struct stat st;
+    return ::lstat(host.c_str(), &st) == 0;
+}
+
+// A host name as Windows-1252, or empty when it cannot be spelled there
+// (such a name is only ever matched exactly).
+std::string hostNameAs1252(const std::string& utf8)
+{
+    std::string w = rt::utf8ToCp1252(utf8);
+    return rt::cp1252ToUtf8(w) == utf8 ? w : std::string();
+}
+
+// The entry of dir that the component names: exact first, then without
+// regard to case (the first in byte order when several differ only in case).
+// Empty when there is none.
+std::string matchEntry(const std::string& dir, const std::string& name1252)
+{
+    const std::string spelled = rt::cp1252ToUtf8(name1252);
+    if (entryExists(join(dir, {spelled}))) return spelled;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return {};
+    const std::string want = rt::upper(name1252);
+    std::string best;
+    while (const dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        std::string w = hostNameAs1252(n);
+        if (w.empty() || w.size() != want.size() || rt::upper(w) != want) continue;
+        if (best.empty() || n < best) best = n;
+    }
+    ::closedir(d);
+    return best;
+}
+
+// Applies the components of a program path (Windows-1252) to rel, resolving
+// each one below root. Once a component does not exist, the rest are kept as
+// spelled. When hostComponents is true the components are already host names.
+void applyComponents(const std::string& root, std::vector<std::string>& rel,
+                     const std::string& path, std::size_t from, bool hostComponents)
+{
+    bool existing = isDir(join(root, rel));
+    std::size_t i = from;
+    while (i <= path.size()) {
+        std::size_t j = i;
+        while (j < path.size() && !isSep(path[j])) ++j;
+        std::string comp = path.substr(i, j - i);
+        i = j + 1;
+        if (comp.empty() || comp == ".") continue;
+        if (comp == "..") {
+            if (!rel.empty()) rel.pop_back();   // never above the root
+            existing = isDir(join(root, rel));
+            continue;
+        }
+        // A host component is matched like a program one when Windows-1252 can spell it.
+        const std::string spelled = hostComponents ? hostNameAs1252(comp) : comp;
+        std::string name;
+        if (existing && !spelled.empty()) name = matchEntry(join(root, rel), spelled);
+        else if (existing && entryExists(join(root, rel) + "/" + comp)) name = comp;
+        if (name.empty()) {
+            existing = false;
+            name = hostComponents ? comp : rt::cp1252ToUtf8(comp);
+        } else {
+            existing = isDir(join(root, rel) + "/" + name);
+        }
+        rel.push_back(name);
+    }
+}
+
+std::string resolveLocked(const std::string& path)
+{
+    const std::string root = rootLocked();
+    std::vector<std::string> rel;
+    std::size_t from = 0;
+    bool hostComponents = false;
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+        from = 2;   // every drive letter is the drive root
+    } else if (path.compare(0, root.size(), root) == 0 &&
+               (path.size() == root.size() || path[root.size()] == '/') && root != "/") {
+        // Already a host path below the root: resolving twice changes nothing.
+        from = root.size();
+        hostComponents = true;
+    } else if (!path.empty() && isSep(path[0])) {
+        from = 0;
+    } else {
+        rel = currentRel;
+    }
+    applyComponents(root, rel, path, from, hostComponents);
+    return join(root, rel);
+}
+
+std::vector<std::string> relativeTo(const std::string& root, const std::string& host)
+{
+    std::vector<std::string> rel;
+    std::size_t i = root.size();
+    while (i < host.size()) {
+        std::size_t j = host.find('/', i + 1);
+        if (j == std::string::npos) j = host.size();
+        std::string c = host.substr(i + 1, j - i - 1);
+        if (!c.empty()) rel.push_back(c);
+        i = j;
+    }
+    return rel;
+}
+
+struct stat* statOf(const std::string& programPath, struct stat& st)
+{
+    return ::stat(resolve(programPath).c_str(), &st) == 0 ? &st : nullptr;
+}
+
+// Wildcard match without regard to case: "*" any run, "?" one character.
+bool wildMatch(const char* mask, const char* name)
+{
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*mask == '?' || (*mask && *mask != '*' && *mask == *name)) {
+            ++mask;
+            ++name;
+        } else if (*mask == '*') {
+            star = mask++;
+            resume = name;
+        } else if (star) {
+            mask = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*mask == '*') ++mask;
+    return *mask == 0;
+}
+
+long julianDay(int y, int m, int d)
+{
+    int a = (14 - m) / 12;
+    long yy = y + 4800 - a;
+    long mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+bool localTimeOf(const std::string& programPath, std::tm& tm)
+{
+    struct stat st;
+    if (!statOf(programPath, st)) return false;
+    time_t t = st.st_mtime;
+    return localtime_r(&t, &tm) != nullptr;
+}
+
+}  // namespace
+
+// ---- drive mapping -------------------------------------------------------
+
+std::string driveRoot()
+{
+    std::lock_guard lock(stateMutex);
+    return rootLocked();
+}
+
+void setDriveRoot(const std::string& hostDir)
+{
+    std::lock_guard lock(stateMutex);
+    rootOverride = hostDir;
+    currentRel.clear();
+    rootLocked();
+}
+
+std::string resolve(const std::string& programPath)
+{
+    std::lock_guard lock(stateMutex);
+    return resolveLocked(programPath);
+}
+
+void init()
+{
+    rt::setPathResolver([](const std::string& p) { return resolve(p); });
+}
+
+// ---- the logical current folder -------------------------------------------
+
+bool setCurrentFolder(const std::string& programPath)
+{
+    std::lock_guard lock(stateMutex);
+    const std::string host = resolveLocked(programPath);
+    if (!isDir(host)) return false;
+    currentRel = relativeTo(rootLocked(), host);
+    return true;
+}
+
+std::string currentFolder()
+{
+    std::lock_guard lock(stateMutex);
+    return join(rootLocked(), currentRel);
+}
+
+std::string currentFolderProgram()
+{
+    std::lock_guard lock(stateMutex);
+    if (currentRel.empty()) return "\\";
+    std::string out;
+    for (const auto& c : currentRel) out += "\\" + rt::utf8ToCp1252(c);
+    return out;
+}
+
+// ---- files and folders ------------------------------------------------------
+
+bool fileExists(const std::string& programPath)
+{
+    struct stat st;
+    return statOf(programPath, st) && S_ISREG(st.st_mode);
+}
+
+bool folderExists(const std::string& programPath)
+{
+    struct stat st;
+    return statOf(programPath, st) && S_ISDIR(st.st_mode);
+}
+
+bool makeDir(const std::string& programPath)
+{
+    return ::mkdir(resolve(programPath).c_str(), 0777) == 0;
+}
+
+bool eraseFile(const std::string& programPath)
+{
+    const std::string host = resolve(programPath);
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(host.c_str()) == 0;
+}
+
+bool renameFile(const std::string& from, const std::string& to)
+{
+    const std::string src = resolve(from);
+    std::string dst = resolve(to);
+    if (!entryExists(src)) return false;
+    if (dst == src) {
+        // The same entry in another case: take the new spelling of the name.
+        std::size_t cut = to.find_last_of("\\/:");
+        std::string last = rt::cp1252ToUtf8(cut == std::string::npos ? to : to.substr(cut + 1));
+        if (last.empty() || last == "." || last == "..") return true;
+        dst = src.substr(0, src.rfind('/') + 1) + last;
+        if (dst == src) return true;
+    } else if (entryExists(dst)) {
+        return false;   // as on Windows, a rename never replaces another file
+    }
+    return ::rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool copyFile(const std::string& from, const std::string& to)
+{
+    const std::string src = resolve(from);
+    const std::string dst = resolve(to);
+    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || isDir(dst)) {
+        ::close(in);
+        return false;
+    }
+    std::string tmp = dst.substr(0, dst.rfind('/') + 1) + ".copy-XXXXXX";
+    int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) { ok = false; break; }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) { ok = false; break; }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    // A copy keeps the permissions and the time of the last change, as Windows does.
+    ::fchmod(out, st.st_mode & 07777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    if (ok && ::rename(tmp.c_str(), dst.c_str()) == 0) return true;
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+std::vector<std::string> listFiles(const std::string& maskPath)
+{
+    std::size_t cut = maskPath.find_last_of("\\/");
+    if (cut == std::string::npos && maskPath.size() >= 2 && maskPath[1] == ':') cut = 1;
+    std::string folder = cut == std::string::npos ? std::string() : maskPath.substr(0, cut + 1);
+    std::string mask = cut == std::string::npos ? maskPath : maskPath.substr(cut + 1);
+    if (mask == "*.*") mask = "*";   // every name, with or without a dot
+    const std::string dir = resolve(folder);
+    const std::string want = rt::upper(mask);
+
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        std::string w = hostNameAs1252(n);
+        if (w.empty() || !wildMatch(want.c_str(), rt::upper(w).c_str())) continue;
+        struct stat st;
+        if (::stat((dir + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        names.push_back(w);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());   // std::string compares bytes as unsigned
+    return names;
+}
+
+long fileDate(const std::string& programPath)
+{
+    std::tm tm{};
+    if (!localTimeOf(programPath, tm)) return 0;
+    return julianDay(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+long fileSeconds(const std::string& programPath)
+{
+    std::tm tm{};
+    if (!localTimeOf(programPath, tm)) return 0;
+    return tm.tm_hour * 3600L + tm.tm_min * 60L + tm.tm_sec;
+}
+
+std::int64_t fileSize(const std::string& programPath)
+{
+    struct stat st;
+    if (!statOf(programPath, st) || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
+}  // namespace os

@@ -1,1 +1,121 @@
-// placeholder
+// Starting programs: an argument list through posix_spawn, never a shell,
+// in the logical current folder, without waiting for them.
+#include "platform/os/os.h"
+
+#include "platform/runtime/text.h"
+
+#include <cerrno>
+#include <csignal>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace os {
+namespace {
+
+constexpr unsigned kStarted = 33;
+constexpr unsigned kFileNotFound = 2;   // ERROR_FILE_NOT_FOUND
+
+bool isExecutableFile(const std::string& host)
+{
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(host.c_str(), X_OK) == 0;
+}
+
+// Nobody waits for a started program, so a detached thread reaps it.
+void reapLater(pid_t pid)
+{
+    try {
+        std::thread([pid] {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (...) {
+        // Without a thread the child stays a zombie until we end; it still ran.
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> splitCommandLine(const std::string& commandLine)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (char c : commandLine) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;   // "" is an empty argument
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+unsigned WinExec(const std::string& commandLine, int show)
+{
+    try {
+        const std::vector<std::string> words = splitCommandLine(commandLine);
+        if (words.empty() || words[0].empty()) return kFileNotFound;
+        std::string program = resolve(words[0]);
+        if (!isExecutableFile(program)) {
+            // As on Windows, a name without an extension may mean the ".EXE".
+            const std::size_t cut = words[0].find_last_of("\\/:");
+            if (words[0].find('.', cut == std::string::npos ? 0 : cut + 1) != std::string::npos)
+                return kFileNotFound;
+            program = resolve(words[0] + ".EXE");
+            if (!isExecutableFile(program)) return kFileNotFound;
+        }
+
+        // Host programs take their arguments in UTF-8.
+        std::vector<std::string> args;
+        args.push_back(program);
+        for (std::size_t i = 1; i < words.size(); ++i) args.push_back(rt::cp1252ToUtf8(words[i]));
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const std::string cwd = currentFolder();
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attr;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        // The child starts with no blocked signals and default dispositions.
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGQUIT);
+        sigaddset(&defaults, SIGCHLD);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        pid_t pid = 0;
+        int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        if (rc != 0) return kFileNotFound;
+        reapLater(pid);
+        return kStarted;
+    } catch (...) {
+        return kFileNotFound;
+    }
+}
+
+}  // namespace os
