@@ -1,0 +1,435 @@
+// The embedded server starts once per process: every case here runs in its
+// own process (gtest_discover_tests) on a drive root of its own.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/dbkit/dbkit.h"
+#include "platform/os/os.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The launcher's own argument list and option groups.
+const std::vector<std::string> kArgs = {"Servidor_tarvelon_menu", "--datadir=/tarvelon",
+                                        "--language=/tarvelon/sysdir/spanish/", "--skip-innodb",
+                                        "--key-buffer-size=64MB", "--console"};
+const std::vector<std::string> kGroups = {"Servidor_tarvelon_menu"};
+
+class Dbkit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/dbkit-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        fs::create_directories(root / "TARVELON" / "empresas");
+        fs::create_directories(root / "TARVELON" / "sysdir" / "spanish");
+        fs::copy_file("/usr/share/mysql/spanish/errmsg.sys", root / "TARVELON" / "sysdir" / "spanish" / "errmsg.sys");
+        os::setDriveRoot(root.string());
+        previous = rt::setErrorAction([this](rt::ErrorObject& e) {
+            errors.push_back(e);
+            return rt::Value();
+        });
+    }
+    void TearDown() override
+    {
+        db::setStatementObserver({});
+        rt::setErrorAction(previous);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    std::shared_ptr<db::TDbServer> connect(const std::string& database = "empresas",
+                                           const std::vector<std::string>& args = kArgs)
+    {
+        return db::TDbServer::Embedded(database, args, kGroups);
+    }
+
+    // A server on empresas that the case cannot go on without.
+    db::TDbServer& server()
+    {
+        if (!srv) srv = connect();
+        EXPECT_TRUE(errors.empty()) << errors.front().DESCRIPTION;
+        if (!srv) throw std::runtime_error("no connection");
+        return *srv;
+    }
+
+    std::shared_ptr<db::TDbQuery> query(const std::string& sql)
+    {
+        auto q = server().Query(sql);
+        if (!q) throw std::runtime_error("refused: " + sql);
+        return q;
+    }
+
+    fs::path root;
+    rt::ErrorAction previous;
+    std::vector<rt::ErrorObject> errors;
+    std::shared_ptr<db::TDbServer> srv;
+};
+
+void expectServerError(const rt::ErrorObject& e, int code)
+{
+    EXPECT_EQ(e.SUBSYSTEM, "MYSQL");
+    EXPECT_EQ(e.SUBCODE, code);
+    EXPECT_EQ(e.SEVERITY, rt::ES_ERROR);
+    EXPECT_TRUE(e.OPERATION.empty());
+    ASSERT_GE(e.DESCRIPTION.size(), 2u);
+    EXPECT_EQ(e.DESCRIPTION.back(), ' ') << e.DESCRIPTION;
+    EXPECT_NE(e.DESCRIPTION[e.DESCRIPTION.size() - 2], ' ') << e.DESCRIPTION;
+}
+
+}  // namespace
+
+TEST_F(Dbkit, ArgumentsMapProgramPathsAndAddWhatTheServerNeeds)
+{
+    std::string r = root.string();
+    std::vector<std::string> expected = {"Servidor_tarvelon_menu",
+                                         "--datadir=" + r + "/TARVELON",
+                                         "--lc-messages-dir=" + r + "/TARVELON/sysdir",
+                                         "--lc-messages=es_ES",
+                                         "--skip-innodb",
+                                         "--default-storage-engine=MyISAM",
+                                         "--key-buffer-size=64MB",
+                                         "--console",
+                                         "--lower-case-table-names=1",
+                                         "--skip-grant-tables"};
+    EXPECT_EQ(db::serverArguments(kArgs), expected);
+}
+
+TEST_F(Dbkit, ConnectsToTheDatabaseWithLatin1AndTheLenientMode)
+{
+    auto q = query("SELECT DATABASE() AS db, @@character_set_connection AS cs, @@character_set_results AS res, "
+                   "@@sql_mode AS mode, @@lower_case_table_names AS lctn, @@default_storage_engine AS engine");
+    ASSERT_EQ(q->LastRec(), 1);
+    EXPECT_EQ(rt::trim(q->FieldGet("db").text()), "empresas");
+    EXPECT_EQ(rt::trim(q->FieldGet("cs").text()), "latin1");
+    EXPECT_EQ(rt::trim(q->FieldGet("res").text()), "latin1");
+    EXPECT_EQ(rt::trim(q->FieldGet("mode").text()), "");
+    EXPECT_EQ(q->FieldGet("lctn").number(), 1);
+    EXPECT_EQ(rt::trim(q->FieldGet("engine").text()), "MyISAM");
+    // The tables go to the database's folder under the data folder.
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE probe (a char(1))"));
+    EXPECT_TRUE(fs::exists(root / "TARVELON" / "empresas" / "probe.MYD"));
+}
+
+TEST_F(Dbkit, OptionFilesAreReadOnlyForTheProgramsGroup)
+{
+    // An option file that the server would fail on in every group it reads
+    // by default, and one setting in the program's own group.
+    fs::path home = root / "home";
+    fs::create_directories(home);
+    std::FILE* f = std::fopen((home / "my.cnf").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[client-server]\nbogus-option=1\n[server]\nbogus-option=1\n[embedded]\nbogus-option=1\n"
+               "[mysqld]\nbogus-option=1\n[Servidor_tarvelon_menu]\ntmp-table-size=12M\n",
+               f);
+    std::fclose(f);
+    setenv("MYSQL_HOME", home.c_str(), 1);
+    auto q = query("SELECT @@tmp_table_size AS size");
+    unsetenv("MYSQL_HOME");
+    EXPECT_EQ(q->FieldGet("size").number(), 12 * 1024 * 1024);
+}
+
+TEST_F(Dbkit, ColumnsComeBackAsTheProgramsValues)
+{
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE t (c char(10), v varchar(8), n double(6,2), i int, l boolean, "
+                                  "d date, x text)"));
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO t VALUES ('ab', 'xy', 12.5, 7, 1, '2000-01-01', 'free')"));
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO t VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO t (c, l, d) VALUES ('', 0, '0000-00-00')"));
+    auto q = query("SELECT * FROM t");
+    ASSERT_EQ(q->LastRec(), 3);
+    ASSERT_EQ(q->FCount(), 7);
+    EXPECT_EQ(q->FieldName(1), "c");
+    EXPECT_EQ(q->FieldName(7), "x");
+    EXPECT_EQ(q->RecNo(), 1);
+
+    struct Case { long row; const char* column; rt::Value expected; };
+    const Case cases[] = {
+        {1, "c", "ab        "}, {1, "C", "ab        "}, {1, "v", "xy      "}, {1, "x", "free"},
+        {1, "n", 12.5},         {1, "i", 7},            {1, "l", true},       {1, "d", rt::Value::date(2451545)},
+        {2, "c", "          "}, {2, "v", "        "},   {2, "x", ""},         {2, "n", 0},
+        {2, "i", 0},            {2, "l", false},        {2, "d", rt::Value::date(0)},
+        {3, "c", "          "}, {3, "l", false},        {3, "d", rt::Value::date(0)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(q->GetRow(c.row));
+        EXPECT_EQ(q->RecNo(), c.row);
+        rt::Value v = q->FieldGet(c.column);
+        std::string where = std::to_string(c.row) + "." + c.column;
+        ASSERT_EQ(v.type(), c.expected.type()) << where;
+        switch (v.type()) {
+        case rt::Value::Type::Text: EXPECT_EQ(v.text(), c.expected.text()) << where; break;
+        case rt::Value::Type::Number: EXPECT_EQ(v.number(), c.expected.number()) << where; break;
+        case rt::Value::Type::Logical: EXPECT_EQ(v.logical(), c.expected.logical()) << where; break;
+        case rt::Value::Type::Date: EXPECT_EQ(v.date(), c.expected.date()) << where; break;
+        default: ADD_FAILURE() << where;
+        }
+    }
+    ASSERT_TRUE(q->GetRow(1));
+    EXPECT_EQ(q->FieldGet("n").width(), 6);
+    EXPECT_EQ(q->FieldGet("n").decimals(), 2);
+    EXPECT_EQ(q->FieldGet("i").decimals(), 0);
+    EXPECT_EQ(q->FieldGet(1).text(), "ab        ");
+    EXPECT_TRUE(errors.empty());
+
+    // Outside the rows nothing moves.
+    EXPECT_FALSE(q->GetRow(0));
+    EXPECT_FALSE(q->GetRow(4));
+    EXPECT_EQ(q->RecNo(), 1);
+}
+
+TEST_F(Dbkit, TheLenientModeCutsLongValuesAndFillsDefaultsAndKeepsWindows1252)
+{
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE t (a char(4) NOT NULL, b char(3) NOT NULL, n double(3,0) NOT NULL)"));
+    std::string accented = rt::W("Nómina ñ€");
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO t (a) VALUES ('ABCDEFGH')"));
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO t (a, b) VALUES ('x', " + db::quote(accented.substr(0, 3)) + ")"));
+    auto q = query("SELECT * FROM t");
+    ASSERT_EQ(q->LastRec(), 2);
+    EXPECT_EQ(q->FieldGet("a").text(), "ABCD");
+    EXPECT_EQ(q->FieldGet("b").text(), "   ");
+    EXPECT_EQ(q->FieldGet("n").number(), 0);
+    q->GetRow(2);
+    EXPECT_EQ(q->FieldGet("b").text(), accented.substr(0, 3));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Dbkit, ShowIndexGivesNonUniqueAsLogicalsAndShowFieldsTheTypeTexts)
+{
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE empresas ( NUMERO char(4) , NOMBRE char(200) , REGIMEN double(3,0) "
+                                  ", ALTA date , ACTIVO boolean ) "));
+    ASSERT_TRUE(server().SqlQuery("ALTER TABLE EMPRESAS ADD UNIQUE ( NUMERO ) "));
+    ASSERT_TRUE(server().SqlQuery("ALTER TABLE EMPRESAS ADD INDEX  ( NOMBRE ) "));
+
+    auto idx = query("SHOW INDEX FROM EMPRESAS");
+    ASSERT_EQ(idx->LastRec(), 2);
+    EXPECT_EQ(rt::trim(idx->FieldGet("Column_name").text()), "NUMERO");
+    ASSERT_TRUE(idx->FieldGet("Non_unique").isLogical());
+    EXPECT_FALSE(idx->FieldGet("Non_unique").logical());
+    idx->GetRow(2);
+    EXPECT_EQ(rt::trim(idx->FieldGet("Column_name").text()), "NOMBRE");
+    ASSERT_TRUE(idx->FieldGet("Non_unique").isLogical());
+    EXPECT_TRUE(idx->FieldGet("Non_unique").logical());
+
+    auto cols = query("SHOW FIELDS FROM EMPRESAS");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"NUMERO", "char(4)"}, {"NOMBRE", "char(200)"}, {"REGIMEN", "double(3,0)"},
+        {"ALTA", "date"},      {"ACTIVO", "tinyint(1)"}};
+    ASSERT_EQ(cols->LastRec(), static_cast<long>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        cols->GetRow(static_cast<long>(i + 1));
+        EXPECT_EQ(rt::trim(cols->FieldGet("Field").text()), expected[i].first);
+        EXPECT_EQ(rt::trim(cols->FieldGet("Type").text()), expected[i].second);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Dbkit, TableNamesAreTakenWithoutRegardToCase)
+{
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE impresoras (clave char(10))"));
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE axb (a char(1))"));
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO IMPRESORAS VALUES ('EPSON')"));
+    EXPECT_EQ(query("SELECT * FROM Impresoras")->LastRec(), 1);
+
+    struct Case { const char* name; bool exists; };
+    for (auto c : {Case{"impresoras", true}, Case{"IMPRESORAS", true}, Case{"impresora", false},
+                   Case{"impresoras2", false}, Case{"a_b", false}, Case{"a%", false}, Case{"axb", true},
+                   Case{"a'b", false}})
+        EXPECT_EQ(server().TableExist(c.name), c.exists) << c.name;
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Dbkit, ARefusedStatementRaisesTheServersErrorInSpanish)
+{
+    using Run = bool (*)(db::TDbServer&, const std::string&);
+    struct Case { const char* how; Run run; const char* sql; int code; const char* words; };
+    const Case cases[] = {
+        {"Query", [](db::TDbServer& s, const std::string& q) { return s.Query(q) != nullptr; },
+         "SELECT * FROM nada", 1146, "no existe"},
+        {"SqlQuery", [](db::TDbServer& s, const std::string& q) { return s.SqlQuery(q); },
+         "INSERT INTO nada VALUES (1)", 1146, "no existe"},
+        {"Execute", [](db::TDbServer& s, const std::string& q) { return s.Execute(q); },
+         "ALTER TABLE nada ADD INDEX ( x )", 1146, "no existe"},
+        {"SqlQuery", [](db::TDbServer& s, const std::string& q) { return s.SqlQuery(q); }, "", 1065, "vac"},
+        {"Query", [](db::TDbServer& s, const std::string& q) { return s.Query(q) != nullptr; },
+         "SELEC 1", 1064, "sintaxis"},
+    };
+    server();
+    for (const auto& c : cases) {
+        errors.clear();
+        EXPECT_FALSE(c.run(server(), c.sql)) << c.how << " " << c.sql;
+        ASSERT_EQ(errors.size(), 1u) << c.how << " " << c.sql;
+        expectServerError(errors[0], c.code);
+        EXPECT_NE(errors[0].DESCRIPTION.find(c.words), std::string::npos) << errors[0].DESCRIPTION;
+    }
+    errors.clear();
+    EXPECT_NE(query("SELECT 1")->LastRec(), 0);   // the connection goes on
+}
+
+TEST_F(Dbkit, ARefusedStatementInAProtectedBlockLeavesIt)
+{
+    server();
+    bool after = false;
+    rt::ErrorObject seen;
+    rt::protect([&] {
+        server().SqlQuery("DROP TABLE nada");
+        after = true;
+    }, [&](const rt::ErrorObject& e) { seen = e; });
+    EXPECT_FALSE(after);
+    expectServerError(seen, 1051);
+    EXPECT_EQ(seen.DESCRIPTION, "Tabla 'empresas.nada' no reconocida ");
+}
+
+TEST_F(Dbkit, AMissingDatabaseFailsWithTheServersError)
+{
+    EXPECT_EQ(connect("nodb"), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    expectServerError(errors[0], 1049);
+    EXPECT_NE(errors[0].DESCRIPTION.find("nodb"), std::string::npos) << errors[0].DESCRIPTION;
+    EXPECT_NE(errors[0].DESCRIPTION.find("desconocida"), std::string::npos) << errors[0].DESCRIPTION;
+    // The server itself is up: the right database still connects.
+    errors.clear();
+    EXPECT_NE(connect("empresas"), nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Dbkit, KitErrorsComeFromTheKit)
+{
+    auto q = query("SELECT 1 AS uno");
+    EXPECT_TRUE(q->FieldGet("dos").isNil());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].SUBSYSTEM, "DBKIT");
+    EXPECT_EQ(errors[0].DESCRIPTION.rfind("Internal Error:", 0), 0u) << errors[0].DESCRIPTION;
+
+    q->End();
+    errors.clear();
+    EXPECT_FALSE(q->GetRow(1));
+    EXPECT_TRUE(q->FieldGet("uno").isNil());
+    EXPECT_EQ(q->LastRec(), 0);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].SUBSYSTEM, "DBKIT");
+    EXPECT_EQ(errors[1].SUBSYSTEM, "DBKIT");
+}
+
+TEST(DbkitQuote, EscapesLikeTheServersClientLibrary)
+{
+    struct Case { std::string text, quoted; };
+    const Case cases[] = {
+        {"", "''"},
+        {"abc", "'abc'"},
+        {"O'Hara", "'O\\'Hara'"},
+        {"say \"hi\"", "'say \\\"hi\\\"'"},
+        {"a\\b", "'a\\\\b'"},
+        {std::string("a\0b", 3), "'a\\0b'"},
+        {"l1\nl2\r", "'l1\\nl2\\r'"},
+        {"\x1a", "'\\Z'"},
+        {"100% a_b", "'100% a_b'"},
+        {rt::W("Nómina"), "'" + rt::W("Nómina") + "'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(db::quote(c.text), c.quoted) << c.text;
+}
+
+TEST_F(Dbkit, QuotedValuesAreStoredAndReadBackVerbatim)
+{
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE t (id int, v text)"));
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
+    everyByte += std::string(1, '\0') + "end";
+    const std::vector<std::string> values = {
+        "x'); DROP TABLE t; -- ", "' OR '1'='1", "\\'; DELETE FROM t; #", "\"quoted\" \\n", everyByte};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_TRUE(server().SqlQuery("INSERT INTO t VALUES (" + std::to_string(i + 1) + ", " + db::quote(values[i]) +
+                                      ")"));
+    auto q = query("SELECT v FROM t ORDER BY id");
+    ASSERT_EQ(q->LastRec(), static_cast<long>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        q->GetRow(static_cast<long>(i + 1));
+        EXPECT_EQ(q->FieldGet("v").text(), values[i]) << i;
+    }
+    EXPECT_TRUE(server().TableExist("t"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Dbkit, TheObserverSeesEveryStatementSent)
+{
+    std::vector<std::string> seen;
+    db::setStatementObserver([&](const std::string& sql) { seen.push_back(sql); });
+    server();
+    ASSERT_GE(seen.size(), 1u);
+    seen.clear();
+    server().SqlQuery("CREATE TABLE t (a char(1))");
+    server().TableExist("T");
+    server().BeginTransaction();
+    server().Execute("FLUSH TABLES WITH READ LOCK");
+    server().Execute("UNLOCK TABLES");
+    server().CommitTransaction();
+    query("SELECT * FROM t");
+    const std::vector<std::string> expected = {"CREATE TABLE t (a char(1))", "SHOW TABLES LIKE 't'", "BEGIN",
+                                               "FLUSH TABLES WITH READ LOCK", "UNLOCK TABLES", "COMMIT",
+                                               "SELECT * FROM t"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Dbkit, AStatementWithoutRowsThroughQueryGivesAnEmptyResult)
+{
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE t (a char(2), b boolean)"));
+    auto q = query("INSERT INTO t VALUES ('x', 1)");
+    EXPECT_EQ(q->LastRec(), 0);
+    EXPECT_EQ(q->FCount(), 0);
+    // A result without rows still knows its columns and gives their empty values.
+    auto e = query("SELECT * FROM t WHERE a = 'none'");
+    EXPECT_EQ(e->LastRec(), 0);
+    EXPECT_EQ(e->RecNo(), 0);
+    EXPECT_EQ(e->FieldGet("a").text(), "  ");
+    EXPECT_FALSE(e->FieldGet("b").logical());
+    // Statements giving rows through SqlQuery leave the connection usable.
+    EXPECT_TRUE(server().SqlQuery("SELECT * FROM t"));
+    EXPECT_EQ(query("SELECT * FROM t")->LastRec(), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+// A server that cannot start: each case in its own process.
+struct StartFailure {
+    const char* name;
+    std::string arg;   // replaces the argument with the same option name
+};
+
+void PrintTo(const StartFailure& f, std::ostream* out) { *out << f.arg; }
+
+class DbkitStartFailure : public Dbkit, public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(DbkitStartFailure, FailsCleanlyAndStaysFailed)
+{
+    std::vector<std::string> args = kArgs;
+    std::string option = GetParam().arg.substr(0, GetParam().arg.find('='));
+    for (auto& a : args)
+        if (a.rfind(option, 0) == 0) a = GetParam().arg;
+    EXPECT_EQ(connect("empresas", args), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].SUBSYSTEM, "MYSQL");
+    EXPECT_NE(errors[0].SUBCODE, 0);
+    ASSERT_GE(errors[0].DESCRIPTION.size(), 2u);
+    EXPECT_EQ(errors[0].DESCRIPTION.back(), ' ');
+    // The server is started only once per process: a second try fails the same way.
+    EXPECT_EQ(connect(), nullptr);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1].SUBCODE, errors[0].SUBCODE);
+    EXPECT_EQ(errors[1].DESCRIPTION, errors[0].DESCRIPTION);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbkitStartFailure,
+                         ::testing::Values(StartFailure{"MissingDataFolder", "--datadir=/nowhere"},
+                                           StartFailure{"MissingMessageFolder", "--language=/tarvelon/nada/spanish/"}),
+                         [](const auto& info) { return std::string(info.param.name); });
