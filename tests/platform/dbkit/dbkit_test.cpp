@@ -122,6 +122,24 @@ TEST_F(Dbkit, ConnectsToTheDatabaseWithLatin1AndTheLenientMode)
     EXPECT_TRUE(fs::exists(root / "TARVELON" / "empresas" / "probe.MYD"));
 }
 
+TEST_F(Dbkit, TheConnectionSpeaksLatin1WhateverTheServersDefault)
+{
+    std::vector<std::string> args = kArgs;
+    args.push_back("--character-set-server=utf8mb4");
+    srv = connect("empresas", args);
+    ASSERT_NE(srv, nullptr);
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE t (c char(6))"));
+    std::string accented = rt::W("año€");
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO t VALUES (" + db::quote(accented) + ")"));
+    auto q = query("SELECT c, @@character_set_client AS cs, @@character_set_server AS srv FROM t");
+    EXPECT_EQ(rt::trim(q->FieldGet("srv").text()), "utf8mb4");
+    EXPECT_EQ(rt::trim(q->FieldGet("cs").text()), "latin1");
+    // Stored as UTF-8, read back as Windows-1252 and padded to six characters.
+    EXPECT_EQ(q->FieldGet("c").text(), accented + "  ");
+    auto f = query("SHOW FULL FIELDS FROM t");
+    EXPECT_EQ(rt::trim(f->FieldGet("Collation").text()).rfind("utf8mb4", 0), 0u);
+}
+
 TEST_F(Dbkit, OptionFilesAreReadOnlyForTheProgramsGroup)
 {
     // An option file that the server would fail on in every group it reads
