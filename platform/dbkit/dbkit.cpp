@@ -4,7 +4,7 @@
 #include <mysql.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
