@@ -59,8 +59,12 @@ bool readDescriptor(const std::string& file, Program& p)
     return true;
 }
 
+// The descriptor names of CARCH. Each pass over them starts with the three
+// descriptor variables false again, so that the menu's pass and the desktop's
+// pass read the same values from the same files.
 std::vector<std::string> descriptorFiles()
 {
+    for (const char* name : {"SIS_NOMBRE", "SIS_ICONO", "SIS_EXE"}) rt::setPublic(name, false);
     const rt::Value* v = rt::findVar("CARCH");
     std::vector<std::string> names;
     if (v && v->isArray())

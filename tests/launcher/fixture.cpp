@@ -15,8 +15,7 @@ namespace testing_drive {
 
 fs::path buildDir()
 {
-    const char* b = std::getenv("TARVELON_TEST_BIN");
-    return b ? fs::path(b) : fs::current_path();
+    return fs::path(TARVELON_BUILD_DIR);
 }
 
 Drive::Drive(bool withDescriptors)

@@ -31,7 +31,7 @@ public:
     std::string read(const std::filesystem::path& p) const;
 };
 
-// The build folder (for helper programs): $TARVELON_TEST_BIN.
+// The build folder (for helper programs).
 std::filesystem::path buildDir();
 
 }  // namespace testing_drive

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fixture.h"
 #include "platform/os/os.h"
@@ -33,7 +34,7 @@ struct Hook {
             if (s.dialog) r.controls = s.dialog->controls();
             seen.push_back(r);
             if (answer) answer(s);
-            else if (s.press) s.press(s.kind == gui::Shown::MessageBox ? "OK" : "Aceptar");
+            else if (s.press) s.press("Aceptar");
         });
     }
     ~Hook() { gui::setShowHook(previous); }
