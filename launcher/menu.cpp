@@ -204,26 +204,21 @@ void MAIN()
     auto menuFont = gui::TFont::New("MS Sans Serif", 0, -8, true);
     rt::setPublic("MENU_OFONT", rt::Value::object(menuFont));
 
-    // 8. Stray table files in the root: repair, then optimise.
+    // 8. Stray table files in the root: repair, then optimise. Each pass
+    // shows the other pass's word, as the users know it.
     const std::vector<std::string> stray = os::listFiles("*.MYD");
-    auto tableName = [](const std::string& file) { return file.substr(0, file.size() - 4); };
-    // The name comes from a file name: it is quoted as an identifier.
-    auto ident = [](const std::string& name) { return "`" + rt::strtran(name, "`", "``") + "`"; };
-    for (const auto& file : stray) {
-        if (!os::fileExists(file)) continue;
-        const std::string name = tableName(file);
-        gui::MsgRun("Optimizando tabla " + name, "Espere por favor...", [&] {
-            if (auto q = server->Query("REPAIR TABLE " + ident(name))) q->End();
-        });
-        UTILERIA_ACTUALIZAR_DB(server);
-    }
-    for (const auto& file : stray) {
-        if (!os::fileExists(file)) continue;
-        const std::string name = tableName(file);
-        gui::MsgRun("Reparando tabla " + name, "Espere por favor...", [&] {
-            if (auto q = server->Query("OPTIMIZE TABLE " + ident(name))) q->End();
-        });
-        UTILERIA_ACTUALIZAR_DB(server);
+    struct Pass { const char* statement; const char* text; };
+    for (const Pass pass : {Pass{"REPAIR TABLE ", "Optimizando tabla "}, Pass{"OPTIMIZE TABLE ", "Reparando tabla "}}) {
+        for (const auto& file : stray) {
+            if (!os::fileExists(file)) continue;
+            const std::string name = file.substr(0, file.size() - 4);
+            // The name comes from a file name: it is quoted as an identifier.
+            const std::string sql = pass.statement + ("`" + rt::strtran(name, "`", "``") + "`");
+            gui::MsgRun(pass.text + name, "Espere por favor...", [&] {
+                if (auto q = server->Query(sql)) q->End();
+            });
+            UTILERIA_ACTUALIZAR_DB(server);
+        }
     }
 
     // 9. The seven tables.

@@ -5,13 +5,25 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
+#include "platform/runtime/error.h"
 #include "platform/runtime/memvar.h"
 #include "platform/runtime/text.h"
 
 namespace fs = std::filesystem;
 
 namespace testing_drive {
+
+void strictRunTime()
+{
+    gui::init();
+    rt::catchQuit();
+    rt::setErrorAction([](rt::ErrorObject& e) -> rt::Value {
+        ADD_FAILURE() << "run-time error: " << e.SUBSYSTEM << " " << e.SUBCODE << " " << e.DESCRIPTION;
+        throw rt::BlockExit{e};
+    });
+}
 
 fs::path buildDir()
 {

@@ -31,6 +31,10 @@ public:
     std::string read(const std::filesystem::path& p) const;
 };
 
+// Starts the GUI kit, makes the program's end and every run-time error a test
+// failure instead of an exit.
+void strictRunTime();
+
 // The build folder (for helper programs).
 std::filesystem::path buildDir();
 

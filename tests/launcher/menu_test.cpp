@@ -31,12 +31,7 @@ class Launcher : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gui::init();
-        rt::catchQuit();
-        rt::setErrorAction([](rt::ErrorObject& e) -> rt::Value {
-            ADD_FAILURE() << "run-time error: " << e.SUBSYSTEM << " " << e.SUBCODE << " " << e.DESCRIPTION;
-            throw rt::BlockExit{e};
-        });
+        testing_drive::strictRunTime();
         db::setStatementObserver([this](const std::string& sql) { statements.push_back(sql); });
         previous = gui::setShowHook([this](gui::Shown& s) {
             if (s.kind == gui::Shown::WaitBox) {

@@ -17,12 +17,7 @@ class Tables : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gui::init();
-        rt::catchQuit();
-        rt::setErrorAction([](rt::ErrorObject& e) -> rt::Value {
-            ADD_FAILURE() << "run-time error: " << e.SUBSYSTEM << " " << e.SUBCODE << " " << e.DESCRIPTION;
-            throw rt::BlockExit{e};
-        });
+        testing_drive::strictRunTime();
         server = db::TDbServer::Embedded("empresas", MENU_SERVER_ARGS(), MENU_SERVER_GROUPS());
         ASSERT_TRUE(server);
         rt::setPublic("MENU_OSERVER", rt::Value::object(server));
