@@ -79,6 +79,13 @@ public:
     virtual int height() const = 0;
     virtual void drawPicture(const TPicture& picture, int x, int y, int w, int h) = 0;
     virtual void fillRect(int x, int y, int w, int h, RGB colour) = 0;
+    // Shapes and text for controls drawn by their own code (angles in degrees,
+    // counter-clockwise from three o'clock). A surface that cannot draw them ignores them.
+    virtual void fillEllipse(int x, int y, int w, int h, RGB colour) {}
+    virtual void fillPie(int x, int y, int w, int h, double startDegrees, double spanDegrees, RGB colour) {}
+    virtual void drawLine(int x1, int y1, int x2, int y2, RGB colour, int penWidth = 1) {}
+    virtual void drawText(int x, int y, int w, int h, const std::string& text, RGB colour, bool centred = true,
+                          const std::shared_ptr<TFont>& font = nullptr) {}
 };
 
 // ---- menus ------------------------------------------------------------------
@@ -140,6 +147,10 @@ public:
     bool visible() const;
     std::string caption() const;
     MenuP menu() const;
+    int width() const;                    // pixels of the window (menu bar and status bar included)
+    int height() const;
+    int clientWidth() const;              // the area the paint action covers: under the menu bar
+    int clientHeight() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl;
@@ -150,6 +161,7 @@ using WindowP = std::shared_ptr<TWindow>;
 class TDialog;
 class TControl : public rt::Object {
 public:
+    TControl();
     ~TControl() override;
     std::string className() const override { return "TCONTROL"; }
     // Geometry in screen pixels inside the parent.
@@ -166,6 +178,12 @@ public:
     FontP font() const;
     void Hide();
     void Show();
+
+    // For controls drawn by their own code (a progress wheel, ...): makes self a
+    // plain surface in the dialog, placed in control units, that paint draws on
+    // every repaint (Refresh asks for one).
+    static void MakePainted(const std::shared_ptr<TControl>& self, const std::shared_ptr<TDialog>& dialog, int row,
+                            int col, int w, int h, std::function<void(Painter&)> paint);
 
     struct Impl;
     std::unique_ptr<Impl> impl;
@@ -319,7 +337,9 @@ struct Shown {
     TWindow* window = nullptr;       // Window
     // Pixel size of the box or window as the kit sized it.
     int width = 0, height = 0;
-    // Answers (message boxes and dialogs).
+    // Answers. press clicks a button by its caption (message boxes: "Aceptar",
+    // "S\xED", "No"; dialogs: their ribbon buttons); a caption that is not there
+    // throws std::runtime_error, which closes the box and comes out of its call.
     std::function<void(const std::string& buttonCaption)> press;
     std::function<void(int key)> key;  // a key as typed (letters as their code, Enter 13, ...)
     std::function<void()> close;       // the close box / Escape
@@ -330,5 +350,19 @@ ShowHook setShowHook(ShowHook hook);   // returns the previous one
 // For tests: the window's menu as shown (captions by path) and choosing an item.
 bool chooseMenu(TWindow& window, const std::vector<std::string>& path);
 std::vector<std::string> menuCaptions(TWindow& window, const std::vector<std::string>& path);
+
+// For tests and screenshots: a window, dialog or control rendered as it would be
+// painted now, to a PNG file or as the colour of one of its pixels.
+bool renderToImage(TWindow& window, const std::string& pngPath);
+bool renderToImage(TDialog& dialog, const std::string& pngPath);
+RGB pixelAt(TWindow& window, int x, int y);
+RGB pixelAt(TDialog& dialog, int x, int y);
+RGB pixelAt(TControl& control, int x, int y);
+// For tests: the mouse entering, leaving and clicking a control (real mouse events).
+void mouseEnter(TControl& control);
+void mouseLeave(TControl& control);
+void mouseClick(TControl& control);
+// For tests: the titles of the top-level windows and boxes visible now.
+std::vector<std::string> shownTitles();
 
 }  // namespace gui

@@ -1,0 +1,665 @@
+// Dialogs and the controls placed in them: says, gets, ribbon buttons and
+// controls drawn by their own code.
+#include "platform/guikit/guikit_p.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace gui {
+
+using namespace detail;
+
+// ---- controls ------------------------------------------------------------------
+
+TControl::TControl() = default;
+
+TControl::~TControl()
+{
+    if (impl && impl->widget) {
+        impl->widget->hide();
+        impl->widget->deleteLater();
+    }
+}
+
+namespace {
+QWidget* wid(const TControl& c) { return c.impl ? c.impl->widget.data() : nullptr; }
+}  // namespace
+
+int TControl::x() const { return wid(*this) ? wid(*this)->x() : 0; }
+int TControl::y() const { return wid(*this) ? wid(*this)->y() : 0; }
+int TControl::w() const { return wid(*this) ? wid(*this)->width() : 0; }
+int TControl::h() const { return wid(*this) ? wid(*this)->height() : 0; }
+
+void TControl::Enable()
+{
+    if (QWidget* q = wid(*this)) q->setEnabled(true);
+}
+
+void TControl::Disable()
+{
+    if (QWidget* q = wid(*this)) q->setEnabled(false);
+}
+
+bool TControl::enabled() const { return wid(*this) && wid(*this)->isEnabled(); }
+
+void TControl::SetFocus()
+{
+    if (QWidget* q = wid(*this)) q->setFocus();
+}
+
+void TControl::Refresh()
+{
+    if (QWidget* q = wid(*this)) q->update();
+}
+
+void TControl::SetFont(FontP font)
+{
+    impl->font = font;
+    if (QWidget* q = wid(*this)) {
+        if (font) q->setFont(qfont(*font));
+        q->update();
+    }
+}
+
+FontP TControl::font() const { return impl ? impl->font : nullptr; }
+
+void TControl::Hide()
+{
+    if (QWidget* q = wid(*this)) q->hide();
+}
+
+void TControl::Show()
+{
+    if (QWidget* q = wid(*this)) q->show();
+}
+
+namespace detail {
+
+QWidget* widgetOf(const TControl& c) { return wid(c); }
+
+void attachControl(TControl& c, QWidget* widget, FontP font)
+{
+    if (!c.impl) c.impl = std::make_unique<TControl::Impl>();
+    c.impl->widget = widget;
+    c.impl->font = font;
+    if (font) widget->setFont(qfont(*font));
+    widget->show();
+}
+
+}  // namespace detail
+
+namespace {
+
+// Control units (two pixels) to a pixel rectangle.
+QRect unitRect(int row, int col, int w, int h)
+{
+    return QRect(col * CONTROL_UNIT, row * CONTROL_UNIT, w * CONTROL_UNIT, h * CONTROL_UNIT);
+}
+
+int floorPx(double v) { return int(std::floor(v + 1e-9)); }
+
+}  // namespace
+
+// ---- dialogs -------------------------------------------------------------------
+
+class DialogWidget;
+class DialogKeys;
+
+struct TDialog::Impl {
+    TDialog* self = nullptr;
+    std::weak_ptr<TDialog> weak;
+    Options options;
+    int x = 0, y = 0, w = 0, h = 0;
+    QPointer<DialogWidget> widget;
+    QPointer<DialogKeys> keys;
+    std::vector<ControlP> controls;
+    bool closed = true;       // not shown, or closed
+    bool forcing = false;     // closing without asking valid
+    KitLoop* loop = nullptr;
+
+    void forceClose();
+    void accelerate(char letter, bool& handled);
+};
+
+class DialogWidget : public QWidget {
+public:
+    DialogWidget(TDialog::Impl* d, QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f), d_(d) {}
+    void detach() { d_ = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!d_ || d_->closed) return e->accept();
+        bool ok = true;
+        if (!d_->forcing && d_->self->valid) {
+            auto valid = d_->self->valid;
+            guarded([&] { ok = valid(); });
+            if (!d_) return e->accept();
+            if (pending()) ok = true;
+        }
+        if (!ok) return e->ignore();
+        d_->closed = true;
+        e->accept();
+        if (d_->loop) d_->loop->quit();
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape) {
+            close();
+            return e->accept();
+        }
+        QWidget::keyPressEvent(e);
+    }
+
+private:
+    TDialog::Impl* d_;
+};
+
+// Every key typed into the dialog passes its window first: the key handler
+// sees it whichever control has the focus, and Alt+letter presses a button.
+class DialogKeys : public QObject {
+public:
+    explicit DialogKeys(TDialog::Impl* d, QObject* parent) : QObject(parent), d_(d) {}
+    void detach() { d_ = nullptr; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (!d_ || e->type() != QEvent::KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if ((ke->modifiers() & Qt::AltModifier) && ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z) {
+            bool handled = false;
+            d_->accelerate(char('a' + (ke->key() - Qt::Key_A)), handled);
+            if (handled) return true;
+        }
+        const int k = kitKeyOf(*ke);
+        if (k != 0 && d_->self->keyDown) {
+            auto fn = d_->self->keyDown;
+            guarded([&] { fn(k); });
+        }
+        return false;
+    }
+
+private:
+    TDialog::Impl* d_;
+};
+
+void TDialog::Impl::forceClose()
+{
+    if (closed || !widget) {
+        closed = true;
+        return;
+    }
+    forcing = true;
+    widget->close();
+    forcing = false;
+    closed = true;
+    widget->hide();
+}
+
+std::shared_ptr<TDialog> TDialog::New(const Options& o)
+{
+    ensureApp();
+    auto dlg = std::make_shared<TDialog>();
+    dlg->impl = std::make_unique<Impl>();
+    Impl* d = dlg->impl.get();
+    d->self = dlg.get();
+    d->weak = dlg;
+    d->options = o;
+    if (o.pixels) {
+        d->x = o.left;
+        d->y = o.top;
+        d->w = o.right - o.left;
+        d->h = o.bottom - o.top;
+    } else {
+        d->x = floorPx(o.left * COL_PIXELS);
+        d->y = floorPx(o.top * ROW_PIXELS);
+        d->w = floorPx(o.right * COL_PIXELS) - d->x;
+        d->h = floorPx(o.bottom * ROW_PIXELS) - d->y;
+    }
+    d->w = std::max(d->w, 1);
+    d->h = std::max(d->h, 1);
+
+    Qt::WindowFlags f = Qt::Dialog | Qt::CustomizeWindowHint;
+    f |= o.titleBar ? Qt::WindowTitleHint : Qt::FramelessWindowHint;
+    if (o.systemMenu) f |= Qt::WindowSystemMenuHint;
+    if (o.closeBox) f |= Qt::WindowCloseButtonHint;
+    QWidget* owner = o.owner ? windowWidget(*o.owner) : nullptr;
+    auto* w = new DialogWidget(d, owner, f);
+    d->widget = w;
+    w->setWindowTitle(toQ(o.title));
+    if (o.sizingBorder) w->resize(d->w, d->h);
+    else w->setFixedSize(d->w, d->h);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, qcolor(o.back));
+    pal.setColor(QPalette::WindowText, qcolor(o.fore));
+    pal.setColor(QPalette::Text, qcolor(o.fore));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    if (o.font) w->setFont(qfont(*o.font));
+    return dlg;
+}
+
+TDialog::~TDialog()
+{
+    if (!impl) return;
+    if (impl->keys) impl->keys->detach();
+    impl->controls.clear();
+    if (impl->widget) {
+        impl->widget->detach();
+        impl->widget->hide();
+        impl->widget->deleteLater();
+    }
+}
+
+void TDialog::Impl::accelerate(char letter, bool& handled)
+{
+    for (const auto& c : controls) {
+        auto* b = dynamic_cast<TRBtn*>(c.get());
+        if (!b || !b->enabled() || accelerator(b->caption()) != letter) continue;
+        handled = true;
+        guarded([b] { b->Click(); });
+        return;
+    }
+}
+
+void TDialog::Activate(bool centred, bool modal)
+{
+    DialogWidget* w = impl->widget;
+    if (!w) return;
+    impl->closed = false;
+    if (centred) {
+        QRect area;
+        if (QWidget* p = w->parentWidget(); p && p->isVisible()) area = p->frameGeometry();
+        else if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
+        w->move(area.center() - QPoint(impl->w / 2, impl->h / 2));
+    } else {
+        w->move(impl->x, impl->y);
+    }
+    w->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    if (!impl->keys && w->windowHandle()) {
+        impl->keys = new DialogKeys(impl.get(), w);
+        w->windowHandle()->installEventFilter(impl->keys);
+    }
+    // The first control that takes the keyboard gets it, off-screen or not.
+    if (!w->focusWidget()) {
+        for (const auto& c : impl->controls) {
+            QWidget* cw = widgetOf(*c);
+            if (cw && cw->isEnabled() && cw->focusPolicy() != Qt::NoFocus) {
+                cw->setFocus();
+                break;
+            }
+        }
+    }
+    if (initAction) {
+        try {
+            auto init = initAction;
+            init();
+        } catch (...) {
+            impl->forceClose();
+            throw;
+        }
+    }
+    if (impl->closed) return rethrowPending();
+    std::weak_ptr<TDialog> weak = impl->weak;
+    queueHook(w, [weak] {
+        Shown s;
+        s.kind = Shown::Dialog;
+        auto dlg = weak.lock();
+        if (!dlg) return s;
+        s.dialog = dlg;
+        s.title = dlg->title();
+        s.width = dlg->width();
+        s.height = dlg->height();
+        s.press = [weak](const std::string& caption) {
+            auto d = weak.lock();
+            if (d)
+                for (const auto& c : d->controls())
+                    if (auto* b = dynamic_cast<TRBtn*>(c.get()); b && captionMatches(b->caption(), caption)) {
+                        b->Click();
+                        return;
+                    }
+            throw std::runtime_error("no button \"" + caption + "\" in the dialog");
+        };
+        s.key = [weak](int k) {
+            if (auto d = weak.lock()) sendKey(d->impl->widget, k);
+        };
+        s.close = [weak] {
+            if (auto d = weak.lock(); d && d->impl->widget) d->impl->widget->close();
+        };
+        return s;
+    });
+    if (!modal) return;
+    KitLoop loop;
+    impl->loop = &loop;
+    if (!impl->closed) loop.exec();
+    impl->loop = nullptr;
+    if (!impl->closed) impl->forceClose();
+    rethrowPending();
+}
+
+void TDialog::End()
+{
+    if (impl->widget && !impl->closed) impl->widget->close();
+}
+
+int TDialog::width() const { return impl->w; }
+int TDialog::height() const { return impl->h; }
+std::string TDialog::title() const { return impl->options.title; }
+std::vector<ControlP> TDialog::controls() const { return impl->controls; }
+FontP TDialog::font() const { return impl->options.font; }
+
+namespace detail {
+
+QWidget* dialogParent(const std::shared_ptr<TDialog>& dialog, const ControlP& control)
+{
+    if (!dialog || !dialog->impl) return nullptr;
+    dialog->impl->controls.push_back(control);
+    return dialog->impl->widget;
+}
+
+}  // namespace detail
+
+bool renderToImage(TDialog& dialog, const std::string& pngPath)
+{
+    const QImage img = grabWidget(dialog.impl->widget);
+    return !img.isNull() && img.save(pathQ(pngPath), "PNG");
+}
+
+RGB pixelAt(TDialog& dialog, int x, int y)
+{
+    const QImage img = grabWidget(dialog.impl->widget);
+    if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return 0;
+    return fromQColor(img.pixelColor(x, y));
+}
+
+// ---- says ----------------------------------------------------------------------
+
+namespace {
+
+class SayLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    RGB fore = 0, back = 0xFFFFFF;
+    bool centred = false;
+};
+
+SayLabel* sayOf(const TSay& s) { return dynamic_cast<SayLabel*>(widgetOf(s)); }
+
+}  // namespace
+
+std::shared_ptr<TSay> TSay::New(const std::shared_ptr<TDialog>& dialog, const std::string& text, const Options& o)
+{
+    ensureApp();
+    auto say = std::make_shared<TSay>();
+    auto* l = new SayLabel(dialogParent(dialog, say));
+    l->setTextFormat(Qt::PlainText);
+    l->setText(toQ(text));
+    l->setWordWrap(true);
+    l->setAlignment((o.centred ? Qt::AlignHCenter : o.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    l->fore = o.fore;
+    l->back = o.back;
+    l->centred = o.centred;
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, qcolor(o.fore));
+    pal.setColor(QPalette::Window, qcolor(o.back));
+    l->setPalette(pal);
+    l->setAutoFillBackground(!o.transparent);
+    l->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    attachControl(*say, l, o.font);
+    return say;
+}
+
+void TSay::SetText(const std::string& text)
+{
+    if (auto* l = sayOf(*this)) l->setText(toQ(text));
+}
+
+std::string TSay::text() const
+{
+    auto* l = sayOf(*this);
+    return l ? fromQ(l->text()) : "";
+}
+
+RGB TSay::fore() const { return sayOf(*this) ? sayOf(*this)->fore : 0; }
+RGB TSay::back() const { return sayOf(*this) ? sayOf(*this)->back : 0; }
+bool TSay::centred() const { return sayOf(*this) && sayOf(*this)->centred; }
+
+// ---- gets ------------------------------------------------------------------------
+
+namespace {
+
+class GetEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    std::size_t width = 0;   // the edited variable's width; 0 for no limit
+};
+
+GetEdit* getOf(const TGet& g) { return dynamic_cast<GetEdit*>(widgetOf(g)); }
+
+}  // namespace
+
+std::shared_ptr<TGet> TGet::New(const std::shared_ptr<TDialog>& dialog, std::string initial, const Options& o)
+{
+    ensureApp();
+    auto get = std::make_shared<TGet>();
+    auto* e = new GetEdit(dialogParent(dialog, get));
+    e->width = initial.size();
+    // The value is edited without its trailing blanks and given back padded.
+    while (!initial.empty() && initial.back() == ' ') initial.pop_back();
+    e->setText(toQ(initial));
+    if (e->width > 0) e->setMaxLength(int(e->width));
+    if (o.picture.find('!') != std::string::npos) {
+        e->setText(e->text().toUpper());
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            const int pos = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(pos);
+        });
+    }
+    e->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    attachControl(*get, e, o.font);
+    return get;
+}
+
+std::string TGet::text() const
+{
+    auto* e = getOf(*this);
+    if (!e) return "";
+    std::string t = fromQ(e->text());
+    if (t.size() < e->width) t.append(e->width - t.size(), ' ');
+    return t;
+}
+
+void TGet::SetText(const std::string& text)
+{
+    if (auto* e = getOf(*this)) e->setText(toQ(text));
+}
+
+// ---- ribbon buttons -----------------------------------------------------------------
+
+namespace {
+
+class RBtnWidget : public QWidget {
+public:
+    explicit RBtnWidget(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    std::string caption;
+    std::function<void()> action;
+    RGB resting = rgb(192, 192, 192), over = rgb(224, 224, 224), text = 0;
+    int radius = 0;
+    bool centred = true;
+    bool hovered = false;
+    bool pressed = false;
+    // The cached background: built on a paint when missing, dropped by DeleteBrush.
+    QPixmap brushRest, brushOver;
+
+    void click()
+    {
+        if (isEnabled() && action) {
+            auto fn = action;
+            fn();
+        }
+    }
+
+    void dropBrush()
+    {
+        brushRest = QPixmap();
+        brushOver = QPixmap();
+    }
+
+protected:
+    QPixmap face(RGB colour) const
+    {
+        QPixmap pm(size());
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(qcolor(colour));
+        // The radius is the corner's ellipse size, as round rectangles take it.
+        const qreal r = std::min<qreal>(radius / 2.0, std::min(width(), height()) / 2.0);
+        p.drawRoundedRect(QRectF(rect()), r, r);
+        return pm;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (brushRest.isNull() || brushRest.size() != size()) {
+            brushRest = face(resting);
+            brushOver = face(over);
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, hovered && isEnabled() ? brushOver : brushRest);
+        p.setPen(qcolor(text));
+        p.setFont(font());
+        const int flags = (centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextShowMnemonic;
+        p.drawText(rect(), flags, toQ(caption));
+    }
+
+    void enterEvent(QEnterEvent*) override
+    {
+        hovered = true;
+        update();
+    }
+
+    void leaveEvent(QEvent*) override
+    {
+        hovered = false;
+        pressed = false;
+        update();
+    }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton) pressed = true;
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const bool hit = pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        pressed = false;
+        if (hit) guarded([this] { click(); });
+    }
+
+private:
+};
+
+RBtnWidget* btnOf(const TRBtn& b) { return dynamic_cast<RBtnWidget*>(widgetOf(b)); }
+
+}  // namespace
+
+std::shared_ptr<TRBtn> TRBtn::New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
+                                  std::function<void()> action, const Options& o)
+{
+    ensureApp();
+    auto btn = std::make_shared<TRBtn>();
+    auto* b = new RBtnWidget(dialogParent(dialog, btn));
+    b->caption = caption;
+    b->action = std::move(action);
+    b->radius = o.radius;
+    b->centred = o.centred;
+    b->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    attachControl(*btn, b, o.font);
+    return btn;
+}
+
+std::string TRBtn::caption() const { return btnOf(*this) ? btnOf(*this)->caption : ""; }
+
+void TRBtn::Click()
+{
+    if (auto* b = btnOf(*this)) b->click();
+}
+
+void TRBtn::SetColors(RGB resting, RGB over, RGB text)
+{
+    if (auto* b = btnOf(*this)) {
+        b->resting = resting;
+        b->over = over;
+        b->text = text;
+        b->update();
+    }
+}
+
+RGB TRBtn::resting() const { return btnOf(*this) ? btnOf(*this)->resting : 0; }
+RGB TRBtn::over() const { return btnOf(*this) ? btnOf(*this)->over : 0; }
+RGB TRBtn::textColour() const { return btnOf(*this) ? btnOf(*this)->text : 0; }
+int TRBtn::radius() const { return btnOf(*this) ? btnOf(*this)->radius : 0; }
+bool TRBtn::hasBrush() const { return btnOf(*this) && !btnOf(*this)->brushRest.isNull(); }
+bool TRBtn::hovered() const { return btnOf(*this) && btnOf(*this)->hovered; }
+
+void TRBtn::DeleteBrush()
+{
+    if (auto* b = btnOf(*this)) b->dropBrush();
+}
+
+// ---- controls drawn by their own code ------------------------------------------------
+
+namespace {
+
+class PaintedWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(Painter&)> paint;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!paint) return;
+        QPainter p(this);
+        QtPainter painter(p, width(), height());
+        auto fn = paint;
+        guarded([&] { fn(painter); });
+    }
+};
+
+}  // namespace
+
+void TControl::MakePainted(const std::shared_ptr<TControl>& self, const std::shared_ptr<TDialog>& dialog, int row,
+                           int col, int w, int h, std::function<void(Painter&)> paint)
+{
+    ensureApp();
+    auto* pw = new PaintedWidget(dialogParent(dialog, self));
+    pw->paint = std::move(paint);
+    pw->setGeometry(unitRect(row, col, w, h));
+    attachControl(*self, pw, nullptr);
+}
+
+}  // namespace gui

@@ -1,0 +1,120 @@
+// Internals of the GUI kit shared by its own sources. Only the kit's .cpp files
+// include this header (it brings Qt in); guikit.h stays free of Qt.
+#pragma once
+
+#include <QColor>
+#include <QEventLoop>
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "platform/guikit/guikit.h"
+
+class QPainter;
+class QKeyEvent;
+
+namespace gui::detail {
+
+void ensureApp();   // init() with no arguments when nobody called it yet
+
+// Texts: the program's Windows-1252 bytes to and from Qt.
+QString toQ(const std::string& cp1252);
+std::string fromQ(const QString& s);
+// Host paths (UTF-8 file names) to and from Qt.
+QString pathQ(const std::string& hostPath);
+
+// Colours and fonts, converted in one place each.
+QColor qcolor(RGB c);
+RGB fromQColor(const QColor& c);
+QFont qfont(const TFont& f);
+
+// "&Salir" shown as "Salir"; a caption asked for matches with or without "&".
+std::string stripAmp(const std::string& caption);
+bool captionMatches(const std::string& shown, const std::string& asked);
+// The accelerator letter of a caption ("&Si" -> 's'), 0 for none.
+char accelerator(const std::string& caption);
+
+// ---- loops and errors -------------------------------------------------------
+// Code run from a Qt event handler goes through guarded(): an exception is kept
+// (the first one), the innermost loop of the kit is asked to quit, and the code
+// that started that loop rethrows it once the loop has returned.
+void guarded(const std::function<void()>& f);
+void rethrowPending();
+bool pending();
+
+class KitLoop {
+public:
+    KitLoop();
+    ~KitLoop();
+    KitLoop(const KitLoop&) = delete;
+    KitLoop& operator=(const KitLoop&) = delete;
+    void exec();   // returns at once when an exception is already pending
+    void quit();
+private:
+    QEventLoop loop_;
+};
+
+// ---- the test hook -------------------------------------------------------------
+bool hookSet();
+ShowHook currentHook();
+// Queues a call of the hook right after the current event, with ctx as the
+// receiver (dropped when ctx is gone). make builds the description then.
+void queueHook(QObject* ctx, std::function<Shown()> make);
+
+// ---- keys ------------------------------------------------------------------------
+int kitKeyOf(const QKeyEvent& e);          // 0 for keys the kit does not report
+void sendKey(QWidget* top, int key);       // a key typed into a top-level widget
+
+// ---- painting --------------------------------------------------------------------
+class QtPainter : public Painter {
+public:
+    QtPainter(QPainter& p, int w, int h) : p_(p), w_(w), h_(h) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    void drawPicture(const TPicture& picture, int x, int y, int w, int h) override;
+    void fillRect(int x, int y, int w, int h, RGB colour) override;
+    void fillEllipse(int x, int y, int w, int h, RGB colour) override;
+    void fillPie(int x, int y, int w, int h, double startDegrees, double spanDegrees, RGB colour) override;
+    void drawLine(int x1, int y1, int x2, int y2, RGB colour, int penWidth) override;
+    void drawText(int x, int y, int w, int h, const std::string& text, RGB colour, bool centred,
+                  const FontP& font) override;
+private:
+    QPainter& p_;
+    int w_, h_;
+};
+
+// A control's widget, as every control keeps it.
+QWidget* widgetOf(const TControl& c);
+void attachControl(TControl& c, QWidget* w, FontP font);
+// The dialog's widget, to parent controls on it; registers the control too.
+QWidget* dialogParent(const std::shared_ptr<TDialog>& dialog, const ControlP& control);
+// The window's client widget (children of the window sit there) and keeping a
+// control of the window alive as long as the window.
+QWidget* windowClient(const std::shared_ptr<TWindow>& window);
+void keepOnWindow(const std::shared_ptr<TWindow>& window, const ControlP& control);
+QWidget* windowWidget(const TWindow& window);
+// Grabs a top-level or child widget as it would be painted now.
+QImage grabWidget(QWidget* w);
+
+}  // namespace gui::detail
+
+struct gui::TPicture::Impl {
+    QImage image;
+};
+
+struct gui::TIcon::Impl {
+    QIcon icon;
+    QImage image;
+};
+
+struct gui::TControl::Impl {
+    QPointer<QWidget> widget;
+    FontP font;
+};

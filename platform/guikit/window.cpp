@@ -1,0 +1,650 @@
+// Windows with their menu bar, the icon group (the desktop of programs) and the
+// status bar.
+#include "platform/guikit/guikit_p.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace gui {
+
+using namespace detail;
+
+// ---- menus -------------------------------------------------------------------
+
+struct TMenuItem::Impl {
+    std::vector<QPointer<QAction>> actions;   // one per window showing the item
+};
+
+std::shared_ptr<TMenu> TMenu::New() { return std::make_shared<TMenu>(); }
+
+MenuItemP TMenu::Add(const std::string& prompt, std::function<void()> action)
+{
+    auto item = std::make_shared<TMenuItem>();
+    item->prompt = prompt;
+    item->action = std::move(action);
+    item->impl = std::make_shared<TMenuItem::Impl>();
+    items.push_back(item);
+    return item;
+}
+
+MenuItemP TMenu::AddSub(const std::string& prompt, std::shared_ptr<TMenu> sub)
+{
+    auto item = Add(prompt, nullptr);
+    item->submenu = std::move(sub);
+    return item;
+}
+
+void TMenuItem::SetPrompt(const std::string& p)
+{
+    prompt = p;
+    if (!impl) return;
+    for (auto& a : impl->actions) {
+        if (!a) continue;
+        a->setText(toQ(p));
+        if (QMenu* m = QMenu::menuInAction(a)) m->setTitle(toQ(p));
+    }
+}
+
+namespace {
+
+template <class Bar>
+void buildMenu(Bar* bar, const TMenu& menu)
+{
+    for (const auto& item : menu.items) {
+        if (!item->impl) item->impl = std::make_shared<TMenuItem::Impl>();
+        QAction* a = nullptr;
+        if (item->submenu) {
+            QMenu* m = bar->addMenu(toQ(item->prompt));
+            buildMenu(m, *item->submenu);
+            a = m->menuAction();
+        } else {
+            a = bar->addAction(toQ(item->prompt));
+            std::weak_ptr<TMenuItem> weak = item;
+            QObject::connect(a, &QAction::triggered, a, [weak] {
+                auto it = weak.lock();
+                if (it && it->action) {
+                    auto fn = it->action;
+                    guarded(fn);
+                }
+            });
+        }
+        a->setEnabled(item->enabled);
+        item->impl->actions.push_back(a);
+    }
+}
+
+QAction* findAction(const QList<QAction*>& actions, const std::string& caption)
+{
+    for (QAction* a : actions)
+        if (!a->isSeparator() && captionMatches(fromQ(a->text()), caption)) return a;
+    return nullptr;
+}
+
+int floorPx(double v) { return int(std::floor(v + 1e-9)); }
+
+}  // namespace
+
+// ---- windows ------------------------------------------------------------------
+
+class WindowWidget;
+
+struct TWindow::Impl {
+    TWindow* self = nullptr;
+    Options options;
+    QPointer<WindowWidget> widget;
+    QPointer<QWidget> client;        // the central widget: children and the client control
+    ControlP control;                // the client control
+    std::vector<ControlP> children;  // controls kept alive with the window
+    bool closed = false;
+    bool allowClose = false;         // End() has run the check: the posted close goes through
+    bool initDone = false;
+    bool wantMaximized = false;
+    KitLoop* loop = nullptr;
+};
+
+class WindowWidget : public QMainWindow {
+public:
+    explicit WindowWidget(TWindow::Impl* d) : d_(d) {}
+    void detach() { d_ = nullptr; }
+
+    int clientTop() const
+    {
+        const QWidget* m = menuWidget();
+        return m && !m->isHidden() ? m->geometry().bottom() + 1 : 0;
+    }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!d_ || d_->closed) return e->accept();
+        bool ok = true;
+        if (!d_->allowClose && d_->self->closeCheck) {
+            auto check = d_->self->closeCheck;
+            guarded([&] { ok = check(); });
+            if (!d_) return e->accept();
+            if (pending()) ok = true;   // the failure leaves through Activate
+        }
+        d_->allowClose = false;
+        if (!ok) return e->ignore();
+        d_->closed = true;
+        e->accept();
+        if (d_->loop) d_->loop->quit();
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!d_ || !d_->self->paintAction) return;
+        QPainter p(this);
+        const int top = clientTop();
+        p.translate(0, top);
+        QtPainter painter(p, width(), height() - top);
+        auto paint = d_->self->paintAction;
+        guarded([&] { paint(painter); });
+    }
+
+private:
+    TWindow::Impl* d_;
+};
+
+std::shared_ptr<TWindow> TWindow::New(const Options& options)
+{
+    ensureApp();
+    auto win = std::make_shared<TWindow>();
+    win->impl = std::make_unique<Impl>();
+    Impl* d = win->impl.get();
+    d->self = win.get();
+    d->options = options;
+    auto* w = new WindowWidget(d);
+    d->widget = w;
+    w->setWindowTitle(toQ(options.caption));
+    if (options.icon && options.icon->valid()) w->setWindowIcon(options.icon->impl->icon);
+    if (options.menu) buildMenu(w->menuBar(), *options.menu);
+    auto* client = new QWidget(w);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    w->setCentralWidget(client);
+    d->client = client;
+    // The normal-size position, from the kit's character grid.
+    const int x = floorPx(options.left * COL_PIXELS), y = floorPx(options.top * ROW_PIXELS);
+    const int r = floorPx(options.right * COL_PIXELS), b = floorPx(options.bottom * ROW_PIXELS);
+    w->setGeometry(x, y, std::max(1, r - x), std::max(1, b - y));
+    return win;
+}
+
+TWindow::~TWindow()
+{
+    if (!impl) return;
+    impl->control.reset();
+    impl->children.clear();
+    if (impl->widget) {
+        impl->widget->detach();
+        impl->widget->hide();
+        impl->widget->deleteLater();
+    }
+}
+
+void TWindow::SetControl(std::shared_ptr<TControl> control)
+{
+    QWidget* cw = control ? widgetOf(*control) : nullptr;
+    if (!impl->client || !cw) return;
+    if (impl->control && impl->control != control)
+        if (QWidget* old = widgetOf(*impl->control)) impl->client->layout()->removeWidget(old);
+    if (cw->parentWidget() != impl->client) cw->setParent(impl->client);
+    impl->client->layout()->addWidget(cw);
+    cw->show();
+    cw->setFocus();
+    impl->control = std::move(control);
+}
+
+void TWindow::Maximize()
+{
+    impl->wantMaximized = true;
+    if (impl->widget && impl->widget->isVisible()) impl->widget->showMaximized();
+}
+
+void TWindow::Resize()
+{
+    if (impl->client && impl->client->layout()) impl->client->layout()->activate();
+}
+
+void TWindow::SetFocus()
+{
+    if (!impl->widget) return;
+    impl->widget->raise();
+    impl->widget->activateWindow();
+    if (impl->control)
+        if (QWidget* cw = widgetOf(*impl->control)) cw->setFocus();
+}
+
+void TWindow::Activate(const std::string& show)
+{
+    WindowWidget* w = impl->widget;
+    if (!w || impl->closed) return;
+    std::string s;
+    for (char c : show) s += char(std::toupper(static_cast<unsigned char>(c)));
+    if (s == "MAXIMIZED" || (s != "NORMAL" && impl->wantMaximized)) w->showMaximized();
+    else w->showNormal();
+    w->raise();
+    w->activateWindow();
+    if (impl->control)
+        if (QWidget* cw = widgetOf(*impl->control)) cw->setFocus();
+    auto forceClose = [this] {
+        impl->closed = true;
+        if (impl->widget) impl->widget->hide();
+    };
+    QCoreApplication::processEvents();
+    if (!impl->initDone && initAction) {
+        impl->initDone = true;
+        try {
+            auto init = initAction;
+            init();
+        } catch (...) {
+            forceClose();
+            throw;
+        }
+    }
+    if (impl->closed) return rethrowPending();
+    TWindow* self = this;
+    queueHook(w, [self, w] {
+        Shown s;
+        s.kind = Shown::Window;
+        s.title = fromQ(w->windowTitle());
+        s.window = self;
+        s.width = w->width();
+        s.height = w->height();
+        QPointer<WindowWidget> pw = w;
+        s.key = [pw](int k) {
+            if (pw) sendKey(pw, k);
+        };
+        s.close = [pw] {
+            if (pw) pw->close();
+        };
+        s.press = [](const std::string& caption) {
+            throw std::runtime_error("a window has no button \"" + caption + "\"");
+        };
+        return s;
+    });
+    KitLoop loop;
+    impl->loop = &loop;
+    if (!impl->closed) loop.exec();
+    impl->loop = nullptr;
+    if (!impl->closed) forceClose();
+    rethrowPending();
+}
+
+bool TWindow::End()
+{
+    if (!exists()) return false;
+    if (closeCheck) {
+        auto check = closeCheck;
+        if (!check()) return false;
+    }
+    if (!exists()) return true;   // the check itself closed the window
+    impl->allowClose = true;
+    QPointer<WindowWidget> w = impl->widget;
+    QTimer::singleShot(0, w, [w] {
+        if (w) w->close();
+    });
+    return true;
+}
+
+bool TWindow::exists() const { return impl && impl->widget && !impl->closed; }
+bool TWindow::visible() const { return impl && impl->widget && impl->widget->isVisible(); }
+std::string TWindow::caption() const { return impl && impl->widget ? fromQ(impl->widget->windowTitle()) : ""; }
+MenuP TWindow::menu() const { return impl ? impl->options.menu : nullptr; }
+int TWindow::width() const { return impl && impl->widget ? impl->widget->width() : 0; }
+int TWindow::height() const { return impl && impl->widget ? impl->widget->height() : 0; }
+int TWindow::clientWidth() const { return width(); }
+int TWindow::clientHeight() const
+{
+    return impl && impl->widget ? impl->widget->height() - impl->widget->clientTop() : 0;
+}
+
+namespace detail {
+
+QWidget* windowWidget(const TWindow& window) { return window.impl ? window.impl->widget.data() : nullptr; }
+
+QWidget* windowClient(const std::shared_ptr<TWindow>& window)
+{
+    return window && window->impl ? window->impl->client.data() : nullptr;
+}
+
+void keepOnWindow(const std::shared_ptr<TWindow>& window, const ControlP& control)
+{
+    if (window && window->impl) window->impl->children.push_back(control);
+}
+
+}  // namespace detail
+
+// ---- menus as shown, for tests ----------------------------------------------------
+
+namespace {
+
+// The actions of the menu at path (the menu bar for an empty path).
+bool actionsAt(TWindow& window, const std::vector<std::string>& path, QList<QAction*>& out)
+{
+    auto* w = static_cast<QMainWindow*>(windowWidget(window));
+    if (!w || !w->menuWidget()) return false;
+    out = w->menuBar()->actions();
+    for (const auto& caption : path) {
+        QAction* a = findAction(out, caption);
+        QMenu* m = a ? QMenu::menuInAction(a) : nullptr;
+        if (!m) return false;
+        out = m->actions();
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> menuCaptions(TWindow& window, const std::vector<std::string>& path)
+{
+    std::vector<std::string> out;
+    QList<QAction*> actions;
+    if (!actionsAt(window, path, actions)) return out;
+    for (QAction* a : actions)
+        if (!a->isSeparator()) out.push_back(fromQ(a->text()));
+    return out;
+}
+
+bool chooseMenu(TWindow& window, const std::vector<std::string>& path)
+{
+    if (path.empty()) return false;
+    QList<QAction*> actions;
+    if (!actionsAt(window, {path.begin(), path.end() - 1}, actions)) return false;
+    QAction* a = findAction(actions, path.back());
+    if (!a || QMenu::menuInAction(a) || !a->isEnabled()) return false;
+    a->trigger();
+    return true;
+}
+
+// ---- icon group ------------------------------------------------------------------
+
+namespace {
+
+class IconList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::vector<std::function<void()>> actions;
+    bool editable = false;
+
+    void run(int row)
+    {
+        if (row < 0 || row >= int(actions.size()) || !actions[std::size_t(row)]) return;
+        auto fn = actions[std::size_t(row)];
+        guarded(fn);
+    }
+
+    void setEditable(bool on)
+    {
+        editable = on;
+        setEditTriggers(on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                           : QAbstractItemView::NoEditTriggers);
+        for (int i = 0; i < count(); ++i) setItemEditable(item(i));
+    }
+
+    void setItemEditable(QListWidgetItem* it)
+    {
+        it->setFlags(editable ? it->flags() | Qt::ItemIsEditable : it->flags() & ~Qt::ItemIsEditable);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        executeDelayedItemsLayout();   // arrows move by the icons' places
+        if (state() != QAbstractItemView::EditingState) {
+            if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                run(currentRow());
+                return e->accept();
+            }
+            if (e->key() == Qt::Key_F2) {
+                if (editable && currentItem()) editItem(currentItem());
+                return e->accept();
+            }
+        }
+        QListWidget::keyPressEvent(e);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        QListWidgetItem* it = itemAt(e->position().toPoint());
+        if (!it) return;
+        setCurrentItem(it);
+        run(row(it));
+    }
+};
+
+IconList* listOf(const TIconGroup& g) { return dynamic_cast<IconList*>(widgetOf(g)); }
+
+}  // namespace
+
+std::shared_ptr<TIconGroup> TIconGroup::New(const std::shared_ptr<TWindow>& owner, const Options& o)
+{
+    ensureApp();
+    auto g = std::make_shared<TIconGroup>();
+    auto* list = new IconList(windowClient(owner));
+    list->setViewMode(QListView::IconMode);
+    list->setMovement(QListView::Static);
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setWordWrap(true);
+    list->setIconSize(QSize(32, 32));
+    list->setGridSize(QSize(104, 84));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setDragEnabled(o.draggable);
+    list->setDragDropMode(o.draggable ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    list->setHorizontalScrollBarPolicy(o.hscroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(o.vscroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setFrameShape(o.border ? QFrame::StyledPanel : QFrame::NoFrame);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The window's background shows through the desktop.
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
+    QPalette pal = list->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    list->setPalette(pal);
+    list->setGeometry(o.x, o.y, o.w, o.h);
+    attachControl(*g, list, o.font);
+    keepOnWindow(owner, g);
+    return g;
+}
+
+void TIconGroup::Add(const IconP& icon, const std::string& caption, std::function<void()> action)
+{
+    IconList* list = listOf(*this);
+    if (!list) return;
+    auto* it = new QListWidgetItem(icon && icon->valid() ? icon->impl->icon : QIcon(), toQ(caption), list);
+    it->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    list->setItemEditable(it);
+    list->actions.push_back(std::move(action));
+    if (list->currentRow() < 0) list->setCurrentRow(0);
+}
+
+void TIconGroup::SetEditable(bool on)
+{
+    if (IconList* list = listOf(*this)) list->setEditable(on);
+}
+
+int TIconGroup::count() const
+{
+    IconList* list = listOf(*this);
+    return list ? list->count() : 0;
+}
+
+std::string TIconGroup::caption(int oneBased) const
+{
+    IconList* list = listOf(*this);
+    if (!list || oneBased < 1 || oneBased > list->count()) return "";
+    return fromQ(list->item(oneBased - 1)->text());
+}
+
+int TIconGroup::focused() const
+{
+    IconList* list = listOf(*this);
+    return list ? list->currentRow() + 1 : 0;
+}
+
+void TIconGroup::Run(int oneBased)
+{
+    IconList* list = listOf(*this);
+    if (!list || oneBased < 1 || oneBased > int(list->actions.size())) return;
+    if (auto fn = list->actions[std::size_t(oneBased - 1)]) fn();
+}
+
+// ---- status bar --------------------------------------------------------------------
+
+namespace {
+
+// The keyboard indicators: lock and insert states as toggled by their keys,
+// which the window system does not report to Qt itself.
+struct KeyboardState : QObject {
+    bool caps = false, num = false, insert = true;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // Keys reach the top-level window first, then its widgets: count them once.
+        if (e->type() == QEvent::KeyPress && o->isWindowType()) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (!k->isAutoRepeat()) {
+                if (k->key() == Qt::Key_CapsLock) caps = !caps;
+                else if (k->key() == Qt::Key_NumLock) num = !num;
+                else if (k->key() == Qt::Key_Insert) insert = !insert;
+            }
+        }
+        return false;
+    }
+    std::string text() const
+    {
+        std::string s;
+        auto add = [&](bool on, const char* t) {
+            if (!on) return;
+            if (!s.empty()) s += ' ';
+            s += t;
+        };
+        add(caps, "MAY");
+        add(num, "NUM");
+        add(insert, "INS");
+        return s;
+    }
+};
+
+KeyboardState* keyboardState()
+{
+    static KeyboardState* k = [] {
+        auto* s = new KeyboardState;
+        qApp->installEventFilter(s);
+        return s;
+    }();
+    return k;
+}
+
+class MsgBarWidget : public QStatusBar {
+public:
+    MsgBarWidget(QWidget* parent, const std::string& text, const TMsgBar::Options& o) : QStatusBar(parent)
+    {
+        setSizeGripEnabled(false);
+        if (!o.inset) setStyleSheet("QStatusBar::item { border: none; }");
+        auto label = [&](const QString& t, Qt::Alignment a) {
+            auto* l = new QLabel(t, this);
+            l->setAlignment(a);
+            l->setFrameShape(o.inset ? QFrame::Panel : QFrame::NoFrame);
+            l->setFrameShadow(QFrame::Sunken);
+            return l;
+        };
+        message = label(toQ(text), (o.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        addWidget(message, 1);
+        if (o.keyboard) {
+            keyboard = label(QString(), Qt::AlignCenter);
+            keyboard->setMinimumWidth(fontMetrics().horizontalAdvance("MAY NUM INS") + 12);
+            addPermanentWidget(keyboard);
+        }
+        if (o.date) {
+            date = label(QString(), Qt::AlignCenter);
+            date->setMinimumWidth(fontMetrics().horizontalAdvance("00/00/0000") + 12);
+            addPermanentWidget(date);
+        }
+        if (o.clock) {
+            clock = label(QString(), Qt::AlignCenter);
+            clock->setMinimumWidth(fontMetrics().horizontalAdvance("00:00:00") + 12);
+            addPermanentWidget(clock);
+        }
+        keyboardState();
+        tick();
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] { tick(); });
+        timer->start(1000);
+    }
+
+    void tick()
+    {
+        if (clock) clock->setText(QTime::currentTime().toString("hh:mm:ss"));
+        if (date) date->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+        if (keyboard) keyboard->setText(QString::fromStdString(keyboardState()->text()));
+    }
+
+    QLabel* message = nullptr;
+    QLabel* keyboard = nullptr;
+    QLabel* date = nullptr;
+    QLabel* clock = nullptr;
+};
+
+MsgBarWidget* barOf(const TMsgBar& b) { return dynamic_cast<MsgBarWidget*>(widgetOf(b)); }
+
+}  // namespace
+
+std::shared_ptr<TMsgBar> TMsgBar::New(const std::shared_ptr<TWindow>& owner, const std::string& text, const Options& o)
+{
+    ensureApp();
+    auto bar = std::make_shared<TMsgBar>();
+    auto* w = static_cast<QMainWindow*>(owner ? windowWidget(*owner) : nullptr);
+    auto* sb = new MsgBarWidget(w, text, o);
+    if (w) w->setStatusBar(sb);
+    attachControl(*bar, sb, nullptr);
+    keepOnWindow(owner, bar);
+    return bar;
+}
+
+std::string TMsgBar::text() const
+{
+    auto* b = barOf(*this);
+    return b ? fromQ(b->message->text()) : "";
+}
+
+std::string TMsgBar::clockText() const
+{
+    auto* b = barOf(*this);
+    if (b) b->tick();
+    return b && b->clock ? fromQ(b->clock->text()) : "";
+}
+
+std::string TMsgBar::dateText() const
+{
+    auto* b = barOf(*this);
+    if (b) b->tick();
+    return b && b->date ? fromQ(b->date->text()) : "";
+}
+
+std::string TMsgBar::keyboardText() const
+{
+    auto* b = barOf(*this);
+    if (b) b->tick();
+    return b && b->keyboard ? fromQ(b->keyboard->text()) : "";
+}
+
+}  // namespace gui

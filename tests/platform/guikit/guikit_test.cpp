@@ -1,0 +1,908 @@
+// The GUI kit driven headless through its test hook, as a user would drive it.
+#include "platform/guikit/guikit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using namespace gui;
+
+namespace {
+
+// Installs a hook for one test and puts the previous one back.
+struct Hook {
+    explicit Hook(ShowHook h) : old(setShowHook(std::move(h))) {}
+    ~Hook() { setShowHook(old); }
+    ShowHook old;
+};
+
+bool isShown(const std::string& title)
+{
+    auto t = shownTitles();
+    return std::find(t.begin(), t.end(), title) != t.end();
+}
+
+class GuiKit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init();
+        dir = fs::temp_directory_path() / ("guikit_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+void put16(std::string& s, unsigned v)
+{
+    s += char(v & 0xFF);
+    s += char((v >> 8) & 0xFF);
+}
+
+void put32(std::string& s, unsigned v)
+{
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A 24-bit BMP of one colour.
+void writeBmp(const std::string& path, int w, int h, RGB colour)
+{
+    const int row = (w * 3 + 3) / 4 * 4;
+    std::string s = "BM";
+    put32(s, unsigned(54 + row * h));
+    put32(s, 0);
+    put32(s, 54);
+    put32(s, 40);
+    put32(s, unsigned(w));
+    put32(s, unsigned(h));
+    put16(s, 1);
+    put16(s, 24);
+    put32(s, 0);
+    put32(s, unsigned(row * h));
+    put32(s, 2835);
+    put32(s, 2835);
+    put32(s, 0);
+    put32(s, 0);
+    for (int y = 0; y < h; ++y) {
+        std::string line;
+        for (int x = 0; x < w; ++x) {
+            line += char((colour >> 16) & 0xFF);   // blue, green, red
+            line += char((colour >> 8) & 0xFF);
+            line += char(colour & 0xFF);
+        }
+        line.resize(std::size_t(row), '\0');
+        s += line;
+    }
+    writeFile(path, s);
+}
+
+// A 32x32 icon of one colour, 32 bits per pixel, as Windows stores it.
+void writeIco(const std::string& path, RGB colour)
+{
+    std::string s;
+    put16(s, 0);
+    put16(s, 1);   // icon
+    put16(s, 1);   // one image
+    s += char(32);
+    s += char(32);
+    s += char(0);
+    s += char(0);
+    put16(s, 1);
+    put16(s, 32);
+    const unsigned bytes = 40 + 32 * 32 * 4 + 32 * 4;
+    put32(s, bytes);
+    put32(s, 22);
+    put32(s, 40);
+    put32(s, 32);
+    put32(s, 64);   // colour and mask halves
+    put16(s, 1);
+    put16(s, 32);
+    put32(s, 0);
+    put32(s, 32 * 32 * 4 + 32 * 4);
+    put32(s, 0);
+    put32(s, 0);
+    put32(s, 0);
+    put32(s, 0);
+    for (int i = 0; i < 32 * 32; ++i) {
+        s += char((colour >> 16) & 0xFF);
+        s += char((colour >> 8) & 0xFF);
+        s += char(colour & 0xFF);
+        s += char(0xFF);
+    }
+    s += std::string(32 * 4, '\0');   // mask: all shown
+    writeFile(path, s);
+}
+
+TDialog::Options pixelBox(int top, int left, int bottom, int right)
+{
+    TDialog::Options o;
+    o.title = "Caja";
+    o.top = top;
+    o.left = left;
+    o.bottom = bottom;
+    o.right = right;
+    return o;
+}
+
+}  // namespace
+
+// ---- dialogs ----------------------------------------------------------------------
+
+TEST_F(GuiKit, DialogsAreSizedInPixelsOrInTextRowsAndColumns)
+{
+    struct Case {
+        bool pixels;
+        int top, left, bottom, right;
+        int width, height;
+    };
+    // Rows are 15.1 pixels, columns 7.9, each corner rounded down.
+    for (auto c : {Case{true, 0, 0, 100, 150, 150, 100}, Case{true, 10, 20, 125, 220, 200, 115},
+                   Case{false, 0, 0, 10, 20, 158, 151}, Case{false, 0, 0, 20, 65, 513, 302},
+                   Case{false, 1, 5, 20, 70, 514, 287}}) {
+        auto o = pixelBox(c.top, c.left, c.bottom, c.right);
+        o.pixels = c.pixels;
+        o.back = rgb(10, 20, 30);
+        auto dlg = TDialog::New(o);
+        int seenW = 0, seenH = 0;
+        RGB inside = 0, outside = 1;
+        Hook hook([&](Shown& s) {
+            ASSERT_EQ(s.kind, Shown::Dialog);
+            seenW = s.width;
+            seenH = s.height;
+            inside = pixelAt(*s.dialog, s.width - 1, s.height - 1);
+            outside = pixelAt(*s.dialog, s.width, s.height);
+            s.close();
+        });
+        dlg->Activate();
+        EXPECT_EQ(dlg->width(), c.width) << c.bottom << "," << c.right;
+        EXPECT_EQ(dlg->height(), c.height) << c.bottom << "," << c.right;
+        EXPECT_EQ(seenW, c.width);
+        EXPECT_EQ(seenH, c.height);
+        // The box on the screen has that size, in its background colour.
+        EXPECT_EQ(inside, rgb(10, 20, 30));
+        EXPECT_EQ(outside, 0u);
+    }
+}
+
+TEST_F(GuiKit, ModalDialogAnsweredByTheHookReturnsAndIsGone)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 100, 200));
+    std::weak_ptr<TDialog> weak = dlg;
+    bool pressed = false;
+    TRBtn::Options b;
+    b.row = 20;
+    b.col = 10;
+    b.w = 55;
+    b.h = 13;
+    TRBtn::New(dlg, "&Aceptar", [&, weak] {
+        pressed = true;
+        if (auto d = weak.lock()) d->End();
+    }, b);
+    bool shownWhileOpen = false;
+    Hook hook([&](Shown& s) {
+        shownWhileOpen = isShown("Caja");
+        s.press("Aceptar");   // matches "&Aceptar"
+    });
+    dlg->Activate(true, true);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(shownWhileOpen);
+    EXPECT_FALSE(isShown("Caja"));
+}
+
+TEST_F(GuiKit, ValidIsAskedOnEveryCloseRequestAndCanRefuse)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 100, 200));
+    int asked = 0;
+    dlg->valid = [&] { return ++asked >= 3; };
+    Hook hook([&](Shown& s) {
+        s.close();                 // the close box: refused
+        EXPECT_TRUE(isShown("Caja"));
+        s.key(K_ESC);              // Escape: refused
+        EXPECT_TRUE(isShown("Caja"));
+        s.dialog->End();           // allowed
+    });
+    dlg->Activate();
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(isShown("Caja"));
+}
+
+TEST_F(GuiKit, KeyHandlerSeesEveryKeyWhileAnOffScreenGetHasTheFocus)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 100, 150));
+    TGet::Options g;
+    g.row = 10000;
+    g.col = 10000;
+    g.w = 10;
+    g.h = 10;
+    auto get = TGet::New(dlg, "", g);
+    std::vector<int> keys;
+    dlg->keyDown = [&](int k) { keys.push_back(k); };
+    Hook hook([&](Shown& s) {
+        for (int k : std::vector<int>{int('S'), int('n'), int('7'), K_UP, K_F2, K_ENTER}) s.key(k);
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(keys, (std::vector<int>{'S', 'n', '7', K_UP, K_F2, K_ENTER}));
+    EXPECT_EQ(get->x(), 20000);
+    EXPECT_EQ(get->text(), "Sn7");   // far outside the box, it still took the typing
+}
+
+TEST_F(GuiKit, GetGivesItsTextBackPaddedToTheVariablesWidth)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 100, 300));
+    TGet::Options g;
+    g.row = 5;
+    g.col = 5;
+    g.w = 60;
+    g.h = 10;
+    g.picture = "@!";
+    auto get = TGet::New(dlg, "ab      ", g);
+    EXPECT_EQ(get->text(), "AB      ");
+    Hook hook([&](Shown& s) {
+        for (int k : std::vector<int>{K_END, int('c'), int('d'), int('e'), int('f'), int('g'), int('h'), int('i')}) s.key(k);
+        s.close();
+    });
+    dlg->Activate();
+    // Typed in upper case, and no longer than the eight places of the variable.
+    EXPECT_EQ(get->text(), "ABCDEFGH");
+}
+
+TEST_F(GuiKit, SayShowsItsTextCentredInItsColours)
+{
+    auto font = TFont::New("Lucida Console", 0, 13);
+    auto o = pixelBox(0, 0, 100, 300);
+    o.back = rgb(255, 255, 255);
+    auto dlg = TDialog::New(o);
+    struct Case {
+        bool centred;
+        bool transparent;
+    };
+    std::vector<std::shared_ptr<TSay>> says;
+    int row = 5;
+    for (auto c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+        TSay::Options s;
+        s.row = row;
+        s.col = 6;
+        s.w = 130;
+        s.h = 9;
+        s.centred = c.centred;
+        s.fore = rgb(200, 0, 0);
+        s.back = rgb(0, 0, 200);
+        s.transparent = c.transparent;
+        s.font = font;
+        says.push_back(TSay::New(dlg, "Alerta", s));
+        row += 12;
+    }
+    EXPECT_EQ(dlg->controls().size(), 3u);
+    const auto& say = *says[0];
+    EXPECT_EQ(say.text(), "Alerta");
+    EXPECT_EQ(say.fore(), rgb(200, 0, 0));
+    EXPECT_EQ(say.back(), rgb(0, 0, 200));
+    EXPECT_TRUE(say.centred());
+    EXPECT_FALSE(says[1]->centred());
+    EXPECT_EQ(say.x(), 12);
+    EXPECT_EQ(say.y(), 10);
+    EXPECT_EQ(say.w(), 260);
+    EXPECT_EQ(say.h(), 18);
+    EXPECT_EQ(say.font(), font);
+
+    // Where the text lies: the columns of its red pixels inside the say.
+    auto inkSpan = [&](const TSay& s) {
+        int first = -1, last = -1;
+        for (int x = 0; x < s.w(); ++x)
+            for (int y = 0; y < s.h(); ++y) {
+                const RGB p = pixelAt(*dlg, s.x() + x, s.y() + y);
+                if ((p & 0xFF) > 120 && ((p >> 16) & 0xFF) < 100) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+            }
+        return std::pair{first, last};
+    };
+    auto [cFirst, cLast] = inkSpan(*says[0]);
+    ASSERT_GE(cFirst, 0);
+    EXPECT_NEAR((cFirst + cLast) / 2.0, says[0]->w() / 2.0, 4.0);
+    auto [lFirst, lLast] = inkSpan(*says[1]);
+    ASSERT_GE(lFirst, 0);
+    EXPECT_LT(lFirst, 4);
+    (void)lLast;
+    (void)cLast;
+    // An opaque say fills its box with its background; a transparent one shows the dialog's.
+    EXPECT_EQ(pixelAt(*dlg, says[0]->x() + 1, says[0]->y() + 1), rgb(0, 0, 200));
+    EXPECT_EQ(pixelAt(*dlg, says[2]->x() + 1, says[2]->y() + 1), rgb(255, 255, 255));
+}
+
+TEST_F(GuiKit, TextsCrossIntoTheScreenAsWindows1252)
+{
+    const std::string text = "N\xF3mina \x80 5 \x93" "ok\x94";   // Nómina € 5 “ok”
+    auto o = pixelBox(0, 0, 100, 300);
+    o.title = "Descripci\xF3n";
+    auto dlg = TDialog::New(o);
+    TSay::Options s;
+    s.w = 100;
+    s.h = 9;
+    auto say = TSay::New(dlg, text, s);
+    std::vector<std::string> titles;
+    Hook hook([&](Shown& sh) {
+        titles = shownTitles();
+        sh.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(say->text(), text);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Descripci\xF3n"), titles.end());
+}
+
+TEST_F(GuiKit, HookFailureClosesTheDialogAndComesOutOfActivate)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Shown&)> hook;
+    };
+    for (const auto& c : {Case{"throws", [](Shown&) { throw std::runtime_error("hook"); }},
+                          Case{"presses a missing button", [](Shown& s) { s.press("&Nada"); }}}) {
+        auto dlg = TDialog::New(pixelBox(0, 0, 100, 150));
+        Hook hook(c.hook);
+        EXPECT_THROW(dlg->Activate(), std::runtime_error) << c.what;
+        EXPECT_FALSE(isShown("Caja")) << c.what;
+    }
+}
+
+TEST_F(GuiKit, ButtonActionThatThrowsLeavesThroughActivateAfterTheBoxClosed)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 100, 150));
+    TRBtn::Options b;
+    b.w = 40;
+    b.h = 13;
+    auto btn = TRBtn::New(dlg, "&Si", [] { throw std::logic_error("action"); }, b);
+    Hook hook([&](Shown&) { mouseClick(*btn); });   // a real click: run from Qt's handler
+    EXPECT_THROW(dlg->Activate(), std::logic_error);
+    EXPECT_FALSE(isShown("Caja"));
+}
+
+TEST_F(GuiKit, InitActionRunsOnceWhenTheDialogIsShown)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 100, 150));
+    int inits = 0;
+    bool visibleAtInit = false;
+    dlg->initAction = [&] {
+        ++inits;
+        visibleAtInit = isShown("Caja");
+    };
+    int initsWhenHooked = -1;
+    Hook hook([&](Shown& s) {
+        initsWhenHooked = inits;
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(inits, 1);
+    EXPECT_TRUE(visibleAtInit);
+    EXPECT_EQ(initsWhenHooked, 1);
+}
+
+// ---- ribbon buttons ----------------------------------------------------------------
+
+class RibbonButton : public GuiKit {
+protected:
+    void SetUp() override
+    {
+        GuiKit::SetUp();
+        auto o = pixelBox(0, 0, 100, 200);
+        o.back = rgb(255, 255, 255);
+        dlg = TDialog::New(o);
+        TRBtn::Options b;
+        b.row = 10;
+        b.col = 10;
+        b.w = 55;
+        b.h = 13;
+        b.radius = 20;
+        btn = TRBtn::New(dlg, "&Si", [this] { ++clicks; }, b);
+    }
+    // A point of the button's face away from its caption and corners.
+    RGB face() { return pixelAt(*dlg, btn->x() + btn->w() / 2, btn->y() + 2); }
+    DialogP dlg;
+    RBtnP btn;
+    int clicks = 0;
+};
+
+TEST_F(RibbonButton, PaintsItsColoursAndRoundedCorners)
+{
+    btn->SetColors(128, 255, 16777215);
+    EXPECT_EQ(btn->resting(), 128u);
+    EXPECT_EQ(btn->over(), 255u);
+    EXPECT_EQ(btn->textColour(), 16777215u);
+    EXPECT_EQ(btn->radius(), 20);
+    EXPECT_EQ(btn->w(), 110);
+    EXPECT_EQ(btn->h(), 26);
+    EXPECT_EQ(face(), 128u);
+    // The corner is cut: the dialog shows there.
+    EXPECT_EQ(pixelAt(*dlg, btn->x(), btn->y()), rgb(255, 255, 255));
+    mouseEnter(*btn);
+    EXPECT_TRUE(btn->hovered());
+    EXPECT_EQ(face(), 255u);
+    mouseLeave(*btn);
+    EXPECT_FALSE(btn->hovered());
+    EXPECT_EQ(face(), 128u);
+}
+
+TEST_F(RibbonButton, CachedBrushKeepsTheOldColoursUntilDeleted)
+{
+    btn->SetColors(128, 255, 0);
+    EXPECT_FALSE(btn->hasBrush());   // built by the first paint
+    EXPECT_EQ(face(), 128u);
+    EXPECT_TRUE(btn->hasBrush());
+    btn->SetColors(2975797, 1173284, 0);
+    EXPECT_EQ(face(), 128u);         // still the cached background
+    btn->DeleteBrush();
+    EXPECT_FALSE(btn->hasBrush());
+    EXPECT_EQ(face(), 2975797u);     // rebuilt from the new colours
+    EXPECT_TRUE(btn->hasBrush());
+}
+
+TEST_F(RibbonButton, DisabledButtonDoesNothingWhenClicked)
+{
+    btn->Disable();
+    EXPECT_FALSE(btn->enabled());
+    btn->Click();
+    mouseClick(*btn);
+    EXPECT_EQ(clicks, 0);
+    // Not under the mouse either: a disabled button keeps its resting face.
+    btn->SetColors(8421504, 255, 12632256);
+    mouseEnter(*btn);
+    EXPECT_EQ(face(), 8421504u);
+    mouseLeave(*btn);
+    btn->Enable();
+    btn->Click();
+    mouseClick(*btn);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(RibbonButton, ShowsItsFontAndCaption)
+{
+    auto font = TFont::New("Arial Black", 0, 13, true);
+    btn->SetFont(font);
+    EXPECT_EQ(btn->font(), font);
+    EXPECT_EQ(btn->font()->face, "Arial Black");
+    EXPECT_EQ(btn->caption(), "&Si");
+    // The caption is drawn in the text colour.
+    btn->SetColors(rgb(0, 0, 0), rgb(0, 0, 0), rgb(255, 255, 255));
+    int light = 0;
+    for (int x = 0; x < btn->w(); ++x)
+        for (int y = 0; y < btn->h(); ++y)
+            if ((pixelAt(*btn, x, y) & 0xFF) > 200) ++light;
+    EXPECT_GT(light, 10);
+}
+
+TEST_F(GuiKit, PaintedControlDrawsThroughItsOwnRoutine)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 100, 200));
+    auto ctl = std::make_shared<TControl>();
+    int pw = 0, ph = 0;
+    TControl::MakePainted(ctl, dlg, 5, 5, 30, 20, [&](Painter& p) {
+        pw = p.width();
+        ph = p.height();
+        p.fillRect(0, 0, p.width(), p.height(), rgb(1, 2, 3));
+        p.fillPie(0, 0, p.width(), p.height(), 0, 90, rgb(250, 0, 0));
+    });
+    EXPECT_EQ(pixelAt(*dlg, 12, 38), rgb(1, 2, 3));
+    EXPECT_EQ(pw, 60);
+    EXPECT_EQ(ph, 40);
+    // The pie's quarter: up and right of the centre.
+    EXPECT_EQ(pixelAt(*ctl, 45, 12), rgb(250, 0, 0));
+    EXPECT_EQ(pixelAt(*ctl, 15, 30), rgb(1, 2, 3));
+    EXPECT_EQ(dlg->controls().size(), 1u);
+}
+
+// ---- message and wait boxes -----------------------------------------------------------
+
+TEST_F(GuiKit, MessageBoxesShowTitleTextAndIconAndClose)
+{
+    struct Case {
+        void (*box)(const std::string&, const std::string&);
+        const char* icon;
+    };
+    for (auto c : {Case{MsgInfo, "information"}, Case{MsgStop, "stop"}, Case{MsgAlert, "warning"}}) {
+        Shown seen;
+        bool visible = false;
+        Hook hook([&](Shown& s) {
+            seen = s;
+            visible = isShown("Alerta");
+            s.press("Aceptar");
+        });
+        c.box("El directorio \\TARVELON no existe.", "Alerta");
+        EXPECT_EQ(seen.kind, Shown::MessageBox);
+        EXPECT_EQ(seen.title, "Alerta");
+        EXPECT_EQ(seen.text, "El directorio \\TARVELON no existe.");
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_GT(seen.width, 0);
+        EXPECT_TRUE(visible);
+        EXPECT_FALSE(isShown("Alerta"));
+    }
+}
+
+TEST_F(GuiKit, YesNoBoxAnswersByItsButtonsAndNoWhenClosed)
+{
+    struct Case {
+        std::function<void(Shown&)> answer;
+        bool yes;
+    };
+    for (const auto& c : {Case{[](Shown& s) { s.press("S\xED"); }, true},
+                          Case{[](Shown& s) { s.press("&No"); }, false},
+                          Case{[](Shown& s) { s.close(); }, false},
+                          Case{[](Shown& s) { s.key(K_ESC); }, false}}) {
+        std::string icon;
+        Hook hook([&](Shown& s) {
+            icon = s.icon;
+            c.answer(s);
+        });
+        EXPECT_EQ(MsgYesNo("\xBF" "Borrar?", "Seleccione"), c.yes);
+        EXPECT_EQ(icon, "question");
+    }
+}
+
+TEST_F(GuiKit, WaitBoxRunsItsActionWhileShown)
+{
+    Shown seen;
+    Hook hook([&](Shown& s) { seen = s; });
+    bool ran = false, boxUp = false;
+    MsgRun("Conectando servidor SQL ", "Espere por favor...", [&] {
+        ran = true;
+        boxUp = isShown("Espere por favor...");
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(boxUp);
+    EXPECT_EQ(seen.kind, Shown::WaitBox);
+    EXPECT_EQ(seen.title, "Espere por favor...");
+    EXPECT_EQ(seen.text, "Conectando servidor SQL ");
+    EXPECT_FALSE(isShown("Espere por favor..."));
+}
+
+TEST_F(GuiKit, WaitBoxActionFailureComesOutAfterTheBoxClosed)
+{
+    bool upInCatch = true;
+    try {
+        MsgRun("Optimizando tabla X", "Espere por favor...", [] { throw std::runtime_error("REPAIR"); });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "REPAIR");
+        upInCatch = isShown("Espere por favor...");
+    }
+    EXPECT_FALSE(upInCatch);
+}
+
+TEST_F(GuiKit, BoxesNestInsideAWaitBox)
+{
+    std::vector<std::string> seen;
+    Hook hook([&](Shown& s) {
+        seen.push_back(s.title);
+        if (s.kind == Shown::MessageBox) s.press("Aceptar");
+    });
+    MsgRun("uno", "Espere", [] { MsgInfo("dos", "Aviso"); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Espere", "Aviso"}));
+}
+
+// ---- windows and menus --------------------------------------------------------------------
+
+class MainWindow : public GuiKit {
+protected:
+    void SetUp() override
+    {
+        GuiKit::SetUp();
+        auto bar = TMenu::New();
+        auto capturas = TMenu::New();
+        capturas->Add("&Empresas", [this] { log.push_back("empresas"); });
+        capturas->Add("&Administrador", [this] { log.push_back("admin"); });
+        bar->AddSub("&Capturas", capturas);
+        auto sistemas = TMenu::New();
+        bar->AddSub("Sis&temas", sistemas);
+        auto procesos = TMenu::New();
+        procesos->Add("&Optimizar y reparar la base de datos", [this] { log.push_back("reinmenu"); });
+        switchItem = procesos->Add("D&esactivar actualizaciones autom\xE1ticas del sistema de n\xF3mina",
+                                   [this] { log.push_back("actidesc"); });
+        auto off = procesos->Add("Apagado", [this] { log.push_back("apagado"); });
+        off->enabled = false;
+        procesos->Add("Falla", [] { throw std::runtime_error("menu"); });
+        bar->AddSub("&Procesos", procesos);
+        bar->Add("&Salir", [this] {
+            log.push_back("salir");
+            window->End();
+        });
+        TWindow::Options o;
+        o.caption = "LAUNCHER Tarvelon";
+        o.menu = bar;
+        window = TWindow::New(o);
+    }
+    WindowP window;
+    MenuItemP switchItem;
+    std::vector<std::string> log;
+};
+
+TEST_F(MainWindow, MenuShowsItsCaptionsInOrder)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(menuCaptions(*window, {}), (V{"&Capturas", "Sis&temas", "&Procesos", "&Salir"}));
+    EXPECT_EQ(menuCaptions(*window, {"&Capturas"}), (V{"&Empresas", "&Administrador"}));
+    EXPECT_EQ(menuCaptions(*window, {"Sistemas"}), V{});
+    EXPECT_EQ(menuCaptions(*window, {"&Procesos"}).at(1),
+              "D&esactivar actualizaciones autom\xE1ticas del sistema de n\xF3mina");
+    switchItem->SetPrompt("Activar actualizaciones autom\xE1ticas del sistema de n\xF3mina");
+    EXPECT_EQ(menuCaptions(*window, {"&Procesos"}).at(1),
+              "Activar actualizaciones autom\xE1ticas del sistema de n\xF3mina");
+    EXPECT_EQ(switchItem->prompt, "Activar actualizaciones autom\xE1ticas del sistema de n\xF3mina");
+}
+
+TEST_F(MainWindow, ChoosingItemsRunsTheirActionsAndSalirEndsTheWindow)
+{
+    int checks = 0;
+    window->closeCheck = [&] {
+        ++checks;
+        return true;
+    };
+    bool chosen[4] = {};
+    Hook hook([&](Shown& s) {
+        ASSERT_EQ(s.kind, Shown::Window);
+        chosen[0] = chooseMenu(*window, {"&Capturas", "&Administrador"});
+        chosen[1] = chooseMenu(*window, {"Procesos", "Optimizar y reparar la base de datos"});
+        chosen[2] = chooseMenu(*window, {"&Procesos", "Apagado"});      // disabled
+        chosen[3] = chooseMenu(*window, {"&Capturas", "&Nada"});
+        EXPECT_TRUE(chooseMenu(*window, {"&Salir"}));                  // an item of the bar itself
+        EXPECT_TRUE(window->exists());                                 // the close is posted
+    });
+    window->Activate("NORMAL");
+    EXPECT_TRUE(chosen[0]);
+    EXPECT_TRUE(chosen[1]);
+    EXPECT_FALSE(chosen[2]);
+    EXPECT_FALSE(chosen[3]);
+    EXPECT_EQ(log, (std::vector<std::string>{"admin", "reinmenu", "salir"}));
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(window->exists());
+    EXPECT_FALSE(window->visible());
+}
+
+TEST_F(MainWindow, CloseCheckIsAskedOnEveryCloseRequest)
+{
+    int checks = 0;
+    bool allow = false;
+    window->closeCheck = [&] {
+        ++checks;
+        return allow;
+    };
+    Hook hook([&](Shown& s) {
+        s.close();                         // the close box, refused
+        EXPECT_TRUE(window->exists());
+        EXPECT_FALSE(window->End());       // refused too: nothing posted
+        processEvents();
+        EXPECT_TRUE(window->exists());
+        EXPECT_TRUE(window->visible());
+        allow = true;
+        EXPECT_TRUE(window->End());
+    });
+    window->Activate("NORMAL");
+    EXPECT_EQ(checks, 3);
+    EXPECT_FALSE(window->exists());
+}
+
+TEST_F(MainWindow, MenuActionFailureClosesTheWindowAndLeavesActivate)
+{
+    Hook hook([&](Shown&) { chooseMenu(*window, {"&Procesos", "Falla"}); });
+    EXPECT_THROW(window->Activate("NORMAL"), std::runtime_error);
+    EXPECT_FALSE(window->exists());
+}
+
+TEST_F(MainWindow, InitActionRunsOnceAfterTheWindowIsShown)
+{
+    int inits = 0;
+    bool visibleAtInit = false;
+    window->initAction = [&] {
+        ++inits;
+        visibleAtInit = window->visible();
+        MsgRun("Buscando actualizaciones", "Espere", [] {});   // boxes may open from it
+    };
+    int initsWhenHooked = -1;
+    Hook hook([&](Shown& s) {
+        if (s.kind != Shown::Window) return;
+        initsWhenHooked = inits;
+        s.close();
+    });
+    window->Activate("MAXIMIZED");
+    EXPECT_EQ(inits, 1);
+    EXPECT_TRUE(visibleAtInit);
+    EXPECT_EQ(initsWhenHooked, 1);
+}
+
+TEST_F(MainWindow, NormalSizeComesFromRowsAndColumns)
+{
+    TWindow::Options o;
+    o.caption = "Normal";
+    o.top = 1;
+    o.left = 5;
+    o.bottom = 20;
+    o.right = 70;
+    auto w = TWindow::New(o);
+    int width = 0, height = 0;
+    Hook hook([&](Shown& s) {
+        width = s.width;
+        height = s.height;
+        s.close();
+    });
+    w->Activate("NORMAL");
+    EXPECT_EQ(width, 514);
+    EXPECT_EQ(height, 287);
+}
+
+TEST_F(MainWindow, PaintActionCoversTheClientAreaAndShowsThroughTheIconGroup)
+{
+    const std::string bmp = file("TARVELON.BMP");
+    writeBmp(bmp, 8, 6, rgb(30, 160, 90));
+    auto picture = TPicture::Load(bmp);
+    ASSERT_TRUE(picture->valid());
+    EXPECT_EQ(picture->width(), 8);
+    EXPECT_EQ(picture->height(), 6);
+    EXPECT_FALSE(TPicture::Load(file("NADA.BMP"))->valid());
+
+    TIconGroup::Options go;
+    auto group = TIconGroup::New(window, go);
+    window->SetControl(group);
+    int pw = 0, ph = 0;
+    window->paintAction = [&](Painter& p) {
+        pw = p.width();
+        ph = p.height();
+        p.drawPicture(*picture, 0, 0, p.width(), p.height());
+    };
+    RGB lowCorner = 0;
+    Hook hook([&](Shown& s) {
+        // An empty place of the desktop shows the stretched picture.
+        lowCorner = pixelAt(*window, window->width() - 20, window->height() - 20);
+        EXPECT_TRUE(renderToImage(*window, file("window.png")));
+        s.close();
+    });
+    window->Activate("NORMAL");
+    EXPECT_EQ(pw, window->clientWidth());
+    EXPECT_EQ(ph, window->clientHeight());
+    EXPECT_EQ(pw, window->width());
+    EXPECT_LT(ph, window->height());   // the menu bar is above the client area
+    EXPECT_GT(ph, window->height() - 60);
+    EXPECT_EQ(lowCorner, rgb(30, 160, 90));
+    EXPECT_TRUE(fs::file_size(file("window.png")) > 0);
+}
+
+// ---- icon group ----------------------------------------------------------------------------
+
+class Desktop : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        writeIco(file("CONT.ICO"), rgb(200, 30, 30));
+        auto icon = TIcon::Load(file("CONT.ICO"));
+        TIconGroup::Options go;
+        go.font = TFont::New("MS Sans Serif", 0, -8, true);
+        group = TIconGroup::New(window, go);
+        for (const char* name : {"Contabilidad 7.32", "Descargas XML Analitica", "N\xF3mina 6.32.5"}) {
+            std::string n = name;
+            group->Add(icon, n, [this, n] { log.push_back(n); });
+        }
+        window->SetControl(group);
+    }
+    std::shared_ptr<TIconGroup> group;
+};
+
+TEST_F(Desktop, IconsLoadFromIcoFiles)
+{
+    auto icon = TIcon::Load(file("CONT.ICO"));
+    EXPECT_TRUE(icon->valid());
+    EXPECT_EQ(icon->file, file("CONT.ICO"));
+    EXPECT_FALSE(TIcon::Load(file("NADA.ICO"))->valid());
+    writeFile(file("MALO.ICO"), "not an icon at all");
+    EXPECT_FALSE(TIcon::Load(file("MALO.ICO"))->valid());
+    // The icons are drawn on the desktop: a line across their middle meets the
+    // red of the two entries that are not selected, 32 pixels each.
+    int red = 0;
+    Hook hook([&](Shown& s) {
+        for (int x = 0; x < group->w(); ++x)
+            if (pixelAt(*group, x, 20) == rgb(200, 30, 30)) ++red;
+        s.close();
+    });
+    window->Activate("NORMAL");
+    EXPECT_EQ(red, 64);
+}
+
+TEST_F(Desktop, KeysMoveTheFocusAndEnterRunsTheFocusedEntry)
+{
+    EXPECT_EQ(group->count(), 3);
+    EXPECT_EQ(group->caption(3), "N\xF3mina 6.32.5");
+    std::vector<int> focus;
+    Hook hook([&](Shown& s) {
+        focus.push_back(group->focused());
+        for (int k : std::vector<int>{K_RIGHT, K_RIGHT, K_HOME, K_END, K_LEFT}) {
+            s.key(k);
+            focus.push_back(group->focused());
+        }
+        s.key(K_ENTER);
+        s.close();
+    });
+    window->Activate("NORMAL");
+    EXPECT_EQ(focus, (std::vector<int>{1, 2, 3, 1, 3, 2}));
+    EXPECT_EQ(log, std::vector<std::string>{"Descargas XML Analitica"});
+    group->Run(1);
+    EXPECT_EQ(log.back(), "Contabilidad 7.32");
+}
+
+TEST_F(Desktop, F2EditsTheCaptionOnlyWhenEditable)
+{
+    struct Case {
+        bool editable;
+        const char* caption;
+    };
+    for (auto c : {Case{false, "Descargas XML Analitica"}, Case{true, "Xy"}}) {
+        log.clear();
+        SetUp();   // a fresh window for each case
+        group->SetEditable(c.editable);
+        std::string edited;
+        Hook hook([&](Shown& s) {
+            s.key(K_RIGHT);
+            s.key(K_F2);
+            for (int k : std::vector<int>{int('X'), int('y'), K_ENTER}) s.key(k);
+            processEvents();
+            edited = group->caption(2);
+            s.close();
+        });
+        window->Activate("NORMAL");
+        EXPECT_EQ(edited, c.caption) << c.editable;
+        EXPECT_EQ(group->caption(2), c.caption) << c.editable;
+        // The Enter that ended the editing ran nothing; without editing it ran the entry.
+        EXPECT_EQ(log.size(), c.editable ? 0u : 1u);
+    }
+}
+
+// ---- status bar ----------------------------------------------------------------------------
+
+TEST_F(MainWindow, StatusBarShowsTextClockDateAndKeyboard)
+{
+    TMsgBar::Options o;
+    auto bar = TMsgBar::New(window, "ESCRITORIO DE TARVELON", o);
+    std::weak_ptr<TMsgBar> weak = bar;
+    bar.reset();   // the window keeps its status bar
+    bar = weak.lock();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->text(), "ESCRITORIO DE TARVELON");
+    EXPECT_TRUE(std::regex_match(bar->clockText(), std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")));
+    auto today = [] {
+        char buf[16];
+        std::time_t t = std::time(nullptr);
+        std::strftime(buf, sizeof buf, "%d/%m/%Y", std::localtime(&t));
+        return std::string(buf);
+    };
+    const std::string before = today(), shown = bar->dateText(), afterwards = today();
+    EXPECT_TRUE(shown == before || shown == afterwards) << shown;   // midnight may pass in between
+    EXPECT_NE(bar->keyboardText().find("INS"), std::string::npos);
+    std::string typed;
+    int barY = 0, barBottom = 0;
+    Hook hook([&](Shown& s) {
+        s.key(22);   // Insert: overwrite mode
+        typed = bar->keyboardText();
+        barY = bar->y();
+        barBottom = bar->y() + bar->h();
+        s.close();
+    });
+    window->Activate("NORMAL");
+    EXPECT_EQ(typed.find("INS"), std::string::npos);
+    // The bar sits at the bottom of the window.
+    EXPECT_GT(barY, window->height() / 2);
+    EXPECT_EQ(barBottom, window->height());
+}
