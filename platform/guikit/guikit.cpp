@@ -305,6 +305,8 @@ constexpr KeyMap kKeys[] = {
 
 int kitKeyOf(const QKeyEvent& e)
 {
+    if ((e.modifiers() & Qt::AltModifier) && e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z)
+        return K_ALT | ('A' + (e.key() - Qt::Key_A));
     if (e.key() == Qt::Key_Enter) return K_ENTER;
     for (const auto& k : kKeys)
         if (k.qt == e.key()) return k.kit;
@@ -317,6 +319,10 @@ int kitKeyOf(const QKeyEvent& e)
 void sendKey(QWidget* top, int key)
 {
     if (!top) return;
+    // Function keys are negative: only a positive code carries the Alt flag.
+    const bool alt = key > 0 && (key & K_ALT);
+    const Qt::KeyboardModifiers mods = alt ? Qt::AltModifier : Qt::NoModifier;
+    if (alt) key &= ~K_ALT;
     int qk = 0;
     QString text;
     for (const auto& k : kKeys)
@@ -334,10 +340,10 @@ void sendKey(QWidget* top, int key)
     QPointer<QWidget> w = top;
     QPointer<QWindow> win = top->windowHandle();
     QObject* target = win ? static_cast<QObject*>(win.data()) : static_cast<QObject*>(top);
-    QKeyEvent press(QEvent::KeyPress, qk, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, qk, mods, text);
     QCoreApplication::sendEvent(target, &press);
     if (!w || (win.isNull() && target != w.data())) return;
-    QKeyEvent release(QEvent::KeyRelease, qk, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, qk, mods, text);
     QCoreApplication::sendEvent(win ? static_cast<QObject*>(win.data()) : static_cast<QObject*>(w.data()), &release);
 }
 

@@ -314,6 +314,10 @@ using DialogP = std::shared_ptr<TDialog>;
 
 // Keys as the kit reports them.
 enum Key { K_ENTER = 13, K_ESC = 27, K_F2 = -1, K_UP = 5, K_DOWN = 24, K_LEFT = 19, K_RIGHT = 4, K_HOME = 1, K_END = 6 };
+// Added to a letter: the letter typed with Alt held ("K_ALT | 'S'"); a dialog's
+// key handler gets Alt+letter as K_ALT plus the upper-case letter, unless the
+// letter is the accelerator of one of its enabled buttons, which it presses.
+inline constexpr int K_ALT = 0x10000;
 
 // ---- boxes ----------------------------------------------------------------------
 void MsgInfo(const std::string& text, const std::string& title = "Information");

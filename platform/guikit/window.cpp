@@ -559,6 +559,7 @@ public:
     MsgBarWidget(QWidget* parent, const std::string& text, const TMsgBar::Options& o) : QStatusBar(parent)
     {
         setSizeGripEnabled(false);
+        setAutoFillBackground(true);   // the window's paint action stays behind it
         if (!o.inset) setStyleSheet("QStatusBar::item { border: none; }");
         auto label = [&](const QString& t, Qt::Alignment a) {
             auto* l = new QLabel(t, this);

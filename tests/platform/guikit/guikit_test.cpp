@@ -242,6 +242,30 @@ TEST_F(GuiKit, KeyHandlerSeesEveryKeyWhileAnOffScreenGetHasTheFocus)
     EXPECT_EQ(get->text(), "Sn7");   // far outside the box, it still took the typing
 }
 
+TEST_F(GuiKit, AltAndTheUnderlinedLetterPressesAnEnabledButton)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 100, 200));
+    std::vector<std::string> pressed;
+    TRBtn::Options b;
+    b.w = 34;
+    b.h = 13;
+    TRBtn::New(dlg, "&Si", [&] { pressed.push_back("si"); }, b);
+    b.col = 40;
+    TRBtn::New(dlg, "&No", [&] { pressed.push_back("no"); }, b);
+    b.col = 80;
+    TRBtn::New(dlg, "&Borrar", [&] { pressed.push_back("borrar"); }, b)->Disable();
+    std::vector<int> keys;
+    dlg->keyDown = [&](int k) { keys.push_back(k); };
+    Hook hook([&](Shown& s) {
+        for (int k : {K_ALT | 'n', K_ALT | 'S', K_ALT | 'b', K_ALT | 'x', int('n')}) s.key(k);
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(pressed, (std::vector<std::string>{"no", "si"}));
+    // The keys that pressed nothing reach the key handler.
+    EXPECT_EQ(keys, (std::vector<int>{K_ALT | 'B', K_ALT | 'X', 'n'}));
+}
+
 TEST_F(GuiKit, GetGivesItsTextBackPaddedToTheVariablesWidth)
 {
     auto dlg = TDialog::New(pixelBox(0, 0, 100, 300));
@@ -893,14 +917,21 @@ TEST_F(MainWindow, StatusBarShowsTextClockDateAndKeyboard)
     EXPECT_NE(bar->keyboardText().find("INS"), std::string::npos);
     std::string typed;
     int barY = 0, barBottom = 0;
+    RGB onBar = 0, aboveBar = 0;
+    window->paintAction = [](Painter& p) { p.fillRect(0, 0, p.width(), p.height(), rgb(0, 128, 0)); };
     Hook hook([&](Shown& s) {
         s.key(22);   // Insert: overwrite mode
         typed = bar->keyboardText();
         barY = bar->y();
         barBottom = bar->y() + bar->h();
+        // The bar is opaque over the window's background.
+        onBar = pixelAt(*window, 2, window->height() - 2);
+        aboveBar = pixelAt(*window, 2, barY - 4);
         s.close();
     });
     window->Activate("NORMAL");
+    EXPECT_NE(onBar, rgb(0, 128, 0));
+    EXPECT_EQ(aboveBar, rgb(0, 128, 0));
     EXPECT_EQ(typed.find("INS"), std::string::npos);
     // The bar sits at the bottom of the window.
     EXPECT_GT(barY, window->height() / 2);
