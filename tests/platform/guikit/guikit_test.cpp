@@ -8,8 +8,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <stdexcept>
+
+// Fontconfig keeps a few bytes of its cache for good when the first font is
+// matched; the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace fs = std::filesystem;
 using namespace gui;
@@ -905,7 +909,13 @@ TEST_F(MainWindow, StatusBarShowsTextClockDateAndKeyboard)
     bar = weak.lock();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->text(), "ESCRITORIO DE TARVELON");
-    EXPECT_TRUE(std::regex_match(bar->clockText(), std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")));
+    const std::string clock = bar->clockText();
+    ASSERT_EQ(clock.size(), 8u) << clock;
+    for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(clock[i]))) << clock;
+    EXPECT_EQ(clock[2], ':');
+    EXPECT_EQ(clock[5], ':');
+    EXPECT_LT(std::stoi(clock.substr(0, 2)), 24);
+    EXPECT_LT(std::stoi(clock.substr(3, 2)), 60);
     auto today = [] {
         char buf[16];
         std::time_t t = std::time(nullptr);
