@@ -7,7 +7,7 @@ PKGS=(
   libmariadbd-dev mariadb-server-core
   zlib1g-dev libminizip-dev libfreeimage-dev
   libcurl4-openssl-dev libssl-dev openssl
-  fonts-liberation xvfb imagemagick x11-utils
+  fonts-liberation xvfb imagemagick x11-utils xdg-utils
   libclang-rt-14-dev
 )
 missing=()

@@ -101,6 +101,7 @@ std::shared_ptr<TFont> TFont::New(const std::string& face, int width, int height
     f->width = width;
     f->height = height;
     f->bold = bold;
+    f->weight = bold ? 700 : 400;
     f->italic = italic;
     f->underline = underline;
     return f;
@@ -222,6 +223,7 @@ QFont qfont(const TFont& f)
     q.setBold(f.bold);
     q.setItalic(f.italic);
     q.setUnderline(f.underline);
+    q.setStrikeOut(f.strikeOut);
     return q;
 }
 

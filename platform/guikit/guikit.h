@@ -39,7 +39,11 @@ public:
     std::string face;
     int width = 0;
     int height = 0;
-    bool bold = false, italic = false, underline = false;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+    // The rest of the font's description, as the kit keeps it.
+    int escapement = 0, orientation = 0;
+    int weight = 400;                   // 700 when bold
+    int charSet = 0, outPrecision = 0, clipPrecision = 0, quality = 0, pitchFamily = 0;
     bool ended = false;
     void End() { ended = true; }
 };

@@ -58,6 +58,10 @@ enum ShowMode { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAX
 // (double quotes group). Never through a shell. Returns a number above 31 on
 // success, as the Windows call does, 2 when the program does not exist.
 unsigned WinExec(const std::string& commandLine, int show);
+// The shell's "Open" on a web address: only http and https addresses are
+// handed to the desktop's opener ($TARVELON_OPENER, by default xdg-open),
+// as one argument, without a shell. True when the opener started.
+bool ShellExecuteOpen(const std::string& address);
 // Splits a command line into program and arguments.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 

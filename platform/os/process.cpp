@@ -40,6 +40,38 @@ void reapLater(pid_t pid)
     }
 }
 
+// Starts a program with the argument vector in the current folder and lets a
+// thread reap it; searchPath looks the program up on PATH.
+bool spawnDetached(const std::string& program, char* const* argv, bool searchPath)
+{
+    const std::string cwd = currentFolder();
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    // The child starts with no blocked signals and default dispositions.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = 0;
+    int rc = searchPath ? ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv, environ)
+                        : ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return false;
+    reapLater(pid);
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> splitCommandLine(const std::string& commandLine)
@@ -88,33 +120,24 @@ unsigned WinExec(const std::string& commandLine, int show)
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
 
-        const std::string cwd = currentFolder();
-        posix_spawn_file_actions_t actions;
-        posix_spawnattr_t attr;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        // The child starts with no blocked signals and default dispositions.
-        sigset_t none, defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        sigaddset(&defaults, SIGINT);
-        sigaddset(&defaults, SIGQUIT);
-        sigaddset(&defaults, SIGCHLD);
-        posix_spawnattr_setsigmask(&attr, &none);
-        posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-        pid_t pid = 0;
-        int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-        if (rc != 0) return kFileNotFound;
-        reapLater(pid);
+        if (!spawnDetached(program, argv.data(), false)) return kFileNotFound;
         return kStarted;
     } catch (...) {
         return kFileNotFound;
+    }
+}
+
+bool ShellExecuteOpen(const std::string& address)
+{
+    try {
+        const std::string lowered = rt::lower(address);
+        if (lowered.rfind("http://", 0) != 0 && lowered.rfind("https://", 0) != 0) return false;
+        std::string opener = setting("OPENER", "xdg-open");
+        std::string url = rt::cp1252ToUtf8(address);
+        char* argv[] = {opener.data(), url.data(), nullptr};
+        return spawnDetached(opener, argv, true);
+    } catch (...) {
+        return false;
     }
 }
 
