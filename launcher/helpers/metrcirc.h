@@ -1,0 +1,58 @@
+// The circular progress control: a ring filled clockwise from twelve o'clock,
+// an inner disc and the percentage figure; a spinning mode for work without
+// a measurable end. Shared by the launcher and the installer.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/value.h"
+
+class TProgressWheel : public gui::TControl {
+public:
+    // The 18 arguments, in order, with their defaults. parent holds a
+    // gui::TWindow or a gui::TDialog object (nil: the kit's default window).
+    // Colours: a number (RGB up to 16777215, else alpha-red-green-blue), a
+    // picture file name, or an array holding a gradient pair.
+    static std::shared_ptr<TProgressWheel> New(int top = 0, int left = 0, const rt::Value& parent = {},
+                                               double position = 0, int width = 50, int height = 50,
+                                               bool pixels = false, bool design = false, gui::FontP font = nullptr,
+                                               const rt::Value& prompt = {}, bool hidePercentage = false,
+                                               const rt::Value& colorInner = rt::Value(12632256),
+                                               const rt::Value& colorRemain = rt::Value(255),
+                                               const rt::Value& colorDoneMin = rt::Value(12632256),
+                                               gui::RGB colorText = 16777215, double minimum = 0,
+                                               double maximum = 100, double innerDia = 0.75);
+    std::string className() const override { return "TPROGRESSWHEEL"; }
+
+    // Exported data.
+    rt::Value cPrompt;            // a text, or an action called with the fraction done
+    gui::RGB nColorText = 16777215;
+    gui::FontP oFont;
+    bool lPercentage = true;
+    double nMin = 0, nMax = 0, nPos = 0, nStep = 0, nTotal = 0;
+    double nStartAngle = -90;
+
+    void nColorInner(const rt::Value& colour = {});
+    void nColorRemain(const rt::Value& colour = {});
+    void nColorDoneMin(const rt::Value& colour = {});
+    bool Indefinite(std::optional<bool> on = std::nullopt);
+    void GradientDoneMin(gui::RGB c1, gui::RGB c2);
+    void GradientRemain(gui::RGB c1, gui::RGB c2);
+    void ImageRemain(const std::string& image);
+    void ImageDoneMin(const std::string& image);
+    void SetRange(double minimum, double maximum);   // no repaint
+    int Paint();
+    void Set(double position);                        // then Refresh
+    void SetPos(double position);
+    double GetPos() const;
+    void SetInner(std::optional<double> innerDia = std::nullopt);
+    void Default();
+    void Tick();
+
+    struct Data;
+    std::shared_ptr<Data> d;      // the hidden data
+};
+using ProgressWheelP = std::shared_ptr<TProgressWheel>;
