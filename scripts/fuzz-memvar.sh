@@ -9,6 +9,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz"
 mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"
 sources=("$root"/platform/runtime/*.cpp)
+# The extractor needs minizip and nothing of it is fuzzed here.
+for i in "${!sources[@]}"; do if [[ ${sources[$i]} == */zip.cpp ]]; then unset "sources[$i]"; fi; done
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root")
 
 clang++ "${flags[@]}" "$root/tests/fuzz/memvar_seeds.cpp" "${sources[@]}" -o "$out/memvar_seeds"

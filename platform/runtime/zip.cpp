@@ -1,0 +1,252 @@
+#include "platform/runtime/zip.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <dirent.h>
+
+#include <minizip/unzip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "platform/runtime/text.h"
+
+namespace rt::zip {
+namespace {
+
+constexpr unsigned kUtf8Flag = 0x800;
+constexpr unsigned kEncryptedFlag = 0x1;
+constexpr unsigned kMadeByUnix = 3;
+
+bool isSep(char c) { return c == '/' || c == '\\'; }
+
+// The components of a stored name (Windows-1252), or none when it is refused.
+bool components(const std::string& name, std::vector<std::string>& out)
+{
+    out.clear();
+    if (name.empty() || isSep(name[0])) return false;                  // absolute
+    if (name.find(':') != std::string::npos) return false;             // drive letter or stream
+    std::string comp;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || isSep(name[i])) {
+            if (comp == "..") return false;
+            if (!comp.empty() && comp != ".") out.push_back(comp);
+            comp.clear();
+        } else if (name[i] == '\0') {
+            return false;
+        } else {
+            comp += name[i];
+        }
+    }
+    return !out.empty();
+}
+
+// The host entry of dir that the component names: the exact spelling first,
+// then any spelling that differs only in case. Empty when there is none.
+std::string matchEntry(const std::string& dir, const std::string& name1252)
+{
+    const std::string spelled = cp1252ToUtf8(name1252);
+    struct stat st;
+    if (::lstat((dir + "/" + spelled).c_str(), &st) == 0) return spelled;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return {};
+    const std::string want = upper(name1252);
+    std::string best;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        const std::string w = utf8ToCp1252(n);
+        if (cp1252ToUtf8(w) != n || upper(w) != want) continue;
+        if (best.empty() || n < best) best = n;
+    }
+    ::closedir(d);
+    return best;
+}
+
+// Walks (and creates) the folders of a member below the target. False when
+// the way passes a link or a file.
+bool walkFolders(std::string& dir, const std::vector<std::string>& folders)
+{
+    for (const auto& comp : folders) {
+        const std::string found = matchEntry(dir, comp);
+        if (found.empty()) {
+            const std::string made = dir + "/" + cp1252ToUtf8(comp);
+            if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            struct stat st;
+            if (::lstat(made.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+            dir = made;
+            continue;
+        }
+        struct stat st;
+        const std::string next = dir + "/" + found;
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;   // a link or a file
+        dir = next;
+    }
+    return true;
+}
+
+time_t storedTime(const tm_unz& t)
+{
+    std::tm tm{};
+    tm.tm_sec = int(t.tm_sec);
+    tm.tm_min = int(t.tm_min);
+    tm.tm_hour = int(t.tm_hour);
+    tm.tm_mday = int(t.tm_mday);
+    tm.tm_mon = int(t.tm_mon);
+    tm.tm_year = int(t.tm_year) >= 1900 ? int(t.tm_year) - 1900 : int(t.tm_year);
+    tm.tm_isdst = -1;   // the archive stores local time
+    return std::mktime(&tm);
+}
+
+// Writes the current member to a temporary file beside target and renames it
+// over the target. False on any failure (nothing is left behind).
+bool writeMember(unzFile uf, const unz_file_info64& info, const std::string& dir, const std::string& target)
+{
+    std::string tmp = dir + "/.unzip-XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = unzOpenCurrentFile(uf) == UNZ_OK;
+    ZPOS64_T total = 0;
+    if (ok) {
+        std::vector<char> buf(1 << 16);
+        for (;;) {
+            int n = unzReadCurrentFile(uf, buf.data(), unsigned(buf.size()));
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            total += ZPOS64_T(n);
+            for (int done = 0; done < n;) {
+                ssize_t w = ::write(fd, buf.data() + done, std::size_t(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    ok = false;
+                    break;
+                }
+                done += int(w);
+            }
+            if (!ok) break;
+        }
+        // Closing after the whole member was read checks its CRC.
+        if (unzCloseCurrentFile(uf) != UNZ_OK) ok = false;
+    }
+    if (ok && total != info.uncompressed_size) ok = false;
+
+    if (ok) {
+        mode_t mode;
+        const unsigned long unixMode = info.external_fa >> 16;
+        if ((info.version >> 8) == kMadeByUnix && (unixMode & 0777) != 0) {
+            mode = mode_t(unixMode & 0777);
+        } else {
+            struct stat st;
+            if (::stat(target.c_str(), &st) == 0) {
+                mode = st.st_mode & 0777;
+            } else {
+                mode_t mask = ::umask(0);
+                ::umask(mask);
+                mode = 0666 & ~mask;
+            }
+        }
+        ::fchmod(fd, mode);
+        const time_t t = storedTime(info.tmu_date);
+        const timespec times[2] = {{t, 0}, {t, 0}};
+        ::futimens(fd, times);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+// The stored name as the program holds it.
+std::string storedName(const char* raw, unsigned long flag)
+{
+    const std::string s(raw);
+    return (flag & kUtf8Flag) ? utf8ToCp1252(s) : cp850ToCp1252(s);
+}
+
+}  // namespace
+
+std::string safeRelativeName(const std::string& name)
+{
+    std::vector<std::string> comps;
+    if (!components(name, comps)) return {};
+    std::string out;
+    for (const auto& c : comps) out += (out.empty() ? "" : "/") + c;
+    return out;
+}
+
+Result extract(const std::string& zipHostPath, const std::string& targetHostDir, const OnMember& onEach)
+{
+    Result result;
+    struct stat st;
+    if (::stat(targetHostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return result;
+    unzFile uf = unzOpen64(zipHostPath.c_str());
+    if (!uf) return result;
+    result.opened = true;
+    std::vector<char> nameBuf(65536);
+    for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(uf, &info, nameBuf.data(), uLong(nameBuf.size() - 1), nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
+            break;
+        nameBuf[std::min<std::size_t>(info.size_filename, nameBuf.size() - 1)] = '\0';
+        Member m;
+        m.name = storedName(nameBuf.data(), info.flag);
+        const bool isFolder = !m.name.empty() && isSep(m.name.back());
+        const unsigned long unixType = (info.external_fa >> 16) & S_IFMT;
+        const bool isLink = (info.version >> 8) == kMadeByUnix && unixType == S_IFLNK;
+        std::vector<std::string> comps;
+        bool ok = components(m.name, comps) && !isLink && !(info.flag & kEncryptedFlag);
+        if (ok) {
+            std::string dir = targetHostDir;
+            const std::vector<std::string> folders(comps.begin(), comps.end() - (isFolder ? 0 : 1));
+            ok = walkFolders(dir, folders);
+            if (ok && !isFolder) {
+                const std::string found = matchEntry(dir, comps.back());
+                std::string target = dir + "/" + (found.empty() ? cp1252ToUtf8(comps.back()) : found);
+                struct stat ts;
+                // Never through a link, never over a folder.
+                if (!found.empty() && (::lstat(target.c_str(), &ts) != 0 || !S_ISREG(ts.st_mode))) ok = false;
+                if (ok) {
+                    m.hostPath = target;
+                    ok = writeMember(uf, info, dir, target);
+                }
+            } else if (ok) {
+                m.hostPath = dir;
+            }
+        }
+        m.written = ok && !isFolder;
+        if (!isFolder || !ok) {
+            if (ok) ++result.written;
+            else ++result.skipped;
+        }
+        if (onEach) onEach(m);
+    }
+    unzClose(uf);
+    return result;
+}
+
+bool isArchive(const std::string& zipHostPath)
+{
+    unzFile uf = unzOpen64(zipHostPath.c_str());
+    if (!uf) return false;
+    bool ok = true;
+    int rc = unzGoToFirstFile(uf);
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE) ok = false;
+    unzClose(uf);
+    return ok;
+}
+
+}  // namespace rt::zip
