@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,5 +79,38 @@ std::string setting(const std::string& name, const std::string& defaultValue);
 
 // ---- sound --------------------------------------------------------------------
 void beep();
+
+// Plays a sound file; the machine's player starts it without waiting.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    virtual bool play(const std::string& hostFile) = 0;
+};
+// Replaces the player (tests install a fake); nullptr brings back the
+// machine's: $TARVELON_SOUND_PLAYER, else the first of aplay, paplay and
+// pw-play found on PATH, else none. Returns the previous one.
+std::shared_ptr<SoundPlayer> setSoundPlayer(std::shared_ptr<SoundPlayer> player);
+// The Windows call: a missing file sounds the default beep instead. Always
+// asynchronous here (SND_ASYNC is the only way the system plays sounds).
+inline constexpr unsigned SND_ASYNC = 1;
+bool sndPlaySound(const std::string& programPath, unsigned flags);
+
+// ---- the desktop --------------------------------------------------------------
+// The user's desktop folder (host path): $TARVELON_DESKTOP_DIR, else
+// $XDG_DESKTOP_DIR, else what `xdg-user-dir DESKTOP` says, else ~/Desktop.
+std::string desktopFolder();
+
+// A desktop shortcut as an XDG desktop entry.
+struct DesktopEntry {
+    std::string name;                  // UTF-8, like every field
+    std::vector<std::string> command;  // program and arguments, quoted on writing
+    std::string workingFolder;         // "Path"
+    std::string icon;
+    std::string comment;
+};
+std::string desktopEntryText(const DesktopEntry& entry);
+// Writes the entry to a host file (temporary name, then renamed; mode 0755,
+// as desktops want a trusted launcher executable). False on any failure.
+bool writeDesktopEntry(const std::string& hostFile, const DesktopEntry& entry);
 
 }  // namespace os
