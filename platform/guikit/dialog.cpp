@@ -83,6 +83,11 @@ void TControl::Show()
     if (QWidget* q = wid(*this)) q->show();
 }
 
+void TControl::Move(int top, int left, int width, int height)
+{
+    if (QWidget* q = wid(*this)) q->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
 namespace detail {
 
 QWidget* widgetOf(const TControl& c) { return wid(c); }
@@ -402,11 +407,30 @@ SayLabel* sayOf(const TSay& s) { return dynamic_cast<SayLabel*>(widgetOf(s)); }
 
 }  // namespace
 
+namespace {
+void setUpSay(TSay& say, SayLabel* l, const std::string& text, const TSay::Options& o, const QRect& place);
+}  // namespace
+
+std::shared_ptr<TSay> TSay::New(const std::shared_ptr<TWindow>& window, const std::string& text, const Options& o)
+{
+    ensureApp();
+    auto say = std::make_shared<TSay>();
+    setUpSay(*say, new SayLabel(windowClient(window)), text, o, QRect(o.col, o.row, o.w, o.h));
+    keepOnWindow(window, say);
+    return say;
+}
+
 std::shared_ptr<TSay> TSay::New(const std::shared_ptr<TDialog>& dialog, const std::string& text, const Options& o)
 {
     ensureApp();
     auto say = std::make_shared<TSay>();
-    auto* l = new SayLabel(dialogParent(dialog, say));
+    setUpSay(*say, new SayLabel(dialogParent(dialog, say)), text, o, unitRect(o.row, o.col, o.w, o.h));
+    return say;
+}
+
+namespace {
+void setUpSay(TSay& say, SayLabel* l, const std::string& text, const TSay::Options& o, const QRect& place)
+{
     l->setTextFormat(Qt::PlainText);
     l->setText(toQ(text));
     l->setWordWrap(true);
@@ -419,10 +443,10 @@ std::shared_ptr<TSay> TSay::New(const std::shared_ptr<TDialog>& dialog, const st
     pal.setColor(QPalette::Window, qcolor(o.back));
     l->setPalette(pal);
     l->setAutoFillBackground(!o.transparent);
-    l->setGeometry(unitRect(o.row, o.col, o.w, o.h));
-    attachControl(*say, l, o.font);
-    return say;
+    l->setGeometry(place);
+    attachControl(say, l, o.font);
 }
+}  // namespace
 
 void TSay::SetText(const std::string& text)
 {

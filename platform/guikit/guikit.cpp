@@ -78,6 +78,13 @@ void init(int argc, char** argv)
 
 bool initialised() { return QCoreApplication::instance() != nullptr; }
 
+bool interactive()
+{
+    detail::ensureApp();
+    const QString p = QGuiApplication::platformName();
+    return p != "offscreen" && p != "minimal";
+}
+
 void processEvents()
 {
     detail::ensureApp();

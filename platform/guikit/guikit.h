@@ -27,6 +27,9 @@ inline constexpr int CONTROL_UNIT = 2;   // screen pixels per control unit in a 
 void init(int argc = 0, char** argv = nullptr);
 bool initialised();
 void processEvents();        // let pending window messages run
+// Whether windows are shown to a person (false on the headless platforms,
+// where nobody could answer a box).
+bool interactive();
 void beep();                 // the system's default beep
 
 // ---- fonts and pictures ------------------------------------------------------
@@ -127,6 +130,7 @@ public:
         IconP icon;
         int top = 1, left = 5, bottom = 20, right = 70;   // normal size, in rows and columns
         std::string varName;                              // the variable name text
+        bool popup = false;                               // a pop-up: no caption, no border
     };
     static std::shared_ptr<TWindow> New(const Options& options);
     ~TWindow() override;
@@ -182,6 +186,7 @@ public:
     FontP font() const;
     void Hide();
     void Show();
+    void Move(int top, int left, int width, int height);   // pixels inside the parent
 
     // For controls drawn by their own code (a progress wheel, ...): makes self a
     // plain surface in the dialog, placed in control units, that paint draws on
@@ -221,6 +226,8 @@ public:
         FontP font;
     };
     static std::shared_ptr<TSay> New(const std::shared_ptr<TDialog>& dialog, const std::string& text, const Options& o);
+    // A say on a window's client area: row, col, w and h are pixels there.
+    static std::shared_ptr<TSay> New(const std::shared_ptr<TWindow>& window, const std::string& text, const Options& o);
     std::string className() const override { return "TSAY"; }
     void SetText(const std::string& text);
     std::string text() const;

@@ -171,6 +171,7 @@ std::shared_ptr<TWindow> TWindow::New(const Options& options)
     d->options = options;
     auto* w = new WindowWidget(d);
     d->widget = w;
+    if (options.popup) w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     w->setWindowTitle(toQ(options.caption));
     if (options.icon && options.icon->valid()) w->setWindowIcon(options.icon->impl->icon);
     if (options.menu) buildMenu(w->menuBar(), *options.menu);
