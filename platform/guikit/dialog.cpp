@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -64,6 +65,7 @@ void TControl::Refresh()
 
 void TControl::SetFont(FontP font)
 {
+    if (!impl) impl = std::make_unique<Impl>();   // a control without its window yet
     impl->font = font;
     if (QWidget* q = wid(*this)) {
         if (font) q->setFont(qfont(*font));
@@ -129,6 +131,8 @@ struct TDialog::Impl {
     QPointer<DialogKeys> keys;
     std::vector<ControlP> controls;
     bool closed = true;       // not shown, or closed
+    bool started = false;     // Activate has run
+    std::vector<std::function<void()>> initiates;   // controls waiting for the start
     bool forcing = false;     // closing without asking valid
     KitLoop* loop = nullptr;
 
@@ -284,6 +288,18 @@ void TDialog::Activate(bool centred, bool modal)
     DialogWidget* w = impl->widget;
     if (!w) return;
     impl->closed = false;
+    if (!impl->started) {
+        impl->started = true;
+        auto initiates = std::move(impl->initiates);
+        impl->initiates.clear();
+        try {
+            for (auto& initiate : initiates)
+                if (initiate) initiate();
+        } catch (...) {
+            impl->forceClose();
+            throw;
+        }
+    }
     if (centred) {
         QRect area;
         if (QWidget* p = w->parentWidget(); p && p->isVisible()) area = p->frameGeometry();
@@ -367,13 +383,26 @@ int TDialog::height() const { return impl->h; }
 std::string TDialog::title() const { return impl->options.title; }
 std::vector<ControlP> TDialog::controls() const { return impl->controls; }
 FontP TDialog::font() const { return impl->options.font; }
+bool TDialog::started() const { return impl->started; }
+
+void TDialog::DefControl(ControlP control, std::function<void()> initiate)
+{
+    if (std::find(impl->controls.begin(), impl->controls.end(), control) == impl->controls.end())
+        impl->controls.push_back(control);
+    if (impl->started) {
+        if (initiate) initiate();
+    } else {
+        impl->initiates.push_back(std::move(initiate));
+    }
+}
 
 namespace detail {
 
 QWidget* dialogParent(const std::shared_ptr<TDialog>& dialog, const ControlP& control)
 {
     if (!dialog || !dialog->impl) return nullptr;
-    dialog->impl->controls.push_back(control);
+    auto& cs = dialog->impl->controls;
+    if (std::find(cs.begin(), cs.end(), control) == cs.end()) cs.push_back(control);
     return dialog->impl->widget;
 }
 

@@ -317,6 +317,11 @@ public:
     std::string title() const;
     std::vector<ControlP> controls() const;
     FontP font() const;
+    // A control handed over before the dialog starts: kept with the dialog's
+    // controls; initiate runs when the dialog starts (before its init action)
+    // and gives the control its window.
+    void DefControl(ControlP control, std::function<void()> initiate);
+    bool started() const;                    // Activate has run
 
     struct Impl;
     std::unique_ptr<Impl> impl;
