@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/guikit/gdiplus.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/timer.h"
 #include "platform/runtime/value.h"
 
 class TProgressWheel : public gui::TControl {
@@ -51,6 +53,41 @@ public:
     void SetInner(std::optional<double> innerDia = std::nullopt);
     void Default();
     void Tick();
+
+    // The kit's part of the control: placement in the parent (pixels), styles,
+    // identifier, design mode, and whether the parent shows through.
+    int nTop = 0, nLeft = 0, nBottom = 0, nRight = 0;
+    long nStyle = 0;
+    int nId = 0;
+    bool lDrag = false, lCaptured = false, lTransparent = true;
+
+    double nPosition() const { return GetPos(); }
+    // A dialog that starts calls it: the control gets its window, then Default.
+    void Initiate();
+    // Each repaint: Paint on the painter of the control's off-screen buffer.
+    int Display(gui::Painter& painter);
+
+    // Read-only views of the hidden data, for the callers' checks and tests.
+    struct Ellipse {
+        double x = 0, y = 0, w = 0, h = 0;
+    };
+    bool hasWindow() const;
+    double innerDia() const;                  // nInnerDia
+    std::optional<double> innerSize() const;  // nInnerSize; empty until derived
+    Ellipse ringOuter() const;                // the ring region: this ellipse ...
+    Ellipse ringInner() const;                // ... less this one
+    Ellipse innerDisc() const;                // where Paint draws the inner disc
+    gui::RegionP clipArea() const;
+    gui::BrushP brushInner() const;
+    gui::BrushP brushRemain() const;
+    gui::BrushP brushDoneMin() const;
+    rt::Value waiting(int element) const;     // aClrSrc element: 1 done, 2 remaining
+    double angle1() const;                    // spinning mode
+    double angle2() const;
+    void SetAngles(double angle1, double angle2);
+    gui::TimerP timer() const;                // nil when not spinning
+    std::string drawnText() const;            // the figure and caption of the last paint
+    int paints() const;                       // paints so far
 
     struct Data;
     std::shared_ptr<Data> d;      // the hidden data
