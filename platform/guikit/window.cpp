@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
@@ -185,6 +186,9 @@ std::shared_ptr<TWindow> TWindow::New(const Options& options)
     const int x = floorPx(options.left * COL_PIXELS), y = floorPx(options.top * ROW_PIXELS);
     const int r = floorPx(options.right * COL_PIXELS), b = floorPx(options.bottom * ROW_PIXELS);
     w->setGeometry(x, y, std::max(1, r - x), std::max(1, b - y));
+    // A pop-up covers the screen (maximised, it has nothing else to cover).
+    if (options.popup)
+        if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->geometry());
     return win;
 }
 

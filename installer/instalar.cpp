@@ -1,0 +1,747 @@
+#include "installer/instalar.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "launcher/helpers/metrcirc.h"
+#include "platform/guikit/timer.h"
+#include "platform/os/os.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "platform/runtime/zip.h"
+
+namespace instalar {
+namespace {
+
+constexpr gui::RGB kWhite = 16777215, kNavy = 8388608, kSky = 14861467;
+constexpr std::size_t kChunk = 2048;
+
+// The module's screen: the main window and its three texts.
+struct Screen {
+    gui::WindowP window;
+    std::shared_ptr<gui::TSay> title, status, status2;
+    gui::FontP font;
+    bool ended = false;   // the run has shown its end
+};
+Screen& screen()
+{
+    static Screen s;
+    return s;
+}
+
+std::string& programFileOverride()
+{
+    static std::string p;
+    return p;
+}
+
+ProgressWheelP wheel()
+{
+    const rt::Value* v = rt::findVar("INST_OMETER");
+    return v ? v->as<TProgressWheel>() : nullptr;
+}
+
+void refreshWheel()
+{
+    if (auto w = wheel()) w->Refresh();
+}
+
+std::string hostFolderOf(const std::string& hostFile)
+{
+    const std::size_t cut = hostFile.rfind('/');
+    return cut == std::string::npos ? "." : (cut == 0 ? "/" : hostFile.substr(0, cut));
+}
+
+// The installer cannot go on with its own file: said on standard error and,
+// when a person sees the screen, in a box; the run ends without installing.
+[[noreturn]] void badFile(const std::string& why)
+{
+    std::cerr << "instalar: " << rt::cp1252ToUtf8(why) << std::endl;
+    if (gui::interactive()) gui::MsgStop(why, "Error");
+    if (screen().window && screen().window->exists()) screen().window->End();
+    rt::quit(EXIT_BAD_FILE);
+}
+
+// A copy that fails is a run-time error for the installer's error action.
+void copyOrRaise(const std::string& from, const std::string& to)
+{
+    while (!os::copyFile(from, to)) {
+        rt::ErrorObject e;
+        e.GENCODE = rt::EG_CREATE;
+        e.SUBCODE = 2012;
+        e.DESCRIPTION = "Error al copiar el archivo";
+        e.OPERATION = "COPY FILE";
+        e.FILENAME = os::fileExists(from) ? to : from;
+        e.OSCODE = errno;
+        e.CANRETRY = true;
+        rt::Value answer = rt::raise(e);
+        if (!(answer.isLogical() && answer.logical())) return;
+    }
+}
+
+// Copies length bytes (all that remain when length < 0) from in to a new file
+// in chunks, asking for a repaint of the wheel after each chunk. The file is
+// written to a temporary name and renamed over the target when complete.
+bool cutPart(int in, const std::string& target, std::int64_t length)
+{
+    std::string tmp = hostFolderOf(target) + "/.instalar-XXXXXX";
+    int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) return false;
+    bool ok = true;
+    char buf[kChunk];
+    std::int64_t left = length;
+    while (length < 0 || left > 0) {
+        const std::size_t want = length < 0 ? kChunk : std::size_t(std::min<std::int64_t>(left, kChunk));
+        ssize_t n = ::read(in, buf, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            ok = length < 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf + done, std::size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+        left -= n;
+        refreshWheel();
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(out, 0666 & ~mask);
+    if (::close(out) != 0) ok = false;
+    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+// A copy between host paths (the running program lies outside the drive):
+// to a temporary name beside the target, renamed over it when complete.
+bool copyHostFile(const std::string& from, const std::string& to)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const bool ok = cutPart(in, to, -1);
+    ::close(in);
+    if (ok) ::chmod(to.c_str(), 0755);
+    return ok;
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+std::uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+
+void setSays(const std::string& status, const std::string& status2)
+{
+    auto& s = screen();
+    if (s.status) s.status->SetText(status);
+    gui::processEvents();
+    if (s.status2) s.status2->SetText(status2);
+    gui::processEvents();
+}
+
+// Pending window messages run for the wait, so the window keeps painting.
+void waitPainting(long ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        gui::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long>(ms, 15)));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+std::shared_ptr<gui::TSay> centredSay(const gui::WindowP& w, const std::string& text, int row, const gui::FontP& font)
+{
+    gui::TSay::Options o;
+    o.row = row;
+    o.col = 10;
+    o.w = 30;
+    o.h = 100;
+    o.centred = true;
+    o.fore = kNavy;
+    o.back = kWhite;
+    o.transparent = true;   // the window is white; overlapping texts do not hide each other
+    o.font = font;
+    return gui::TSay::New(w, text, o);
+}
+
+gui::WindowP popupWindow()
+{
+    gui::TWindow::Options o;
+    o.popup = true;
+    o.caption = rt::W("Instalador de sistemas TARVELON");
+    return gui::TWindow::New(o);
+}
+
+// The batch file of the shortcut's fallback, carried out by our runner: the
+// only command it holds is COPY %1 %2, done here without a shell.
+void runLnkBat(const std::string& batProgramPath, const std::vector<std::string>& args)
+{
+    std::string bytes;
+    if (!rt::readWholeFile(os::resolve(batProgramPath), bytes)) return;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t j = bytes.find_first_of("\r\n", i);
+        if (j == std::string::npos) j = bytes.size();
+        std::string line = bytes.substr(i, j - i);
+        i = j + 1;
+        if (auto eof = line.find('\x1a'); eof != std::string::npos) line.resize(eof);
+        for (std::size_t n = 0; n < args.size() && n < 9; ++n)
+            line = rt::strtran(line, "%" + std::to_string(n + 1), "\"" + args[n] + "\"");
+        const auto words = os::splitCommandLine(line);
+        if (words.size() != 3 || rt::upper(words[0]) != "COPY") continue;
+        std::string content;
+        // The source is a file of the drive; the target a host path (the desktop lies outside the drive).
+        const std::string target = words[2].rfind('/', 0) == 0 ? words[2] : os::resolve(words[2]);
+        if (rt::readWholeFile(os::resolve(words[1]), content) && rt::writeWholeFile(target, content))
+            ::chmod(target.c_str(), 0755);
+    }
+}
+
+// Programs without their window styles at hand: the five colour styles.
+struct Style {
+    const char* key;
+    gui::RGB resting, over, text;
+};
+const Style kStyles[] = {
+    {"ROJO", 128, 255, 16777215},
+    {"AMBAR", 2282461, 2095855, 0},
+    {"VERDE", 2975797, 1173284, 16777215},
+    {"MAGEN", 8404992, 16711680, 16777215},
+    {"SALIR", 1340927, 2139391, 0},
+};
+
+}  // namespace
+
+// ---- set-up -------------------------------------------------------------------------
+
+std::string programFile()
+{
+    if (!programFileOverride().empty()) return programFileOverride();
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, std::size_t(n)) : std::string("/proc/self/exe");
+}
+
+void setProgramFile(const std::string& hostPath) { programFileOverride() = hostPath; }
+
+gui::WindowP mainWindow() { return screen().window; }
+std::shared_ptr<gui::TSay> titleSay() { return screen().title; }
+std::shared_ptr<gui::TSay> statusSay() { return screen().status; }
+std::shared_ptr<gui::TSay> status2Say() { return screen().status2; }
+
+void INSTALL_ERRORSYS()
+{
+    rt::setErrorAction([](rt::ErrorObject& e) -> rt::Value {
+        std::string text = "Error " + e.SUBSYSTEM + "/" + std::to_string(e.SUBCODE) + "  " + e.DESCRIPTION;
+        if (!e.OPERATION.empty()) text += ": " + e.OPERATION;
+        if (!e.FILENAME.empty()) text += " " + e.FILENAME;
+        std::cerr << "instalar: " << rt::cp1252ToUtf8(text) << std::endl;
+        if (gui::interactive()) gui::MsgStop(text, "Error");
+        rt::quit(1);
+    });
+}
+
+std::string checkInstallerFile(const std::string& hostPath)
+{
+    const std::string incomplete = rt::W(
+        "El archivo del instalador está incompleto: no contiene el programa, la imagen y el paquete de instalación.");
+    const std::string notZip = rt::W("El paquete de instalación no es un archivo ZIP completo.");
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return rt::W("No se puede leer el archivo del instalador ") + hostPath;
+    struct stat st;
+    const std::int64_t start = INSTALAR_IMAGE_SIZE + INSTALAR_PICTURE_SIZE;
+    std::string why;
+    if (::fstat(fd, &st) != 0 || st.st_size < start + 22) {
+        why = incomplete;
+    } else {
+        const std::int64_t length = st.st_size - start;
+        unsigned char head[4] = {};
+        const std::int64_t tailLen = std::min<std::int64_t>(length, 65535 + 22);
+        std::vector<unsigned char> tail(static_cast<std::size_t>(tailLen));
+        if (::pread(fd, head, 4, start) != 4 || std::memcmp(head, "PK\x03\x04", 4) != 0 ||
+            ::pread(fd, tail.data(), tail.size(), st.st_size - tailLen) != ssize_t(tail.size())) {
+            why = notZip;
+        } else {
+            // The end record, and a central directory that ends where it begins:
+            // the offsets count from the payload's own first byte.
+            why = notZip;
+            for (std::int64_t i = tailLen - 22; i >= 0; --i) {
+                const unsigned char* p = tail.data() + i;
+                if (std::memcmp(p, "PK\x05\x06", 4) != 0) continue;
+                const std::int64_t eocd = length - tailLen + i;
+                const std::int64_t size = le32(p + 12), offset = le32(p + 16);
+                if (offset + size == eocd && le16(p + 20) == tailLen - 22 - i) why.clear();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return why;
+}
+
+// ---- the run -------------------------------------------------------------------------
+
+void MAIN()
+{
+    ROUTINE();
+    // The screen goes before the process ends, while the kit still runs.
+    rt::atQuit([] {
+        rt::releasePublic("INST_OMETER");
+        screen() = Screen{};
+    });
+    rt::setPublic("INST_OMETER");
+    auto& s = screen();
+    s.font = gui::TFont::New("Lucida Console", 0, -38, true);
+    rt::setPublic("INST_OFONT", rt::Value::object(s.font));
+    s.window = popupWindow();
+    s.title = centredSay(s.window, "Instalador de sistemas TARVELON", 90, s.font);
+    s.status = centredSay(s.window, rt::W("Instalación en proceso"), 600, s.font);
+    s.status2 = centredSay(s.window, "", 660, s.font);
+    auto w = TProgressWheel::New(200, 200, rt::Value::object(s.window), 0, 400, 400, true, false, s.font, rt::Value(),
+                                 false, rt::Value(double(kWhite)), rt::Value(double(kSky)), rt::Value(double(kNavy)),
+                                 kWhite, 0, 0, 0.625);
+    rt::setPublic("INST_OMETER", rt::Value::object(w));
+    s.window->paintAction = [](gui::Painter& p) { FILLBLUE(p); };
+    s.window->initAction = [] { COPYCOMPA2("C:"); };
+    s.window->Activate("MAXIMIZED");
+
+    // What the main routine of the earlier installer did once its window had
+    // closed; the run above ends the process before it gets here.
+    if (const rt::Value* f = rt::findVar("INST_OFONT"); f && f->as<gui::TFont>()) {
+        f->as<gui::TFont>()->End();
+        rt::setPublic("INST_OFONT", rt::Value());
+    }
+    os::setCurrentFolder("C:\\TARVELON");
+    os::setCurrentFolder("C:\\TARVELON\\INSTALAR");
+    os::setCurrentFolder("C:\\TARVELON");
+    // Windows made the font files of this folder available here; the screens
+    // below name their faces and the kit falls back to the system's fonts.
+    rt::setPublic("INST_OFONT4", rt::Value::object(gui::TFont::New("Samba is Dead", 0, -60, true)));
+    INICIO();
+    COPYCOMPA2("C:");
+}
+
+void FILLBLUE(gui::Painter& painter)
+{
+    ROUTINE();
+    auto& s = screen();
+    const int W = s.window ? s.window->width() : painter.width();
+    const int H = s.window ? s.window->height() : painter.height();
+    for (int y = 0; y < painter.height(); y += 3) painter.fillRect(0, y, painter.width(), 3, kWhite);
+    auto w = wheel();
+    // Spinning is switched on once (each further switch would start its timer
+    // over), and not again once the end is shown: the window repaints under the
+    // wheel whenever the wheel is refreshed, which would undo the full wheel.
+    if (w && !s.ended && !w->Indefinite()) w->Indefinite(true);
+    for (const auto& say : {s.title, s.status, s.status2})
+        if (say) say->Move(say->y(), say->x(), W, say->h());
+    if (!w) return;
+    const int left = int(W / 2.0 - 200), top = int(H / 2.0 - 200);
+    w->nTop = top;
+    w->nLeft = left;
+    w->nBottom = top + 400;
+    w->nRight = left + 400;
+    w->Move(top, left, 400, 400);
+    if (s.status) s.status->Move(top + 440, s.status->x(), W, s.status->h());
+    w->Refresh();
+}
+
+void COPYCOMPA2(const std::string& drive)
+{
+    ROUTINE();
+    const std::string self = programFile();
+    // The file is checked before anything is copied, so a damaged one never
+    // replaces a good installed copy.
+    if (const std::string why = checkInstallerFile(self); !why.empty()) badFile(why);
+
+    os::makeDir("C:\\Tarvelon");
+    os::makeDir("C:\\Tarvelon\\Instalar");
+    const std::string installed = drive + "\\TARVELON\\INSTALAR\\INSTALAR.EXE";
+    std::string source = self;
+    // Run from the installed copy itself, the copy would be made onto the
+    // running file: it is read where it is instead.
+    if (!sameFile(self, os::resolve(installed))) {
+        source = os::resolve(installed);
+        if (!copyHostFile(self, source)) {
+            rt::ErrorObject e;
+            e.GENCODE = rt::EG_CREATE;
+            e.SUBCODE = 2012;
+            e.DESCRIPTION = "Error al copiar el archivo";
+            e.OPERATION = "COPY FILE";
+            e.FILENAME = installed;
+            e.OSCODE = errno;
+            rt::raise(e);
+        }
+    }
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) badFile(rt::W("No se puede leer el archivo del instalador ") + source);
+    const std::string folder = os::resolve("C:\\Tarvelon\\Instalar");
+    bool ok = cutPart(in, folder + "/" + "INSTALAR.DLL", INSTALAR_IMAGE_SIZE);
+    if (ok) {
+        os::eraseFile("C:\\Tarvelon\\Instalar\\INSTALAR.BMP");
+        ok = cutPart(in, os::resolve("C:\\Tarvelon\\Instalar\\INSTALAR.BMP"), INSTALAR_PICTURE_SIZE);
+    }
+    if (ok) ok = cutPart(in, os::resolve("C:\\Tarvelon\\Instalar\\TARVELON.ZIP"), -1);
+    ::close(in);
+    if (!ok) badFile(rt::W("No se pudo separar el paquete de instalación en ") + rt::utf8ToCp1252(folder));
+    COPYFILES();
+}
+
+void COPYFILES()
+{
+    ROUTINE();
+    os::setCurrentFolder("C:\\Tarvelon\\Instalar");
+    if (!rt::zip::isArchive(os::resolve("TARVELON.ZIP")))
+        badFile(rt::W("El paquete de instalación no es un archivo ZIP completo."));
+    DESARCHIVOS(os::resolve("TARVELON.ZIP"));
+    ARCHIVOSUNZIP();
+}
+
+void DESARCHIVOS(const std::string& zipFile)
+{
+    ROUTINE();
+    const std::string host = os::resolve(zipFile);
+    rt::zip::extract(host, hostFolderOf(host), [](const rt::zip::Member&) { gui::processEvents(); });
+}
+
+void ARCHIVOSUNZIP()
+{
+    ROUTINE();
+    refreshWheel();
+    for (const char* f : {"\\Tarvelon", "\\Tarvelon\\Usuarios", "\\Tarvelon\\Ico", "\\Tarvelon\\BitMap",
+                          "\\Tarvelon\\BMP", "\\Tarvelon\\Dll", "\\Tarvelon\\Sis", "\\Tarvelon\\Hlp",
+                          "\\Tarvelon\\Dfl", "\\Tarvelon\\Dfl\\Nomina", "\\Tarvelon\\Dfl\\Contab",
+                          "\\Tarvelon\\Manual", "\\Tarvelon\\Manual\\Nomina", "\\Tarvelon\\Manual\\Contab",
+                          "\\Tarvelon\\Instalar", "\\Tarvelon\\Instalar\\Nomina", "\\Tarvelon\\Temporal",
+                          "\\Tarvelon\\Instalar\\Nomina", "\\Tarvelon\\Hlp\\Bmp",
+                          "\\Tarvelon\\Empresa_0000_contabilidad", "\\Tarvelon\\Empresa_0000_bancos",
+                          "\\Tarvelon\\Empresa_0000_nominas", "\\Tarvelon\\sysdir", "\\Tarvelon\\sysdir\\spanish",
+                          "\\Tarvelon\\empresas", "\\Tarvelon\\EMPR0000", "\\Tarvelon\\EMPR0000\\NOMINA",
+                          "\\Tarvelon\\EMPR0000\\NOMINA\\CERKEY"})
+        os::makeDir(f);
+
+    // Nested archives and the demonstration data.
+    const std::string I = "\\TARVELON\\INSTALAR\\";
+    copyOrRaise(I + "ExeNom.ZIP", "\\TARVELON\\ExeNom.ZIP");
+    copyOrRaise(I + "IcoNom.ZIP", "\\TARVELON\\Ico\\IcoNom.ZIP");
+    copyOrRaise(I + "BmpNom.ZIP", "\\TARVELON\\BitMap\\BMPNOM.ZIP");
+    copyOrRaise(I + "BMPOLD.ZIP", "\\TARVELON\\BMP\\BMPOLD.ZIP");
+    copyOrRaise(I + "RESPALDO.ZIP", "\\TARVELON\\EMPRESA_0000_CONTABILIDAD\\RESPALDO.ZIP");
+    copyOrRaise(I + "RESPALDO_FESTORI.ZIP", "\\TARVELON\\EMPR0000\\NOMINA\\RESPALDO_FESTORI.ZIP");
+    const std::size_t contab = os::listFiles("\\TARVELON\\EMPRESA_0000_CONTABILIDAD\\*.*").size();
+    const std::size_t nomina = os::listFiles("\\TARVELON\\EMPR0000\\NOMINA\\*.*").size();
+    DESARCHIVOS("\\TARVELON\\ExeNom.ZIP");
+    DESARCHIVOS("\\TARVELON\\Ico\\IcoNom.ZIP");
+    DESARCHIVOS("\\TARVELON\\BitMap\\BMPNOM.ZIP");
+    DESARCHIVOS("\\TARVELON\\BMP\\BMPOLD.ZIP");
+    // A folder that already holds demonstration data is left as it is.
+    if (contab <= 1) DESARCHIVOS("\\TARVELON\\EMPRESA_0000_CONTABILIDAD\\RESPALDO.ZIP");
+    if (nomina <= 1) DESARCHIVOS("\\TARVELON\\EMPR0000\\NOMINA\\RESPALDO_FESTORI.ZIP");
+
+    // File copies.
+    const std::string C = "C:\\TARVELON\\INSTALAR\\";
+    for (const char* d : {"CONT", "NOMI", "VENT", "DXMLA"})
+        copyOrRaise(C + d + ".SIS7", std::string("\\TARVELON\\Sis\\") + d + ".sis7");
+    copyOrRaise(C + "FREEIMAGE.dll", "\\TARVELON\\FREEIMAGE.dll");
+    copyOrRaise(C + "libmysql.dll", "\\TARVELON\\libmysql.dll");
+    copyOrRaise(C + "libmysqld.dll", "\\TARVELON\\libmysqld.dll");
+    copyOrRaise(C + "errmsg.sys", "\\TARVELON\\sysdir\\spanish\\errmsg.sys");
+    copyOrRaise(C + DEMO_RFC + ".cer", std::string("\\TARVELON\\EMPR0000\\NOMINA\\CERKEY\\") + DEMO_RFC + ".cer");
+    copyOrRaise(C + DEMO_RFC + ".key", std::string("\\TARVELON\\EMPR0000\\NOMINA\\CERKEY\\") + DEMO_RFC + ".key");
+    for (const char* f : {"CATTIPEX.DBF", "CATTIPEX.IND", "CATFRMDX.DBF", "CATFRMDX.IND", "CATFRMGX.DBF",
+                          "CATFRMGX.IND", "DARECIBO.DBF", "DARECIBO.IND", "GARECIBO.DBF", "GARECIBO.IND",
+                          "CATFAANX.DBF", "CATFAANX.IND", "CATCOPRX.DBF", "CATCOPRX.IND", "DBFNQTO.DBF",
+                          "DBFNQTO.IND", "GBFNQTO.DBF", "GBFNQTO.IND", "DENOMINA.DBF", "CATSUBSD.DBF",
+                          "CATSUBSD.IND", "CATISPTD.DBF", "CATISPTD.IND", "CATCRSAD.DBF", "CATCRSAD.IND",
+                          "CATSAMIX.DBF", "CATSAMIX.IND", "CATUMAXX.DBF", "CATUMAXX.IND", "CATUMIXX.DBF",
+                          "CATUMIXX.IND"})
+        copyOrRaise(C + f, std::string("\\TARVELON\\DFL\\NOMINA\\") + f);
+    copyOrRaise(C + "TARVEDLF.DLL", "\\TARVELON\\TARVEDLF.DLL");
+    copyOrRaise(C + "SENDEM.DLL", "\\TARVELON\\SENDEM.DLL");
+
+    CREARACCESODIRECTO("C:");
+
+    // The end of the run.
+    screen().ended = true;
+    if (auto w = wheel()) {
+        w->Indefinite(false);
+        w->nMax = 10;
+        w->nPos = 10;
+        w->nColorInner(rt::Value(double(kSky)));
+        w->nColorText = kSky;
+        w->Refresh();
+    }
+    setSays(rt::W("¡ Instalación exitosa !"), "");
+    os::sndPlaySound("C:\\TARVELON\\INSTALAR\\BIENVENIDA.WAV", os::SND_ASYNC);
+    waitPainting(std::atol(os::setting("INSTALL_WAIT_MS", "8000").c_str()));
+    ABORTAR();
+}
+
+std::string C_GETSPECIALFOLDER(int csidl)
+{
+    ROUTINE();
+    constexpr int CSIDL_DESKTOP = 0, CSIDL_DESKTOPDIRECTORY = 16;
+    if (csidl != CSIDL_DESKTOP && csidl != CSIDL_DESKTOPDIRECTORY) return "";
+    const std::string dir = os::desktopFolder();
+    // The desktop always exists on Windows; a desktop without its folder yet gets it.
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) {
+        for (std::size_t i = 1; i <= dir.size(); ++i)
+            if (i == dir.size() || dir[i] == '/') ::mkdir(dir.substr(0, i).c_str(), 0755);
+    }
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? rt::utf8ToCp1252(dir) : std::string();
+}
+
+void CREARACCESODIRECTO(const std::string& drive)
+{
+    ROUTINE();
+    const std::string desktop = C_GETSPECIALFOLDER(16);
+    // The desktop's shortcut file is a desktop entry: "Tarvelon.desktop".
+    PLNK(drive + "\\TARVELON\\launcher.EXE", desktop + "/Tarvelon.desktop", "",
+         drive + "\\TARVELON\\Ico\\TARVELON.ICO");
+}
+
+bool PLNK(const std::string& target, const std::string& shortcutFile, const std::string& workingFolder,
+          const std::string& icon)
+{
+    ROUTINE();
+    if (!os::fileExists(target)) return false;
+    std::string work = workingFolder;
+    if (work.empty()) {
+        const std::size_t cut = target.find_last_of("\\/");
+        work = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+    }
+    os::DesktopEntry e;
+    e.name = "Tarvelon";
+    e.comment = "LAUNCHER Tarvelon";
+    e.command = {"env", "TARVELON_DRIVE=" + os::driveRoot(), os::resolve(target)};
+    if (!work.empty()) {
+        e.workingFolder = os::resolve(work);
+        while (e.workingFolder.size() > 1 && e.workingFolder.back() == '/') e.workingFolder.pop_back();
+    }
+    if (!icon.empty()) e.icon = os::resolve(icon);
+    const std::string file = rt::cp1252ToUtf8(shortcutFile);
+    if (!os::writeDesktopEntry(file, e)) {
+        // The shipped shortcut is copied onto the desktop by a batch file.
+        rt::writeWholeFile(os::resolve("c:\\TARVELON\\INSTALAR\\lnk.bat"), "COPY %1 %2\x1a");
+        runLnkBat("c:\\TARVELON\\INSTALAR\\lnk.bat", {"\\TARVELON\\INSTALAR\\Tarvelon.lnk", file});
+    }
+    return true;
+}
+
+void ABORTAR()
+{
+    ROUTINE();
+    if (auto w = screen().window; w && w->exists()) w->End();
+    rt::quit(EXIT_INSTALLED);
+}
+
+// ---- the download-wait screens ---------------------------------------------------------
+
+void INICIO()
+{
+    ROUTINE();
+    rt::setPublic("OCHECK1", rt::Value());
+    rt::setPublic("OCHECK2", rt::Value());
+    rt::setPublic("LCHECK1", rt::Value(true));
+    rt::setPublic("LCHECK2", rt::Value(true));
+    rt::setPublic("OBITMAP", rt::Value());
+    rt::setPublic("OWND", rt::Value());
+    rt::setPublic("INST_NCURDRV", rt::Value(std::string("C")));
+    auto font = gui::TFont::New("Zen Dots", 0, -40, true);
+    auto& s = screen();
+    s.window = popupWindow();
+    s.font = font;
+    s.title = centredSay(s.window, "Bienvenido al instalador de sistemas", 90, font);
+    s.status = centredSay(s.window, rt::W("Instalación en proceso"), 600, font);
+    s.status2 = centredSay(s.window, "Espere por favor...", 660, font);
+    // The maker's logo, given as an address on the maker's web server.
+    const std::string logo = os::setting("LOGO_URL", "https://" + os::setting("WEB_HOST", "www.tarvelon.com.mx") +
+                                                         "/IMAGENES/LOGO.BMP");
+    rt::setPublic("INST_CLOGO", rt::Value(logo));
+    s.window->paintAction = [](gui::Painter& p) { FILLBLUE(p); };
+    s.window->initAction = [] { DLGINSTALL(); };
+    s.window->Activate("MAXIMIZED");
+}
+
+void DLGINSTALL()
+{
+    ROUTINE();
+    const rt::Value* done = rt::findVar("LDESCARGA");
+    if (done && done->isLogical() && done->logical()) {
+        setSays(rt::W("Instalación en proceso"), "Espere por favor...");
+        COPYFILES();
+    } else {
+        MSGINFOX(rt::W("Error 787 Instalación fallida"));
+        ABORTAR();
+    }
+}
+
+void VERIFICA_DESCARGA()
+{
+    ROUTINE();
+    const rt::Value* t = rt::findVar("OTIMERMETER");
+    auto timer = t ? t->as<gui::TTimer>() : nullptr;
+    if (!os::fileExists("C:\\TARVELON\\INSTALAR\\DESCARGA.TXT") || !timer) return;
+    timer->End();
+    rt::setPublic("OTIMERMETER", rt::Value());
+    setSays("Instalando", "");
+    COPYFILES();
+}
+
+void ACTUALIZAR_METER()
+{
+    ROUTINE();
+    auto& s = screen();
+    if (!s.window) return;
+    const int W = s.window->width();
+    for (const auto& say : {s.title, s.status, s.status2}) {
+        if (!say) continue;
+        say->Move(say->y(), say->x(), W, say->h());
+        say->Refresh();
+    }
+    if (auto w = wheel(); w && s.status) {
+        s.status->Move(w->y() + 500, s.status->x(), W, s.status->h());
+        s.status->Refresh();
+    }
+}
+
+void SAYBITMAPS()
+{
+    ROUTINE();
+    auto& s = screen();
+    const rt::Value* b = rt::findVar("OBITMAP");
+    auto picture = b ? b->as<gui::TControl>() : nullptr;
+    if (!picture || !s.window) return;
+    picture->Move(picture->y(), picture->x(), s.window->width(), s.window->height());
+    picture->Refresh();
+}
+
+void APPSYS() {}
+
+std::vector<std::string> BUILDGROUP_COMMANDS(const std::string& drive)
+{
+    return {"[DeleteGroup( Tarvelon )]", "[CreateGroup( Tarvelon )]", "[  ShowGroup( Tarvelon )]",
+            "[    AddItem(" + drive + "\\Tarvelon\\launcher.exe , " + "Tarvelon NT , " + drive +
+                "\\Tarvelon\\ico\\tarvelon.ico )]"};
+}
+
+void BUILDGROUP()
+{
+    ROUTINE();
+    // There is no Program Manager to talk to here: the conversation finds no
+    // server, and as on Windows nothing checks or reports the results.
+    for (const auto& command : BUILDGROUP_COMMANDS("C:")) (void)command;
+}
+
+void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
+{
+    ROUTINE();
+    if (button->hasBrush()) button->DeleteBrush();
+    if (enabled) {
+        for (const auto& s : kStyles) {
+            if (style == s.key) {
+                button->Enable();
+                button->SetColors(s.resting, s.over, s.text);
+                break;
+            }
+        }
+    } else {
+        button->Disable();
+        button->SetColors(8421504, 8421504, 12632256);
+    }
+    button->Refresh();
+}
+
+void MSGINFOX(const std::string& line1, const std::string& line2, const std::string& line3)
+{
+    ROUTINE();
+    gui::beep();
+    std::vector<std::string> lines;
+    std::size_t longest = 0;
+    for (const auto* l : {&line1, &line2, &line3}) {
+        const std::string t = rt::alltrim(*l);
+        longest = std::max(longest, t.size());
+        if (!t.empty()) lines.push_back(t);
+    }
+    const int L = int(lines.size()), M = int(longest);
+    auto font = gui::TFont::New("Lucida Console", 0, 13);
+    rt::setPublic("OFONT", rt::Value::object(font));
+    gui::TDialog::Options o;
+    o.title = "Aviso";
+    o.pixels = true;
+    o.bottom = 15 * L + 100;
+    o.right = std::max(150, 40 + 10 * M);
+    o.sizingBorder = true;
+    o.systemMenu = false;
+    o.closeBox = false;
+    o.fore = 0;
+    o.back = kWhite;
+    o.font = font;
+    o.owner = screen().window;
+    auto dlg = gui::TDialog::New(o);
+    for (int i = 0; i < L; ++i) {
+        gui::TSay::Options s;
+        s.row = 10 + 10 * i;
+        s.col = 6;
+        s.w = std::max(5 * M + 10, 55);
+        s.h = 9;
+        s.centred = true;
+        s.fore = 0;
+        s.back = kWhite;
+        s.font = font;
+        gui::TSay::New(dlg, lines[std::size_t(i)], s);
+    }
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    gui::TRBtn::Options b;
+    b.row = 20 + 10 * L;
+    b.col = (std::max(25 + 5 * M, 75) - 55) / 2;
+    b.w = 55;
+    b.h = 13;
+    b.radius = 10;
+    b.centred = true;
+    b.font = gui::TFont::New("Arial Black", 0, 13);
+    auto ok = gui::TRBtn::New(dlg, "Aceptar", [weak] { if (auto d = weak.lock()) d->End(); }, b);
+    BOTON_CONFIG(ok, "SALIR", true);
+    // The hidden input field takes the keyboard: only Enter closes the box.
+    gui::TGet::Options g;
+    g.row = 10000;
+    g.col = 10000;
+    g.w = 10;
+    g.h = 10;
+    g.font = font;
+    gui::TGet::New(dlg, "", g);
+    dlg->keyDown = [weak](int key) {
+        if (key != gui::K_ENTER) return;
+        if (auto d = weak.lock()) d->End();
+    };
+    dlg->Activate(true, true);
+}
+
+}  // namespace instalar

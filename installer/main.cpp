@@ -1,0 +1,16 @@
+// The installer's program image: the platform layers are set up, the error
+// action is installed and MAIN runs; the run ends the process itself (exit
+// code 3 after a complete installation).
+#include "installer/instalar.h"
+#include "platform/guikit/guikit.h"
+#include "platform/os/os.h"
+#include "platform/runtime/error.h"
+
+int main(int argc, char** argv)
+{
+    os::init();
+    gui::init(argc, argv);
+    instalar::INSTALL_ERRORSYS();
+    instalar::MAIN();
+    rt::quit(instalar::EXIT_INSTALLED);
+}

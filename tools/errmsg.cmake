@@ -1,0 +1,33 @@
+# The server's Spanish message file for the payload, taken from the installed
+# server package only when that package has the same version as the package
+# of the embedded server library the launcher links.
+# cmake -DMSG=<errmsg.sys> -DLIB=<libmariadbd> -DOUT=<file> -P errmsg.cmake
+function(package_of file out)
+  get_filename_component(real "${file}" REALPATH)
+  foreach(candidate "${real}" "${file}")
+    execute_process(COMMAND dpkg-query -S "${candidate}" OUTPUT_VARIABLE o RESULT_VARIABLE rc ERROR_QUIET)
+    if(rc EQUAL 0)
+      string(REGEX REPLACE ":[ ].*" "" o "${o}")
+      string(REGEX REPLACE "\n.*" "" o "${o}")
+      set(${out} "${o}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "errmsg: no installed package holds ${file}")
+endfunction()
+function(version_of pkg out)
+  execute_process(COMMAND dpkg-query -W "-f=\${Version}" "${pkg}" OUTPUT_VARIABLE v RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0 OR v STREQUAL "")
+    message(FATAL_ERROR "errmsg: package ${pkg} is not installed")
+  endif()
+  set(${out} "${v}" PARENT_SCOPE)
+endfunction()
+package_of("${MSG}" msgPkg)
+package_of("${LIB}" libPkg)
+version_of("${msgPkg}" msgVer)
+version_of("${libPkg}" libVer)
+if(NOT msgVer STREQUAL libVer)
+  message(FATAL_ERROR "errmsg: ${MSG} comes from ${msgPkg} ${msgVer}, but the embedded server "
+                      "library ${LIB} from ${libPkg} ${libVer}; install matching versions")
+endif()
+file(COPY_FILE "${MSG}" "${OUT}")
