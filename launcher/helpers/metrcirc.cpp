@@ -26,14 +26,6 @@ double randomAngle()
     return angle(gen);
 }
 
-// A texture brush of the picture a file names (or of a bitmap object).
-gui::BrushP ImageBrush(const rt::Value& image)
-{
-    gui::GDIBmpP bmp = image.as<gui::GDIBmp>();
-    if (!bmp) bmp = gui::GDIBmp::New(rt::hostPath(image.text()));
-    return gui::TextureBrush::New(*bmp);
-}
-
 // What a caption action gives, as text.
 std::string asText(const rt::Value& v)
 {
@@ -50,7 +42,7 @@ struct TProgressWheel::Data {
     std::optional<double> nInnerSize;
     rt::Value aClrSrc[2];   // waiting gradient pairs: [0] done part, [1] remaining part
     gui::BrushP oColorInner, oColorRemain, oColorDoneMin;
-    gui::RegionP oClipArea;
+    std::shared_ptr<MyRegion> oClipArea;
     Ellipse outer, inner;   // the ellipses of the ring region
     bool lIndefinite = false;
     double nAngle1 = 0, nAngle2 = 0;
@@ -205,7 +197,7 @@ void setPartColour(TProgressWheel& w, TProgressWheel::Data& d, const rt::Value& 
     } else if (colour.isNumber()) {
         brush = gui::SolidBrush::New(gui::argbOf(colour.number()));
     } else if (colour.isText()) {
-        brush = ImageBrush(colour);
+        brush = ImageBrush::New(colour);
     } else if (gradientPair(colour, c1, c2)) {
         if (!d.hasWindow) {
             waiting = rt::Value::array({rt::Value(c1), rt::Value(c2)});   // applied by SetInner
@@ -216,7 +208,7 @@ void setPartColour(TProgressWheel& w, TProgressWheel::Data& d, const rt::Value& 
     } else if (auto b = colour.as<gui::Brush>()) {
         brush = b;
     } else if (colour.as<gui::GDIBmp>()) {
-        brush = ImageBrush(colour);
+        brush = ImageBrush::New(colour);
     }
 }
 
@@ -271,7 +263,7 @@ void TProgressWheel::SetInner(std::optional<double> innerDia)
     d->outer = {1, 1, double(W - 1), double(H - 1)};
     auto outer = gui::Path::New();
     outer->AddEllipse(1, 1, W - 1, H - 1);
-    d->oClipArea = gui::Region::NewFromPath(*outer);
+    d->oClipArea = MyRegion::NewFromPath(*outer);
     // Path ellipses take whole pixels: the fractions are dropped.
     const int ix = int(1 + dx), iy = int(1 + dy), iw = int((W - 1) - 2 * dx), ih = int((H - 1) - 2 * dy);
     d->inner = {double(ix), double(iy), double(iw), double(ih)};
@@ -315,7 +307,7 @@ int TProgressWheel::Paint()
     // the control (lTransparent, as the control is always made).
     {
         gui::Graphics g(*d->painter);
-        if (d->oClipArea) g.SetClip(*d->oClipArea);
+        if (d->oClipArea && d->oClipArea->hRegion) g.SetClip(*d->oClipArea->hRegion);
         if (!d->lIndefinite) {
             if (d->oColorRemain) g.FillPie(*d->oColorRemain, 1, 1, W - 1, H - 1, nStartAngle, a - 360);
             if (d->oColorDoneMin) g.FillPie(*d->oColorDoneMin, 1, 1, W - 1, H - 1, nStartAngle, a);
@@ -427,7 +419,7 @@ TProgressWheel::Ellipse TProgressWheel::innerDisc() const
     return {1 + rx - 2, 1 + ry - 2, (W - 1) - 2 * rx + 2, (H - 1) - 2 * ry + 2};
 }
 
-gui::RegionP TProgressWheel::clipArea() const { return d->oClipArea; }
+gui::RegionP TProgressWheel::clipArea() const { return d->oClipArea ? d->oClipArea->hRegion : nullptr; }
 gui::BrushP TProgressWheel::brushInner() const { return d->oColorInner; }
 gui::BrushP TProgressWheel::brushRemain() const { return d->oColorRemain; }
 gui::BrushP TProgressWheel::brushDoneMin() const { return d->oColorDoneMin; }
@@ -449,3 +441,24 @@ void TProgressWheel::SetAngles(double angle1, double angle2)
 gui::TimerP TProgressWheel::timer() const { return d->oTimer; }
 std::string TProgressWheel::drawnText() const { return d->drawn; }
 int TProgressWheel::paints() const { return d->paints; }
+
+gui::BrushP ImageBrush::New(const rt::Value& image)
+{
+    gui::GDIBmpP bmp = image.as<gui::GDIBmp>();
+    if (!bmp) bmp = gui::GDIBmp::New(rt::hostPath(image.isText() ? image.text() : std::string()));
+    return gui::TextureBrush::New(*bmp);
+}
+
+std::shared_ptr<MyRegion> MyRegion::NewFromPath(const gui::Path& path)
+{
+    auto r = std::make_shared<MyRegion>();
+    r->hRegion = gui::Region::NewFromPath(path);
+    return r;
+}
+
+void MyRegion::Exclude(const gui::Path& path)
+{
+    if (hRegion) hRegion->Exclude(path);
+}
+
+void MyRegion::Destroy() { hRegion = nullptr; }

@@ -12,6 +12,21 @@
 #include "platform/guikit/timer.h"
 #include "platform/runtime/value.h"
 
+// The wheel's companions: a texture brush from an image (a bitmap object or
+// the picture a file names), and a region built from paths.
+struct ImageBrush {
+    static gui::BrushP New(const rt::Value& image);
+};
+
+class MyRegion : public rt::Object {
+public:
+    static std::shared_ptr<MyRegion> NewFromPath(const gui::Path& path);
+    std::string className() const override { return "MYREGION"; }
+    void Exclude(const gui::Path& path);
+    void Destroy();
+    gui::RegionP hRegion;
+};
+
 class TProgressWheel : public gui::TControl {
 public:
     // The 18 arguments, in order, with their defaults. parent holds a
