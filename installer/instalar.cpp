@@ -719,6 +719,13 @@ void MSGINFOX(const std::string& line1, const std::string& line2, const std::str
         gui::TSay::New(dlg, lines[std::size_t(i)], s);
     }
     std::weak_ptr<gui::TDialog> weak = dlg;
+    // Only the button and Enter close the box (not Escape, not the close box).
+    auto allowed = std::make_shared<bool>(false);
+    auto close = [weak, allowed] {
+        *allowed = true;
+        if (auto d = weak.lock()) d->End();
+    };
+    dlg->valid = [allowed] { return *allowed; };
     gui::TRBtn::Options b;
     b.row = 20 + 10 * L;
     b.col = (std::max(25 + 5 * M, 75) - 55) / 2;
@@ -727,7 +734,7 @@ void MSGINFOX(const std::string& line1, const std::string& line2, const std::str
     b.radius = 10;
     b.centred = true;
     b.font = gui::TFont::New("Arial Black", 0, 13);
-    auto ok = gui::TRBtn::New(dlg, "Aceptar", [weak] { if (auto d = weak.lock()) d->End(); }, b);
+    auto ok = gui::TRBtn::New(dlg, "Aceptar", close, b);
     BOTON_CONFIG(ok, "SALIR", true);
     // The hidden input field takes the keyboard: only Enter closes the box.
     gui::TGet::Options g;
@@ -737,9 +744,8 @@ void MSGINFOX(const std::string& line1, const std::string& line2, const std::str
     g.h = 10;
     g.font = font;
     gui::TGet::New(dlg, "", g);
-    dlg->keyDown = [weak](int key) {
-        if (key != gui::K_ENTER) return;
-        if (auto d = weak.lock()) d->End();
+    dlg->keyDown = [close](int key) {
+        if (key == gui::K_ENTER) close();
     };
     dlg->Activate(true, true);
 }

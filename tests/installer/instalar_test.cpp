@@ -1,0 +1,284 @@
+// The built installer file, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "installer/instalar.h"
+#include "platform/os/os.h"
+#include "platform/runtime/memvar.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "platform/runtime/zip.h"
+#include "run_installer.h"
+
+namespace fs = std::filesystem;
+using installer_test::Machine;
+using installer_test::slurp;
+
+namespace {
+
+// The installed tree: every folder, in the case the run creates it.
+const std::vector<std::string> kFolders = {
+    "Tarvelon", "Tarvelon/BMP", "Tarvelon/BitMap", "Tarvelon/Dfl", "Tarvelon/Dfl/Contab", "Tarvelon/Dfl/Nomina",
+    "Tarvelon/Dll", "Tarvelon/EMPR0000", "Tarvelon/EMPR0000/NOMINA", "Tarvelon/EMPR0000/NOMINA/CERKEY",
+    "Tarvelon/Empresa_0000_bancos", "Tarvelon/Empresa_0000_contabilidad", "Tarvelon/Empresa_0000_nominas",
+    "Tarvelon/Hlp", "Tarvelon/Hlp/Bmp", "Tarvelon/Ico", "Tarvelon/Instalar", "Tarvelon/Instalar/Nomina",
+    "Tarvelon/Manual", "Tarvelon/Manual/Contab", "Tarvelon/Manual/Nomina", "Tarvelon/Sis", "Tarvelon/Temporal",
+    "Tarvelon/Usuarios", "Tarvelon/empresas", "Tarvelon/sysdir", "Tarvelon/sysdir/spanish"};
+const std::vector<std::string> kEmpty = {"Usuarios", "Dll", "Hlp/Bmp", "Dfl/Contab", "Manual/Nomina",
+                                         "Manual/Contab", "Instalar/Nomina", "Temporal", "Empresa_0000_bancos",
+                                         "Empresa_0000_nominas", "empresas"};
+
+std::vector<std::string> foldersBelow(const fs::path& root)
+{
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_directory() && !e.is_symlink()) out.push_back(fs::relative(e.path(), root).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> filesIn(const fs::path& dir)
+{
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Descriptor {
+    const char* file;
+    const char* nombre;   // UTF-8
+    const char* icono;
+    const char* exe;
+};
+
+class Installer : public ::testing::Test {
+protected:
+    fs::path T() const { return m.root / "Tarvelon"; }
+    Machine m;
+};
+
+}  // namespace
+
+TEST_F(Installer, LaysDownTheTreeFilesShortcutAndEndsWithThree)
+{
+    const auto r = m.run(installer_test::builtInstaller());
+    ASSERT_EQ(r.exitCode, 3) << r.err;
+
+    auto expected = kFolders;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(foldersBelow(m.root), expected);
+    for (const auto& f : kEmpty) EXPECT_TRUE(fs::is_empty(T() / f)) << f;
+
+    // The programs and libraries in the root.
+    struct stat st;
+    ASSERT_EQ(::stat((T() / "launcher.EXE").c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+    EXPECT_EQ(::access((T() / "launcher.EXE").c_str(), X_OK), 0);
+    for (const char* f : {"ExeNom.ZIP", "TARVEP2T.EXE", "FREEIMAGE.dll", "libmysql.dll", "libmysqld.dll",
+                          "TARVEDLF.DLL", "SENDEM.DLL"})
+        EXPECT_TRUE(fs::is_regular_file(T() / f)) << f;
+
+    // The descriptors restore to the shipped values; NOMI.SI7 is not one of them.
+    EXPECT_EQ(filesIn(T() / "Sis"), (std::vector<std::string>{"CONT.sis7", "DXMLA.sis7", "NOMI.sis7", "VENT.sis7"}));
+    os::setDriveRoot(m.root.string());
+    os::init();
+    for (const Descriptor& d : {Descriptor{"CONT.sis7", "Contabilidad 7.32", "\\Tarvelon\\Ico\\BRAMELDA.ICO",
+                                           "\\Tarvelon\\BRAMELDA.EXE"},
+                                Descriptor{"NOMI.sis7", "Nómina 6.32.5", "\\Tarvelon\\Ico\\FESTORI.ICO",
+                                           "\\Tarvelon\\FESTORI.EXE"},
+                                Descriptor{"VENT.sis7", "Ventas 7.32", "\\Tarvelon\\Ico\\QUIRNEL.ICO",
+                                           "\\Tarvelon\\QUIRNEL.EXE"},
+                                Descriptor{"DXMLA.sis7", "Descargas XML Analitica", "\\Tarvelon\\Ico\\DOVESKA.ICO",
+                                           "\\Tarvelon\\DOVESKA.EXE"}}) {
+        const auto records = rt::decodeMemRecords(slurp(T() / "Sis" / d.file));
+        ASSERT_EQ(records.size(), 3u) << d.file;
+        EXPECT_EQ(records[0].name, "SIS_NOMBRE");
+        EXPECT_EQ(records[1].name, "SIS_ICONO");
+        EXPECT_EQ(records[2].name, "SIS_EXE");
+        rt::setPublic("SIS_NOMBRE", rt::Value(""));
+        rt::setPublic("SIS_ICONO", rt::Value(""));
+        rt::setPublic("SIS_EXE", rt::Value(""));
+        rt::memRestore(std::string("\\TARVELON\\SIS\\") + d.file, true);
+        EXPECT_EQ(rt::var("SIS_NOMBRE").text(), rt::W(d.nombre)) << d.file;
+        EXPECT_EQ(rt::var("SIS_ICONO").text(), d.icono) << d.file;
+        EXPECT_EQ(rt::var("SIS_EXE").text(), d.exe) << d.file;
+        EXPECT_TRUE(fs::is_regular_file(T() / "Ico" / rt::substr(d.icono, 15))) << d.icono;
+    }
+    EXPECT_TRUE(fs::is_regular_file(T() / "Instalar/NOMI.SI7"));
+
+    // The server's message file, the pictures and icons the launcher reads.
+    EXPECT_EQ(slurp(T() / "sysdir/spanish/errmsg.sys"), slurp("/usr/share/mysql/spanish/errmsg.sys"));
+    for (const char* f : {"BMP/TARVELON.BMP", "BitMap/YOUTUBE2.BMP", "Ico/TARVELON.ICO", "Ico/BRAMELDA.ICO",
+                          "Ico/FESTORI.ICO", "Ico/QUIRNEL.ICO", "Ico/DOVESKA.ICO"})
+        EXPECT_GT(fs::file_size(T() / f), 100u) << f;
+    EXPECT_EQ(slurp(T() / "BMP/TARVELON.BMP").substr(0, 2), "BM");
+
+    // The certificate pair, the payroll catalogs and the demonstration data.
+    const std::string rfc = instalar::DEMO_RFC;
+    EXPECT_EQ(filesIn(T() / "EMPR0000/NOMINA/CERKEY"), (std::vector<std::string>{rfc + ".cer", rfc + ".key"}));
+    EXPECT_EQ(slurp(T() / "EMPR0000/NOMINA/CERKEY" / (rfc + ".cer")), slurp(T() / "Instalar" / (rfc + ".cer")));
+    EXPECT_EQ(filesIn(T() / "Dfl/Nomina").size(), 31u);
+    EXPECT_EQ(slurp(T() / "Dfl/Nomina/DENOMINA.DBF")[0], '\x03');   // a dBASE III table
+    EXPECT_EQ(filesIn(T() / "Empresa_0000_contabilidad").size(), 75u + 1);
+    EXPECT_EQ(filesIn(T() / "EMPR0000/NOMINA").size(), 123u + 1);
+    EXPECT_EQ(filesIn(T() / "Ico").size(), 6u + 1);
+    EXPECT_EQ(filesIn(T() / "BitMap").size(), 81u + 1);
+    EXPECT_EQ(filesIn(T() / "BMP").size(), 198u + 1);
+
+    // The desktop entry starts the installed launcher on this drive root.
+    const std::string entry = slurp(m.desktop / "Tarvelon.desktop");
+    EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nExec=env TARVELON_DRIVE=" + m.root.string() + " " + (T() / "launcher.EXE").string() + "\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nPath=" + T().string() + "\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=" + (T() / "Ico/TARVELON.ICO").string() + "\n"), std::string::npos) << entry;
+    ASSERT_EQ(::stat((m.desktop / "Tarvelon.desktop").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_FALSE(fs::exists(T() / "Instalar/lnk.bat"));   // the shortcut was saved
+
+    // The welcome sound went to the machine's player.
+    const fs::path played = m.top / "played.txt";
+    for (int i = 0; i < 500 && !fs::exists(played); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(slurp(played), (T() / "Instalar/BIENVENIDA.wav").string() + "\n");
+}
+
+TEST_F(Installer, CutsItsOwnFileIntoImagePictureAndACompletePayload)
+{
+    ASSERT_EQ(m.run(installer_test::builtInstaller()).exitCode, 3);
+    const fs::path I = T() / "Instalar";
+    const std::string whole = slurp(installer_test::builtInstaller());
+    EXPECT_EQ(slurp(I / "INSTALAR.EXE"), whole);
+    EXPECT_EQ(fs::file_size(I / "INSTALAR.DLL"), 4240384u);
+    EXPECT_EQ(slurp(I / "INSTALAR.DLL"), whole.substr(0, 4240384));
+    EXPECT_EQ(slurp(I / "INSTALAR.DLL").substr(0, 4), "\x7f" "ELF");
+
+    const std::string bmp = slurp(I / "INSTALAR.BMP");
+    ASSERT_EQ(bmp.size(), 146502u);
+    auto le32 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(bmp[at])) | std::uint32_t(std::uint8_t(bmp[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(bmp[at + 2])) << 16 | std::uint32_t(std::uint8_t(bmp[at + 3])) << 24;
+    };
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(le32(2), 146502u);
+    EXPECT_EQ(le32(10), 54u);    // pixel data
+    EXPECT_EQ(le32(18), 150u);   // width
+    EXPECT_EQ(le32(22), 324u);   // height
+    EXPECT_EQ(std::uint8_t(bmp[28]), 24);
+    EXPECT_EQ(le32(30), 0u);     // uncompressed
+
+    const std::string zip = slurp(I / "TARVELON.ZIP");
+    EXPECT_EQ(zip, whole.substr(4240384 + 146502));
+    EXPECT_EQ(zip.substr(0, 4), "PK\x03\x04");
+    ASSERT_TRUE(rt::zip::isArchive((I / "TARVELON.ZIP").string()));
+
+    // 79 members, deflated, not encrypted, none in a folder.
+    unzFile uf = unzOpen64((I / "TARVELON.ZIP").c_str());
+    ASSERT_NE(uf, nullptr);
+    unz_global_info64 gi;
+    ASSERT_EQ(unzGetGlobalInfo64(uf, &gi), UNZ_OK);
+    EXPECT_EQ(gi.number_entry, 79u);
+    std::vector<std::string> names;
+    for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
+        unz_file_info64 info;
+        char name[512];
+        ASSERT_EQ(unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        names.push_back(name);
+        EXPECT_EQ(info.compression_method, unsigned(Z_DEFLATED)) << name;
+        EXPECT_EQ(info.flag & 1, 0u) << name;
+        EXPECT_EQ(std::string(name).find_first_of("/\\"), std::string::npos) << name;
+    }
+    unzClose(uf);
+    for (const char* n : {"EXENOM.ZIP", "ICONOM.ZIP", "BmpNom.ZIP", "BMPOLD.ZIP", "RESPALDO.ZIP",
+                          "RESPALDO_FESTORI.ZIP", "errmsg.sys", "BIENVENIDA.wav", "Tarvelon.lnk", "NOMI.SI7"})
+        EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+
+    // The welcome sound: PCM, 2 channels, 24000 Hz, 16 bits, 191808 frames (7.992 s).
+    const std::string wav = slurp(I / "BIENVENIDA.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    auto w16 = [&](std::size_t at) { return unsigned(std::uint8_t(wav[at])) | unsigned(std::uint8_t(wav[at + 1])) << 8; };
+    auto w32 = [&](std::size_t at) { return w16(at) | w16(at + 2) << 16; };
+    EXPECT_EQ(w16(20), 1u);
+    EXPECT_EQ(w16(22), 2u);
+    EXPECT_EQ(w32(24), 24000u);
+    EXPECT_EQ(w16(34), 16u);
+    EXPECT_EQ(w32(40), 191808u * 4);
+}
+
+TEST_F(Installer, ASecondRunFromTheInstalledCopyKeepsEditedDataAndRefillsAnEmptiedFolder)
+{
+    ASSERT_EQ(m.run(installer_test::builtInstaller()).exitCode, 3);
+    const fs::path contab = T() / "Empresa_0000_contabilidad", nomina = T() / "EMPR0000/NOMINA";
+    std::ofstream(contab / "polizas.MYD", std::ios::trunc) << "editado";
+    for (const auto& f : filesIn(nomina)) fs::remove(nomina / f);   // CERKEY stays: a folder does not count
+    fs::remove(m.top / "played.txt");
+
+    const fs::path installed = T() / "Instalar/INSTALAR.EXE";
+    const auto r = m.run(installed);
+    ASSERT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(slurp(installed), slurp(installer_test::builtInstaller()));   // not cut short by copying onto itself
+    EXPECT_EQ(slurp(contab / "polizas.MYD"), "editado");
+    EXPECT_EQ(filesIn(contab).size(), 75u + 1);
+    EXPECT_EQ(filesIn(nomina).size(), 123u + 1);
+    EXPECT_EQ(fs::file_size(T() / "Instalar/INSTALAR.DLL"), 4240384u);
+    auto expected = kFolders;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(foldersBelow(m.root), expected);
+}
+
+TEST_F(Installer, AnUpperCaseTarvelonFolderIsUsedInsteadOfASecondOne)
+{
+    fs::create_directories(m.root / "TARVELON/instalar");
+    ASSERT_EQ(m.run(installer_test::builtInstaller()).exitCode, 3);
+    std::vector<std::string> top;
+    for (auto& e : fs::directory_iterator(m.root)) top.push_back(e.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"TARVELON"});
+    EXPECT_TRUE(fs::is_regular_file(m.root / "TARVELON/instalar/INSTALAR.EXE"));
+    EXPECT_TRUE(fs::is_regular_file(m.root / "TARVELON/launcher.EXE"));
+    EXPECT_FALSE(fs::exists(m.root / "TARVELON/Instalar"));
+    const std::string entry = slurp(m.desktop / "Tarvelon.desktop");
+    EXPECT_NE(entry.find(" " + (m.root / "TARVELON/launcher.EXE").string() + "\n"), std::string::npos) << entry;
+}
+
+TEST_F(Installer, AnUnusableInstallerFileEndsWithItsMessageAndNeitherThreeNorAnInstallation)
+{
+    const std::string whole = slurp(installer_test::builtInstaller());
+    const std::size_t start = 4240384 + 146502;
+    std::string offsetsFromFileStart = whole.substr(0, start);
+    // A payload whose offsets count from somewhere else: an archive with a prefix.
+    offsetsFromFileStart += whole.substr(0, 100) + whole.substr(start);
+    offsetsFromFileStart.replace(start, 4, "PK\x03\x04");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;   // UTF-8
+    };
+    const Case cases[] = {
+        {"truncated in the picture", whole.substr(0, 4240384 + 1000), "está incompleto"},
+        {"image only", whole.substr(0, 4240384), "está incompleto"},
+        {"payload not a zip", whole.substr(0, start) + std::string(5000, 'x'), "no es un archivo ZIP"},
+        {"payload cut short", whole.substr(0, whole.size() - 30), "no es un archivo ZIP"},
+        {"offsets not from the payload", offsetsFromFileStart, "no es un archivo ZIP"},
+    };
+    for (const auto& c : cases) {
+        Machine fresh;
+        const fs::path file = fresh.top / "instalar";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        fs::permissions(file, fs::perms::owner_all);
+        const auto r = fresh.run(file);
+        EXPECT_NE(r.exitCode, 3) << c.what;
+        EXPECT_EQ(r.exitCode, instalar::EXIT_BAD_FILE) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(fresh.root / "Tarvelon")) << c.what;   // nothing copied or cut
+    }
+}
