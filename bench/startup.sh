@@ -10,7 +10,7 @@ bash scripts/build.sh >/dev/null
 drive="$(mktemp -d /tmp/tarvelon-bench-XXXXXX)"
 trap 'rm -rf "$drive"' EXIT
 export TARVELON_DRIVE="$drive" QT_QPA_PLATFORM=offscreen TARVELON_WEB_HOST=127.0.0.1:9
-./build/tools/mkdemo "$drive" >/dev/null
+TARVELON_INSTALL_WAIT_MS=0 TARVELON_SOUND_PLAYER=true TARVELON_DESKTOP_DIR="$drive/Desktop" ./build/installer/instalar >/dev/null 2>&1 || [ $? -eq 3 ]
 ./build/bench/bench_launcher_start >/dev/null 2>&1   # first start: creates the tables
 
 time_one() {
