@@ -12,9 +12,13 @@
 namespace instalar {
 
 // The cut sizes. The program image is padded to this size at build time
-// (the build fails when the linked program is larger); the picture is a
-// 150 x 324, 24-bit BMP.
-inline constexpr std::int64_t INSTALAR_IMAGE_SIZE = 4240384;
+// (the build fails when the linked program is larger): the build gives it,
+// 4240384 bytes, or more room for a sanitizer build's larger image. The
+// picture is a 150 x 324, 24-bit BMP.
+#ifndef INSTALAR_IMAGE_BYTES
+#error "the build gives the installer's image size (INSTALAR_IMAGE_BYTES)"
+#endif
+inline constexpr std::int64_t INSTALAR_IMAGE_SIZE = INSTALAR_IMAGE_BYTES;
 inline constexpr std::int64_t INSTALAR_PICTURE_SIZE = 146502;
 
 // The demonstration company's tax identifier, which names its certificate and key.

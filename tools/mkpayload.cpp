@@ -461,7 +461,7 @@ int assemble(const fs::path& image, long long imageSize, const fs::path& picture
     if (static_cast<long long>(program.size()) > imageSize)
         die("the installer's program image has " + std::to_string(program.size()) +
             " bytes, more than its fixed image size " + std::to_string(imageSize) +
-            ": raise INSTALAR_IMAGE_SIZE in installer/instalar.h");
+            ": raise INSTALAR_IMAGE_SIZE in installer/CMakeLists.txt");
     const std::string pic = slurp(picture);
     if (pic.size() != 146502) die("the picture must have 146502 bytes");
     const fs::path tmp = out.string() + ".tmp";

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 using installer_test::Machine;
 using installer_test::slurp;
 
+constexpr std::size_t IMG = std::size_t(instalar::INSTALAR_IMAGE_SIZE);
+
 namespace {
 
 // The installed tree: every folder, in the case the run creates it.
@@ -157,8 +159,8 @@ TEST_F(Installer, CutsItsOwnFileIntoImagePictureAndACompletePayload)
     const fs::path I = T() / "Instalar";
     const std::string whole = slurp(installer_test::builtInstaller());
     EXPECT_EQ(slurp(I / "INSTALAR.EXE"), whole);
-    EXPECT_EQ(fs::file_size(I / "INSTALAR.DLL"), 4240384u);
-    EXPECT_EQ(slurp(I / "INSTALAR.DLL"), whole.substr(0, 4240384));
+    EXPECT_EQ(fs::file_size(I / "INSTALAR.DLL"), std::uintmax_t(IMG));
+    EXPECT_EQ(slurp(I / "INSTALAR.DLL"), whole.substr(0, IMG));
     EXPECT_EQ(slurp(I / "INSTALAR.DLL").substr(0, 4), "\x7f" "ELF");
 
     const std::string bmp = slurp(I / "INSTALAR.BMP");
@@ -176,7 +178,7 @@ TEST_F(Installer, CutsItsOwnFileIntoImagePictureAndACompletePayload)
     EXPECT_EQ(le32(30), 0u);     // uncompressed
 
     const std::string zip = slurp(I / "TARVELON.ZIP");
-    EXPECT_EQ(zip, whole.substr(4240384 + 146502));
+    EXPECT_EQ(zip, whole.substr(IMG + 146502));
     EXPECT_EQ(zip.substr(0, 4), "PK\x03\x04");
     ASSERT_TRUE(rt::zip::isArchive((I / "TARVELON.ZIP").string()));
 
@@ -230,7 +232,7 @@ TEST_F(Installer, ASecondRunFromTheInstalledCopyKeepsEditedDataAndRefillsAnEmpti
     EXPECT_EQ(slurp(contab / "polizas.MYD"), "editado");
     EXPECT_EQ(filesIn(contab).size(), 75u + 1);
     EXPECT_EQ(filesIn(nomina).size(), 123u + 1);
-    EXPECT_EQ(fs::file_size(T() / "Instalar/INSTALAR.DLL"), 4240384u);
+    EXPECT_EQ(fs::file_size(T() / "Instalar/INSTALAR.DLL"), std::uintmax_t(IMG));
     auto expected = kFolders;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(foldersBelow(m.root), expected);
@@ -253,7 +255,7 @@ TEST_F(Installer, AnUpperCaseTarvelonFolderIsUsedInsteadOfASecondOne)
 TEST_F(Installer, AnUnusableInstallerFileEndsWithItsMessageAndNeitherThreeNorAnInstallation)
 {
     const std::string whole = slurp(installer_test::builtInstaller());
-    const std::size_t start = 4240384 + 146502;
+    const std::size_t start = IMG + 146502;
     std::string offsetsFromFileStart = whole.substr(0, start);
     // A payload whose offsets count from somewhere else: an archive with a prefix.
     offsetsFromFileStart += whole.substr(0, 100) + whole.substr(start);
@@ -264,8 +266,8 @@ TEST_F(Installer, AnUnusableInstallerFileEndsWithItsMessageAndNeitherThreeNorAnI
         const char* message;   // UTF-8
     };
     const Case cases[] = {
-        {"truncated in the picture", whole.substr(0, 4240384 + 1000), "está incompleto"},
-        {"image only", whole.substr(0, 4240384), "está incompleto"},
+        {"truncated in the picture", whole.substr(0, IMG + 1000), "está incompleto"},
+        {"image only", whole.substr(0, IMG), "está incompleto"},
         {"payload not a zip", whole.substr(0, start) + std::string(5000, 'x'), "no es un archivo ZIP"},
         {"payload cut short", whole.substr(0, whole.size() - 30), "no es un archivo ZIP"},
         {"offsets not from the payload", offsetsFromFileStart, "no es un archivo ZIP"},
@@ -280,5 +282,33 @@ TEST_F(Installer, AnUnusableInstallerFileEndsWithItsMessageAndNeitherThreeNorAnI
         EXPECT_EQ(r.exitCode, instalar::EXIT_BAD_FILE) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_FALSE(fs::exists(fresh.root / "Tarvelon")) << c.what;   // nothing copied or cut
+    }
+}
+
+TEST(InstallerBuild, AProgramImageLargerThanTheFixedSizeFailsTheAssembly)
+{
+    Machine m;
+    std::ofstream(m.top / "image", std::ios::binary) << std::string(5000, 'i');
+    std::ofstream(m.top / "picture.bmp", std::ios::binary) << std::string(146502, 'p');
+    std::ofstream(m.top / "payload.zip", std::ios::binary) << "PK";
+    struct Case { int size; bool ok; };
+    for (const Case c : {Case{4999, false}, Case{5000, true}, Case{6000, true}}) {
+        fs::remove(m.top / "out");
+        const std::string cmd = std::string(MKPAYLOAD) + " assemble " + (m.top / "image").string() + " " +
+                                std::to_string(c.size) + " " + (m.top / "picture.bmp").string() + " " +
+                                (m.top / "payload.zip").string() + " " + (m.top / "out").string() + " 2>" +
+                                (m.top / "err").string();
+        const int rc = std::system(cmd.c_str());
+        EXPECT_EQ(rc == 0, c.ok) << c.size;
+        if (!c.ok) {
+            EXPECT_NE(slurp(m.top / "err").find("more than its fixed image size"), std::string::npos);
+            EXPECT_FALSE(fs::exists(m.top / "out"));
+            continue;
+        }
+        const std::string out = slurp(m.top / "out");
+        ASSERT_EQ(out.size(), std::size_t(c.size) + 146502 + 2);
+        EXPECT_EQ(out.substr(0, 5000), std::string(5000, 'i'));
+        EXPECT_EQ(out.substr(5000, std::size_t(c.size) - 5000), std::string(std::size_t(c.size) - 5000, '\0'));
+        EXPECT_EQ(out.substr(std::size_t(c.size)), std::string(146502, 'p') + "PK");
     }
 }
