@@ -61,10 +61,15 @@ protected:
         db::setStatementObserver(nullptr);
         gui::setShowHook(previous);
     }
+    // The recorder's line is complete once it ends with a line feed.
     bool waitFor(const fs::path& p)
     {
-        for (int i = 0; i < 500 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return fs::exists(p);
+        auto done = [&] {
+            const std::string text = fs::exists(p) ? drive.read(p) : std::string();
+            return !text.empty() && text.back() == '\n';
+        };
+        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
     }
     long count(const std::string& sql)
     {

@@ -148,8 +148,11 @@ TEST(Youtube, OpensOnlyWebAddressesThroughTheOpener)
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "-h", "ftp://x"}) UTILERIA_YOUTUBE(bad);
     UTILERIA_YOUTUBE("https://videos.example/ayuda?v=1&t=2");
     const fs::path ran = drive.tarvelon() / "RAN.TXT";
-    for (int i = 0; i < 500 && !fs::exists(ran); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto done = [&] {
+        const std::string text = fs::exists(ran) ? drive.read(ran) : std::string();
+        return !text.empty() && text.back() == '\n';
+    };
+    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(drive.read(ran), opener.string() + " https://videos.example/ayuda?v=1&t=2\n")
         << "one run, with the address as one argument";
 }
