@@ -14,3 +14,9 @@ int main(int argc, char** argv)
     instalar::MAIN();
     rt::quit(instalar::EXIT_INSTALLED);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The system's font configuration library keeps its caches until the process
+// ends; a sanitizer build does not count them as our leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
