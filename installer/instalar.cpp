@@ -1,5 +1,7 @@
 #include "installer/instalar.h"
 
+#include "launcher/helpers/estilos.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,19 +224,6 @@ void runLnkBat(const std::string& batProgramPath, const std::vector<std::string>
             ::chmod(target.c_str(), 0755);
     }
 }
-
-// Programs without their window styles at hand: the five colour styles.
-struct Style {
-    const char* key;
-    gui::RGB resting, over, text;
-};
-const Style kStyles[] = {
-    {"ROJO", 128, 255, 16777215},
-    {"AMBAR", 2282461, 2095855, 0},
-    {"VERDE", 2975797, 1173284, 16777215},
-    {"MAGEN", 8404992, 16711680, 16777215},
-    {"SALIR", 1340927, 2139391, 0},
-};
 
 }  // namespace
 
@@ -663,19 +652,7 @@ void BUILDGROUP()
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
     ROUTINE();
-    if (button->hasBrush()) button->DeleteBrush();
-    if (enabled) {
-        for (const auto& s : kStyles) {
-            if (style == s.key) {
-                button->Enable();
-                button->SetColors(s.resting, s.over, s.text);
-                break;
-            }
-        }
-    } else {
-        button->Disable();
-        button->SetColors(8421504, 8421504, 12632256);
-    }
+    ESTILO_BOTON(button, style, enabled);
     button->Refresh();
 }
 

@@ -1,5 +1,7 @@
 #include "launcher/helpers/utileria.h"
 
+#include "launcher/helpers/estilos.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -64,19 +66,6 @@ std::string folderOf(const FolderKey& k)
 }
 
 bool isBackupKey(const std::string& key) { return key.rfind("COPIA_", 0) == 0 && findKey(key); }
-
-struct Style {
-    const char* key;
-    gui::RGB resting, over, text;
-};
-const Style kStyles[] = {
-    {"ROJO", 128, 255, 16777215},
-    {"AMBAR", 2282461, 2095855, 0},
-    {"VERDE", 2975797, 1173284, 16777215},
-    {"MAGEN", 8404992, 16711680, 16777215},
-    {"SALIR", 1340927, 2139391, 0},
-};
-constexpr gui::RGB kDisabledBack = 8421504, kDisabledText = 12632256;
 
 struct Lines {
     std::vector<std::string> shown;   // trimmed, non-empty
@@ -305,19 +294,7 @@ bool MSGYESNOX(const std::string& style, const std::string& line1, const std::st
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
     ROUTINE();
-    if (button->hasBrush()) button->DeleteBrush();
-    if (enabled) {
-        for (const auto& s : kStyles) {
-            if (style == s.key) {
-                button->Enable();
-                button->SetColors(s.resting, s.over, s.text);
-                break;
-            }
-        }
-    } else {
-        button->Disable();
-        button->SetColors(kDisabledBack, kDisabledBack, kDisabledText);
-    }
+    ESTILO_BOTON(button, style, enabled);
     auto font = gui::TFont::New("Arial Black", 0, 13, true);
     rt::setPublic("BTN_OFONT", rt::Value::object(font));
     button->SetFont(font);
