@@ -1,7 +1,24 @@
-// Downloads from the maker's web server.
+// Automatic updates of the suite's programs from the maker's web server, the
+// switches that turn them off and on, and the download primitive.
 #pragma once
 
 #include <string>
+#include <vector>
+
+// The update check (the main window's init action): for each program, in
+// the order accounting, payroll, sales, analytics, offers a newer version.
+void ACTUALIZAR();
+// Installs the package of one program ("CONT", "NOMI", "VENT" or "DESC").
+void ACTUALIZAR1(const std::string& code);
+// The switch of one program's automatic updates ("&Procesos" menu).
+void ACTIDESC(const std::string& code);
+
+// One program's switch as the "&Procesos" menu first shows it: its caption
+// while the marker file exists in the root, and while it does not.
+struct UpdateSwitch {
+    std::string code, marker, menuItem, whenMarker, withoutMarker;
+};
+std::vector<UpdateSwitch> UPDATE_SWITCHES();
 
 // The system's download of an address into a file: 0 on success.
 long DOWNLOADFILE(const std::string& address, const std::string& file);
@@ -9,3 +26,9 @@ long DOWNLOADFILE(const std::string& address, const std::string& file);
 bool URLDOWNLOAD(const std::string& address, const std::string& file);
 // "https://" + the maker's web server (a setting) + path.
 std::string MAKER_URL(const std::string& path);
+
+// True when the file exists and cannot be opened for reading and writing
+// (a running program, a read-only file).
+bool MENU_ARCHIVO_ABIERTO(const std::string& file);
+// Copies a file; a copy that fails is a run-time error.
+void COPYFILE(const std::string& source, const std::string& target);

@@ -15,24 +15,6 @@
 
 namespace {
 
-struct UpdateSwitch {
-    const char* marker;
-    const char* whenPresent;
-    const char* whenMissing;
-    const char* variable;
-};
-
-const UpdateSwitch kSwitches[] = {
-    {"ACTIACTU.CON", "Activar actualizaciones automáticas del sistema de contabilidad",
-     "Desactivar actualizaciones automáticas del sistema de contabilidad", "MENU_OACTUCONT"},
-    {"ACTIACTU.NOM", "Activar actualizaciones automáticas del sistema de nómina",
-     "D&esactivar actualizaciones automáticas del sistema de nómina", "MENU_OACTUNOMI"},
-    {"ACTIACTU.VEN", "Activar actualizaciones automáticas del sistema de ventas",
-     "D&esactivar actualizaciones automáticas del sistema de ventas", "MENU_OACTUVENT"},
-    {"ACTIACTU.DES", "Activar actualizaciones automáticas del sistema para descargas XML Analitica",
-     "D&esactivar actualizaciones automáticas del sistema para descargas XML Analitica", "MENU_OACTUDESC"},
-};
-
 std::string textVar(const char* name)
 {
     const rt::Value* v = rt::findVar(name);
@@ -144,10 +126,11 @@ gui::MenuP BUILDMENU()
     auto procesos = gui::TMenu::New();
     procesos->Add("&Optimizar y reparar la base de datos", nullptr);
     DIRSIS("TARVELON");
-    for (const auto& s : kSwitches) {
+    for (const auto& s : UPDATE_SWITCHES()) {
         const bool present = os::fileExists(s.marker);
-        auto item = procesos->Add(rt::W(present ? s.whenPresent : s.whenMissing), nullptr);
-        rt::setPublic(s.variable, rt::Value::object(item));
+        const std::string code = s.code;
+        auto item = procesos->Add(present ? s.whenMarker : s.withoutMarker, [code] { ACTIDESC(code); });
+        rt::setPublic(s.menuItem, rt::Value::object(item));
     }
     bar->AddSub("&Procesos", procesos);
 
@@ -183,7 +166,7 @@ void MAIN()
     rt::setPublic("UDS_LAUTO", false);
     rt::setPublic("OIGROUP1");
     rt::setPublic("MENU_OFONT");
-    for (const auto& s : kSwitches) rt::setPublic(s.variable);
+    for (const auto& s : UPDATE_SWITCHES()) rt::setPublic(s.menuItem);
 
     // 5. The face of the help-video buttons.
     DIRSIS("BITMAP");
@@ -296,6 +279,7 @@ void MAIN()
     window->paintAction = [background](gui::Painter& p) {
         if (background->valid()) p.drawPicture(*background, 0, 0, p.width(), p.height());
     };
+    window->initAction = [] { ACTUALIZAR(); };
     window->Activate("MAXIMIZED");
 
     // 17.

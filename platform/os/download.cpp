@@ -37,10 +37,11 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
     return total;
 }
 
-long timeoutSeconds()
+// A number of seconds from a setting; the default when unset or not positive.
+long seconds(const char* name, long defaultValue)
 {
-    long t = std::strtol(setting("DOWNLOAD_TIMEOUT", "120").c_str(), nullptr, 10);
-    return t > 0 ? t : 120;
+    long t = std::strtol(setting(name, std::to_string(defaultValue)).c_str(), nullptr, 10);
+    return t > 0 ? t : defaultValue;
 }
 
 long transfer(const std::string& url, Sink& sink)
@@ -53,13 +54,18 @@ long transfer(const std::string& url, Sink& sink)
     const std::string caFile = setting("CA_FILE", "");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never leaves HTTPS (and its certificate check).
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds());
+    // An unreachable host gives up after the connect time-out; a transfer
+    // that stalls (no byte for the download time-out) is cut. A slow but
+    // moving transfer of a large package is never cut.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, seconds("CONNECT_TIMEOUT", 10));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds("DOWNLOAD_TIMEOUT", 120));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
@@ -72,7 +78,7 @@ long transfer(const std::string& url, Sink& sink)
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_off_t expected = -1;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-        if (status >= 400) result = CURLE_HTTP_RETURNED_ERROR;
+        if (status < 200 || status >= 300) result = CURLE_HTTP_RETURNED_ERROR;
         else if (expected >= 0 && expected != sink.written) result = CURLE_PARTIAL_FILE;
     }
     curl_easy_cleanup(curl);

@@ -43,6 +43,11 @@ bool makeDir(const std::string& programPath);         // one level; its parent m
 bool eraseFile(const std::string& programPath);
 bool renameFile(const std::string& from, const std::string& to);
 bool copyFile(const std::string& from, const std::string& to);
+// Opens an existing file for reading and writing (sharing both) and closes it
+// again; false when that fails: a running program ("text file busy"), a file
+// without write permission, or one whose read-only attribute is set (no write
+// bit at all, which holds even for the superuser).
+bool openReadWrite(const std::string& programPath);
 // Names of the files of a folder that match a mask ("*.SIS7"; the mask may
 // carry a folder: "\TARVELON\SIS\*.SIS7"), without regard to case, in plain
 // character order. Only names, no folders.
@@ -68,10 +73,19 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
 // ---- downloads --------------------------------------------------------------
 // URL into a file (program path). HTTPS with the certificate checked against
-// the system store, or the CA file of $TARVELON_CA_FILE. The file is written
-// to a temporary name in its folder and renamed when the whole body arrived.
+// the system store, or the CA file of $TARVELON_CA_FILE; redirects only to
+// HTTPS. The file is written to a temporary name in its folder and renamed
+// when the whole body arrived with a 2xx status. The connection gives up after
+// $TARVELON_CONNECT_TIMEOUT seconds (default 10), a transfer that stalls for
+// $TARVELON_DOWNLOAD_TIMEOUT seconds (default 120) is cut.
 // 0 on success, otherwise a non-zero code (the file is untouched).
 long downloadFile(const std::string& url, const std::string& programPath);
+
+// The on-line test: resolves the name of a well-known public host
+// ($TARVELON_ONLINE_HOST, by default www.google.com) and is true when an
+// address other than 0.0.0.0 comes back. Gives up (off line) after
+// $TARVELON_ONLINE_TIMEOUT_MS milliseconds (default 1500).
+bool IsInternet();
 
 // ---- settings -----------------------------------------------------------------
 // A setting that no file stores: $TARVELON_<name>, or the default.

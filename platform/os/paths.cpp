@@ -405,6 +405,17 @@ std::vector<std::string> listFiles(const std::string& maskPath)
     return names;
 }
 
+bool openReadWrite(const std::string& programPath)
+{
+    const std::string path = resolve(programPath);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 long fileDate(const std::string& programPath)
 {
     std::tm tm{};

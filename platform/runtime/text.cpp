@@ -17,6 +17,11 @@ bool textEq(const std::string& left, const std::string& right)
 
 bool exactEq(const std::string& left, const std::string& right) { return left == right; }
 
+bool textLt(const std::string& left, const std::string& right)
+{
+    return left.compare(0, right.size(), right) < 0;
+}
+
 std::string trim(const std::string& s)
 {
     auto end = s.find_last_not_of(' ');

@@ -9,6 +9,9 @@ namespace rt {
 // begins with it ("ABC" equals "AB", anything equals "").
 bool textEq(const std::string& left, const std::string& right);
 bool exactEq(const std::string& left, const std::string& right);
+// Less than, compared the same way: only over the length of the right text
+// ("AB" is not less than "A"; nothing is less than "").
+bool textLt(const std::string& left, const std::string& right);
 
 std::string trim(const std::string& s);    // trailing blanks
 std::string ltrim(const std::string& s);   // leading blanks

@@ -66,13 +66,14 @@ std::string matchEntry(const std::string& dir, const std::string& name1252)
     return best;
 }
 
-// Walks (and creates) the folders of a member below the target. False when
-// the way passes a link or a file.
-bool walkFolders(std::string& dir, const std::vector<std::string>& folders)
+// Walks (and, when asked, creates) the folders of a member below the target.
+// False when the way passes a link or a file, or a folder that is missing.
+bool walkFolders(std::string& dir, const std::vector<std::string>& folders, bool make)
 {
     for (const auto& comp : folders) {
         const std::string found = matchEntry(dir, comp);
         if (found.empty()) {
+            if (!make) return false;
             const std::string made = dir + "/" + cp1252ToUtf8(comp);
             if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) return false;
             struct stat st;
@@ -101,21 +102,30 @@ time_t storedTime(const tm_unz& t)
     return std::mktime(&tm);
 }
 
+bool isProgramName(const std::string& name)
+{
+    return name.size() > 4 && upper(name.substr(name.size() - 4)) == ".EXE";
+}
+
+enum class Written { Yes, NotWritable, Unreadable };
+
 // Writes the current member to a temporary file beside target and renames it
-// over the target. False on any failure (nothing is left behind).
-bool writeMember(unzFile uf, const unz_file_info64& info, const std::string& dir, const std::string& target)
+// over the target. Nothing is left behind on a failure, which tells whether
+// the member's data could not be read or its file could not be written.
+Written writeMember(unzFile uf, const unz_file_info64& info, const std::string& dir, const std::string& target)
 {
     std::string tmp = dir + "/.unzip-XXXXXX";
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return Written::NotWritable;
     bool ok = unzOpenCurrentFile(uf) == UNZ_OK;
+    bool readable = ok;
     ZPOS64_T total = 0;
     if (ok) {
         std::vector<char> buf(1 << 16);
         for (;;) {
             int n = unzReadCurrentFile(uf, buf.data(), unsigned(buf.size()));
             if (n < 0) {
-                ok = false;
+                ok = readable = false;
                 break;
             }
             if (n == 0) break;
@@ -132,9 +142,9 @@ bool writeMember(unzFile uf, const unz_file_info64& info, const std::string& dir
             if (!ok) break;
         }
         // Closing after the whole member was read checks its CRC.
-        if (unzCloseCurrentFile(uf) != UNZ_OK) ok = false;
+        if (unzCloseCurrentFile(uf) != UNZ_OK && readable) ok = readable = false;
     }
-    if (ok && total != info.uncompressed_size) ok = false;
+    if (ok && total != info.uncompressed_size) ok = readable = false;
 
     if (ok) {
         mode_t mode;
@@ -148,7 +158,7 @@ bool writeMember(unzFile uf, const unz_file_info64& info, const std::string& dir
             } else {
                 mode_t mask = ::umask(0);
                 ::umask(mask);
-                mode = 0666 & ~mask;
+                mode = (isProgramName(target) ? 0777 : 0666) & ~mask;
             }
         }
         ::fchmod(fd, mode);
@@ -159,7 +169,7 @@ bool writeMember(unzFile uf, const unz_file_info64& info, const std::string& dir
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return ok ? Written::Yes : readable ? Written::NotWritable : Written::Unreadable;
 }
 
 // The stored name as the program holds it.
@@ -180,7 +190,8 @@ std::string safeRelativeName(const std::string& name)
     return out;
 }
 
-Result extract(const std::string& zipHostPath, const std::string& targetHostDir, const OnMember& onEach)
+Result extract(const std::string& zipHostPath, const std::string& targetHostDir, const OnMember& onEach,
+               const Options& options)
 {
     Result result;
     struct stat st;
@@ -189,11 +200,11 @@ Result extract(const std::string& zipHostPath, const std::string& targetHostDir,
     if (!uf) return result;
     result.opened = true;
     std::vector<char> nameBuf(65536);
-    for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
+    int rc = unzGoToFirstFile(uf);
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(uf, &info, nameBuf.data(), uLong(nameBuf.size() - 1), nullptr, 0, nullptr, 0) !=
-            UNZ_OK)
-            break;
+        rc = unzGetCurrentFileInfo64(uf, &info, nameBuf.data(), uLong(nameBuf.size() - 1), nullptr, 0, nullptr, 0);
+        if (rc != UNZ_OK) break;
         nameBuf[std::min<std::size_t>(info.size_filename, nameBuf.size() - 1)] = '\0';
         Member m;
         m.name = storedName(nameBuf.data(), info.flag);
@@ -205,7 +216,7 @@ Result extract(const std::string& zipHostPath, const std::string& targetHostDir,
         if (ok) {
             std::string dir = targetHostDir;
             const std::vector<std::string> folders(comps.begin(), comps.end() - (isFolder ? 0 : 1));
-            ok = walkFolders(dir, folders);
+            ok = walkFolders(dir, folders, options.makeFolders);
             if (ok && !isFolder) {
                 const std::string found = matchEntry(dir, comps.back());
                 std::string target = dir + "/" + (found.empty() ? cp1252ToUtf8(comps.back()) : found);
@@ -214,7 +225,9 @@ Result extract(const std::string& zipHostPath, const std::string& targetHostDir,
                 if (!found.empty() && (::lstat(target.c_str(), &ts) != 0 || !S_ISREG(ts.st_mode))) ok = false;
                 if (ok) {
                     m.hostPath = target;
-                    ok = writeMember(uf, info, dir, target);
+                    const Written w = writeMember(uf, info, dir, target);
+                    ok = w == Written::Yes;
+                    if (w == Written::Unreadable && options.stopAtUnreadable) result.unreadable = true;
                 }
             } else if (ok) {
                 m.hostPath = dir;
@@ -226,7 +239,10 @@ Result extract(const std::string& zipHostPath, const std::string& targetHostDir,
             else ++result.skipped;
         }
         if (onEach) onEach(m);
+        if (result.unreadable) break;
     }
+    // A directory entry that cannot be read is a member that cannot be read.
+    if (rc != UNZ_OK && rc != UNZ_END_OF_LIST_OF_FILE && options.stopAtUnreadable) result.unreadable = true;
     unzClose(uf);
     return result;
 }

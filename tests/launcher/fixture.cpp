@@ -36,6 +36,7 @@ Drive::Drive(bool withDescriptors)
     root = mkdtemp(tmpl);
     setenv("TARVELON_DRIVE", root.c_str(), 1);
     setenv("TARVELON_WEB_HOST", "127.0.0.1:9", 1);   // nothing answers there
+    setenv("TARVELON_ONLINE_HOST", "", 1);           // off line: no update check
     os::setDriveRoot(root.string());
     os::init();
     for (const char* d : {"TARVELON", "TARVELON/BitMap", "TARVELON/BMP", "TARVELON/Ico", "TARVELON/Sis",

@@ -125,16 +125,17 @@ void HttpsServer::serve()
             Reply r;
             if (auto it = routes_.find(path); it != routes_.end()) r = it->second;
             else r = Reply{404, "not here", "", -1};
-            std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) +
-                               "\r\nContent-Length: " + std::to_string(r.body.size()) +
-                               "\r\nConnection: close\r\n" + r.extraHeaders + "\r\n";
+            std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) + "\r\n" +
+                               (r.noLength ? "" : "Content-Length: " + std::to_string(r.body.size()) + "\r\n") +
+                               "Connection: close\r\n" + r.extraHeaders + "\r\n";
             std::string out = head + (r.sendOnly >= 0 ? r.body.substr(0, r.sendOnly) : r.body);
             for (std::size_t done = 0; done < out.size();) {
                 int n = SSL_write(ssl, out.data() + done, static_cast<int>(out.size() - done));
                 if (n <= 0) break;
                 done += n;
             }
-            SSL_shutdown(ssl);
+            // A cut transfer ends without the orderly close of the secure channel.
+            if (r.sendOnly < 0) SSL_shutdown(ssl);
         }
         SSL_free(ssl);
         ::close(fd);

@@ -20,7 +20,8 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string extraHeaders;      // "Name: value\r\n" lines
-    long sendOnly = -1;            // send only this many body bytes, then close
+    long sendOnly = -1;            // send only this many body bytes, then break the connection
+    bool noLength = false;         // no Content-Length: the body ends with the connection
 };
 
 class HttpsServer {

@@ -376,6 +376,8 @@ protected:
         routes["/pub/file.bin"] = {200, body, "", -1};
         routes["/moved"] = {302, "", "Location: /pub/file.bin\r\n", -1};
         routes["/short"] = {200, body, "", 1000};
+        routes["/server-error"] = {500, "fallo", "", -1};
+        routes["/nowhere"] = {302, "", "", -1};   // a redirect without a place
         server = std::make_unique<ostest::HttpsServer>(*certs, routes);
         ASSERT_TRUE(server->ok());
         fs::create_directories(root + "/TARVELON/DOWN");
@@ -415,6 +417,8 @@ TEST_F(OsDownload, AFailedDownloadLeavesTheTargetUntouched)
     for (const auto& c : {
              Case{"not found", url("/nada"), true},
              Case{"cut short", url("/short"), true},
+             Case{"server error", url("/server-error"), true},
+             Case{"not a success status", url("/nowhere"), true},
              Case{"untrusted certificate", url("/pub/file.bin"), false},
              Case{"wrong host name", url("/pub/file.bin", "localhost"), true},
              Case{"connection refused", "https://127.0.0.1:" + std::to_string(ostest::closedPort()) + "/x", true},
@@ -432,6 +436,19 @@ TEST_F(OsDownload, AFailedDownloadLeavesTheTargetUntouched)
     trustTestCa();
     EXPECT_NE(os::downloadFile(url("/pub/file.bin"), "\\tarvelon\\nada\\file.bin"), 0);
     EXPECT_FALSE(fs::exists(host("TARVELON/nada")));
+}
+
+// ---- the on-line test --------------------------------------------------------
+
+TEST(OsOnline, OnLineOnlyWhenTheHostNameGivesARealAddress)
+{
+    struct Case { const char* host; bool online; };
+    for (const auto& c : {Case{"localhost", true}, Case{"127.0.0.1", true}, Case{"0.0.0.0", false},
+                          Case{"no-existe.invalid", false}, Case{"", false}}) {
+        setenv("TARVELON_ONLINE_HOST", c.host, 1);
+        EXPECT_EQ(os::IsInternet(), c.online) << c.host;
+    }
+    unsetenv("TARVELON_ONLINE_HOST");
 }
 
 // ---- settings ----------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <minizip/zip.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,40 +12,17 @@
 #include <sstream>
 #include <vector>
 
+#include "zip_maker.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Entry {
-    std::string name;
-    std::string data;
-    unsigned mode = 0;        // unix mode bits stored (0: made on a system without them)
-    bool stored = false;      // no compression
-    int year = 2021, month = 3, day = 14, hour = 9, minute = 26, second = 52;
-};
+using ziptest::Entry;
 
-void makeZip(const fs::path& file, const std::vector<Entry>& entries)
+void writeZip(const fs::path& file, const std::vector<Entry>& entries)
 {
-    zipFile zf = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zf, nullptr);
-    for (const auto& e : entries) {
-        zip_fileinfo zi{};
-        zi.tmz_date.tm_year = unsigned(e.year);
-        zi.tmz_date.tm_mon = unsigned(e.month - 1);
-        zi.tmz_date.tm_mday = unsigned(e.day);
-        zi.tmz_date.tm_hour = unsigned(e.hour);
-        zi.tmz_date.tm_min = unsigned(e.minute);
-        zi.tmz_date.tm_sec = unsigned(e.second);
-        zi.external_fa = uLong(e.mode) << 16;
-        const uLong madeBy = e.mode ? (3u << 8) | 20 : 20;
-        ASSERT_EQ(zipOpenNewFileInZip4_64(zf, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr,
-                                          e.stored ? 0 : Z_DEFLATED, e.stored ? 0 : 6, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                          Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zf, e.data.data(), unsigned(e.data.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+    ASSERT_TRUE(ziptest::makeZip(file, entries));
 }
 
 std::string slurp(const fs::path& p)
@@ -83,7 +59,7 @@ TEST_F(Zip, ExtractsFilesAndFoldersAndReplacesAFileOfAnotherCaseInPlace)
 {
     std::ofstream(target / "Leeme.txt") << "viejo";
     fs::create_directory(target / "Datos");
-    makeZip(dir / "a.zip", {{"LEEME.TXT", "nuevo"}, {"datos/uno.dbf", std::string("\x03\x00\x1a", 3)},
+    writeZip(dir / "a.zip", {{"LEEME.TXT", "nuevo"}, {"datos/uno.dbf", std::string("\x03\x00\x1a", 3)},
                             {"vacia/", ""}, {"Datos/sub/dos.txt", "2"}});
     std::vector<std::string> seen;
     auto r = rt::zip::extract(dir / "a.zip", target, [&](const rt::zip::Member& m) {
@@ -101,9 +77,9 @@ TEST_F(Zip, ExtractsFilesAndFoldersAndReplacesAFileOfAnotherCaseInPlace)
 
 TEST_F(Zip, NestedArchiveExtractsInItsOwnFolder)
 {
-    makeZip(dir / "inner.zip", {{"launcher.EXE", "#!/bin/sh\n", 0755}});
+    writeZip(dir / "inner.zip", {{"launcher.EXE", "#!/bin/sh\n", 0755}});
     const std::string inner = slurp(dir / "inner.zip");
-    makeZip(dir / "outer.zip", {{"EXENOM.ZIP", inner}, {"otro.txt", "x"}});
+    writeZip(dir / "outer.zip", {{"EXENOM.ZIP", inner}, {"otro.txt", "x"}});
     ASSERT_EQ(rt::zip::extract(dir / "outer.zip", target).written, 2);
     EXPECT_TRUE(rt::zip::isArchive(target / "EXENOM.ZIP"));
     ASSERT_EQ(rt::zip::extract(target / "EXENOM.ZIP", target).written, 1);
@@ -125,7 +101,7 @@ TEST_F(Zip, NamesThatLeaveTheTargetAreRefused)
         EXPECT_EQ(!rt::zip::safeRelativeName(c.name).empty(), c.safe) << c.name;
         if (*c.name) entries.push_back({c.name, "contenido"});
     }
-    makeZip(dir / "t.zip", entries);
+    writeZip(dir / "t.zip", entries);
     auto r = rt::zip::extract(dir / "t.zip", target);
     EXPECT_EQ(r.written, 3);
     EXPECT_EQ(r.skipped, int(entries.size()) - 3);
@@ -144,7 +120,7 @@ TEST_F(Zip, NeverWritesThroughLinksNorStoresThem)
     fs::create_directory_symlink(dir / "fuera", target / "enlace");
     std::ofstream(dir / "fuera/victima.txt") << "intacto";
     fs::create_symlink(dir / "fuera/victima.txt", target / "victima.txt");
-    makeZip(dir / "l.zip", {{"enlace/nuevo.txt", "x"}, {"ENLACE/otro.txt", "x"}, {"victima.txt", "pisado"},
+    writeZip(dir / "l.zip", {{"enlace/nuevo.txt", "x"}, {"ENLACE/otro.txt", "x"}, {"victima.txt", "pisado"},
                             {"link", "/etc/passwd", 0120777}});
     auto r = rt::zip::extract(dir / "l.zip", target);
     EXPECT_EQ(r.written, 0);
@@ -158,7 +134,7 @@ TEST_F(Zip, NeverWritesThroughLinksNorStoresThem)
 TEST_F(Zip, AMemberWithABadCrcIsRefusedAndTheOldFileStays)
 {
     std::ofstream(target / "dato.txt") << "original";
-    makeZip(dir / "c.zip", {{"dato.txt", "contenido correcto", 0, true}, {"sano.txt", "bien", 0, true}});
+    writeZip(dir / "c.zip", {{"dato.txt", "contenido correcto", 0, true}, {"sano.txt", "bien", 0, true}});
     std::string bytes = slurp(dir / "c.zip");
     const std::size_t at = bytes.find("contenido correcto");
     ASSERT_NE(at, std::string::npos);
@@ -182,7 +158,7 @@ TEST_F(Zip, StoredDateAndModeBitsAreApplied)
     plain.hour = 23;
     plain.minute = 58;
     plain.second = 40;
-    makeZip(dir / "d.zip", {exe, plain});
+    writeZip(dir / "d.zip", {exe, plain});
     ASSERT_EQ(rt::zip::extract(dir / "d.zip", target).written, 2);
     struct stat st;
     ASSERT_EQ(::stat((target / "launcher.EXE").c_str(), &st), 0);
@@ -209,6 +185,71 @@ TEST_F(Zip, WhatIsNotAnArchiveOpensAsNothing)
     auto r = rt::zip::extract(dir / "no.zip", target);
     EXPECT_FALSE(r.opened);
     EXPECT_TRUE(tree().empty());
-    makeZip(dir / "bien.zip", {{"a.txt", "a"}});
+    writeZip(dir / "bien.zip", {{"a.txt", "a"}});
     EXPECT_TRUE(rt::zip::isArchive(dir / "bien.zip"));
+}
+
+TEST_F(Zip, UpdateRulesSkipMembersInMissingFoldersAndStopAtAnUnreadableMember)
+{
+    fs::create_directory(target / "Existe");
+    std::ofstream(target / "tercero.txt") << "anterior";
+    writeZip(dir / "u.zip", {{"primero.txt", "1", 0, true}, {"falta/dentro.txt", "x"}, {"EXISTE/bien.txt", "b"},
+                            {"roto.txt", "contenido correcto", 0, true}, {"tercero.txt", "nuevo", 0, true}});
+    std::string bytes = slurp(dir / "u.zip");
+    const std::size_t at = bytes.find("contenido correcto");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'C';
+    std::ofstream(dir / "u.zip", std::ios::binary | std::ios::trunc) << bytes;
+
+    rt::zip::Options update;
+    update.makeFolders = false;
+    update.stopAtUnreadable = true;
+    std::vector<std::string> seen;
+    auto r = rt::zip::extract(dir / "u.zip", target, [&](const rt::zip::Member& m) { seen.push_back(m.name); },
+                              update);
+    EXPECT_TRUE(r.opened);
+    EXPECT_TRUE(r.unreadable);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"primero.txt", "falta/dentro.txt", "EXISTE/bien.txt", "roto.txt"}))
+        << "nothing after the unreadable member is looked at";
+    EXPECT_EQ(tree(), (std::vector<std::string>{"Existe", "Existe/bien.txt", "primero.txt", "tercero.txt"}));
+    EXPECT_EQ(slurp(target / "tercero.txt"), "anterior");
+
+    // The same archive under the installer's rules: folders made, the broken member only skipped.
+    fs::remove_all(target);
+    fs::create_directory(target);
+    r = rt::zip::extract(dir / "u.zip", target);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.written, 4);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(slurp(target / "falta/dentro.txt"), "x");
+}
+
+TEST_F(Zip, ATruncatedArchiveDoesNotOpenAndWritesNothing)
+{
+    writeZip(dir / "t.zip", {{"BRAMELDA.EXE", std::string(5000, 'e')}, {"otro.txt", "o"}});
+    std::ofstream(target / "BRAMELDA.EXE") << "anterior";
+    const std::string bytes = slurp(dir / "t.zip");
+    std::ofstream(dir / "t.zip", std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+    rt::zip::Options update;
+    update.stopAtUnreadable = true;
+    auto r = rt::zip::extract(dir / "t.zip", target, {}, update);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(slurp(target / "BRAMELDA.EXE"), "anterior");
+    EXPECT_EQ(tree(), (std::vector<std::string>{"BRAMELDA.EXE"}));
+}
+
+TEST_F(Zip, ANewProgramStoredWithoutModeBitsIsExecutableAndAReplacedFileKeepsItsMode)
+{
+    std::ofstream(target / "viejo.exe") << "v";
+    fs::permissions(target / "viejo.exe", fs::perms(0700));
+    writeZip(dir / "p.zip", {{"NUEVO.EXE", "#!/bin/sh\n"}, {"viejo.exe", "n"}, {"nota.txt", "t"}});
+    ASSERT_EQ(rt::zip::extract(dir / "p.zip", target).written, 3);
+    EXPECT_EQ(::access((target / "NUEVO.EXE").c_str(), X_OK), 0);
+    struct stat st;
+    ASSERT_EQ(::stat((target / "viejo.exe").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((target / "nota.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
 }
