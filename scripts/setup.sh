@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   libmariadbd-dev mariadb-server-core
   zlib1g-dev libminizip-dev libfreeimage-dev
-  libcurl4-openssl-dev libssl-dev openssl
+  libcurl4-openssl-dev libssl-dev openssl curl zip unzip
   fonts-liberation xvfb imagemagick x11-utils xdg-utils
   libclang-rt-14-dev
 )

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/runtime/text.h"
@@ -44,40 +46,74 @@ bool components(const std::string& name, std::vector<std::string>& out)
     return !out.empty();
 }
 
-// The host entry of dir that the component names: the exact spelling first,
-// then any spelling that differs only in case. Empty when there is none.
-std::string matchEntry(const std::string& dir, const std::string& name1252)
-{
-    const std::string spelled = cp1252ToUtf8(name1252);
-    struct stat st;
-    if (::lstat((dir + "/" + spelled).c_str(), &st) == 0) return spelled;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return {};
-    const std::string want = upper(name1252);
-    std::string best;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        const std::string w = utf8ToCp1252(n);
-        if (cp1252ToUtf8(w) != n || upper(w) != want) continue;
-        if (best.empty() || n < best) best = n;
+// What the folders below the target hold, read once per folder and kept up
+// to date with what the extraction writes, so that matching a name without
+// regard to case does not read the folder again for every member.
+class Folders {
+public:
+    // The host entry of dir that the component names: the exact spelling
+    // first, then, of the spellings that differ only in case, the first in
+    // byte order. Empty when there is none.
+    std::string match(const std::string& dir, const std::string& name1252)
+    {
+        const Listing& l = listing(dir);
+        const std::string spelled = cp1252ToUtf8(name1252);
+        if (l.names.count(spelled)) return spelled;
+        auto it = l.byUpper.find(upper(name1252));
+        return it == l.byUpper.end() ? std::string() : it->second;
     }
-    ::closedir(d);
-    return best;
-}
+    // An entry the extraction has just made in dir (host spelling).
+    void added(const std::string& dir, const std::string& hostName)
+    {
+        Listing& l = listing(dir);
+        if (!l.names.insert(hostName).second) return;
+        const std::string w = utf8ToCp1252(hostName);
+        if (cp1252ToUtf8(w) != hostName) return;
+        auto [it, inserted] = l.byUpper.emplace(upper(w), hostName);
+        if (!inserted && hostName < it->second) it->second = hostName;
+    }
+
+private:
+    struct Listing {
+        std::unordered_set<std::string> names;
+        std::unordered_map<std::string, std::string> byUpper;   // upper-case Windows-1252 -> first host name
+    };
+    Listing& listing(const std::string& dir)
+    {
+        auto [it, fresh] = folders_.try_emplace(dir);
+        if (!fresh) return it->second;
+        Listing& l = it->second;
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (const dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                if (n == "." || n == "..") continue;
+                l.names.insert(n);
+                // Only names that are Windows-1252 texts can match a stored name.
+                const std::string w = utf8ToCp1252(n);
+                if (cp1252ToUtf8(w) != n) continue;
+                auto [b, inserted] = l.byUpper.emplace(upper(w), n);
+                if (!inserted && n < b->second) b->second = n;
+            }
+            ::closedir(d);
+        }
+        return l;
+    }
+    std::unordered_map<std::string, Listing> folders_;
+};
 
 // Walks (and, when asked, creates) the folders of a member below the target.
 // False when the way passes a link or a file, or a folder that is missing.
-bool walkFolders(std::string& dir, const std::vector<std::string>& folders, bool make)
+bool walkFolders(Folders& known, std::string& dir, const std::vector<std::string>& folders, bool make)
 {
     for (const auto& comp : folders) {
-        const std::string found = matchEntry(dir, comp);
+        const std::string found = known.match(dir, comp);
         if (found.empty()) {
             if (!make) return false;
             const std::string made = dir + "/" + cp1252ToUtf8(comp);
             if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) return false;
             struct stat st;
             if (::lstat(made.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+            known.added(dir, cp1252ToUtf8(comp));
             dir = made;
             continue;
         }
@@ -200,6 +236,7 @@ Result extract(const std::string& zipHostPath, const std::string& targetHostDir,
     if (!uf) return result;
     result.opened = true;
     std::vector<char> nameBuf(65536);
+    Folders known;
     int rc = unzGoToFirstFile(uf);
     for (; rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
         unz_file_info64 info;
@@ -216,9 +253,9 @@ Result extract(const std::string& zipHostPath, const std::string& targetHostDir,
         if (ok) {
             std::string dir = targetHostDir;
             const std::vector<std::string> folders(comps.begin(), comps.end() - (isFolder ? 0 : 1));
-            ok = walkFolders(dir, folders, options.makeFolders);
+            ok = walkFolders(known, dir, folders, options.makeFolders);
             if (ok && !isFolder) {
-                const std::string found = matchEntry(dir, comps.back());
+                const std::string found = known.match(dir, comps.back());
                 std::string target = dir + "/" + (found.empty() ? cp1252ToUtf8(comps.back()) : found);
                 struct stat ts;
                 // Never through a link, never over a folder.
@@ -227,6 +264,7 @@ Result extract(const std::string& zipHostPath, const std::string& targetHostDir,
                     m.hostPath = target;
                     const Written w = writeMember(uf, info, dir, target);
                     ok = w == Written::Yes;
+                    if (ok && found.empty()) known.added(dir, cp1252ToUtf8(comps.back()));
                     if (w == Written::Unreadable && options.stopAtUnreadable) result.unreadable = true;
                 }
             } else if (ok) {

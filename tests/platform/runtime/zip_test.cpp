@@ -253,3 +253,11 @@ TEST_F(Zip, ANewProgramStoredWithoutModeBitsIsExecutableAndAReplacedFileKeepsIts
     ASSERT_EQ(::stat((target / "nota.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0u);
 }
+
+TEST_F(Zip, AMemberNamedAgainInAnotherCaseReplacesWhatAnEarlierMemberWrote)
+{
+    writeZip(dir / "c.zip", {{"Nuevo/UNO.TXT", "primero"}, {"NUEVO/uno.txt", "segundo"}, {"nuevo/Dos.txt", "2"}});
+    ASSERT_EQ(rt::zip::extract(dir / "c.zip", target).written, 3);
+    EXPECT_EQ(tree(), (std::vector<std::string>{"Nuevo", "Nuevo/Dos.txt", "Nuevo/UNO.TXT"}));
+    EXPECT_EQ(slurp(target / "Nuevo/UNO.TXT"), "segundo");
+}
