@@ -150,9 +150,9 @@ void MsgRun(const std::string& text, const std::string& title, const std::functi
     QPointer<WaitBox> box = new WaitBox(activeOwner(), toQ(title), toQ(text));
     box->setWindowModality(Qt::ApplicationModal);
     if (QWidget* p = box->parentWidget(); p && p->isVisible())
-        box->move(p->frameGeometry().center() - box->rect().center());
+        box->move(centredOnScreen(p->frameGeometry(), box->size()));
     else if (QScreen* s = QGuiApplication::primaryScreen())
-        box->move(s->availableGeometry().center() - box->rect().center());
+        box->move(centredOnScreen(s->availableGeometry(), box->size()));
     KitLoop loop;
     std::exception_ptr failure, hookFailure;
     WaitBox* b = box;

@@ -304,7 +304,7 @@ void TDialog::Activate(bool centred, bool modal)
         QRect area;
         if (QWidget* p = w->parentWidget(); p && p->isVisible()) area = p->frameGeometry();
         else if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
-        w->move(area.center() - QPoint(impl->w / 2, impl->h / 2));
+        w->move(centredOnScreen(area, QSize(impl->w, impl->h)));
     } else {
         w->move(impl->x, impl->y);
     }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -487,3 +488,19 @@ std::vector<std::string> shownTitles()
 }
 
 }  // namespace gui
+
+namespace gui::detail {
+
+QPoint centredOnScreen(const QRect& area, const QSize& size)
+{
+    QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return at;
+    const QRect s = screen->availableGeometry();
+    at.setX(std::max(s.left(), std::min(at.x(), s.right() + 1 - size.width())));
+    at.setY(std::max(s.top(), std::min(at.y(), s.bottom() + 1 - size.height())));
+    return at;
+}
+
+}  // namespace gui::detail

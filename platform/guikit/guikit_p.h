@@ -103,6 +103,11 @@ QWidget* windowWidget(const TWindow& window);
 // Grabs a top-level or child widget as it would be painted now.
 QImage grabWidget(QWidget* w);
 
+// The top-left corner for a box of the size centred over the area, moved so
+// that the box stays on the screen (a box wider than the screen starts at
+// its left edge).
+QPoint centredOnScreen(const QRect& area, const QSize& size);
+
 }  // namespace gui::detail
 
 struct gui::TPicture::Impl {
