@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     os::init();
     gui::init(argc, argv);
-    INSTALL_ERRORSYS();
+    ERRORSYS();
     bool shown = false;
     gui::setShowHook([&](gui::Shown& s) {
         if (s.kind == gui::Shown::Window) {

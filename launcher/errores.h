@@ -1,6 +1,36 @@
-// The program's error action.
+// The program's error handler: the marker, the errors handed back to the
+// failing code, the error report, its dialog and its sender.
 #pragma once
 
-// Installs the error action: the error's description in a message box, then
-// the end of the program with exit code 1.
-void INSTALL_ERRORSYS();
+#include <functional>
+#include <string>
+
+#include "platform/runtime/error.h"
+
+// Makes ERRORDIALOG the current error action (once, before MAIN).
+void ERRORSYS();
+// The error action: 0 for a zero division, false for the two lock cases;
+// for every other error it writes the report, shows the dialog and ends
+// the program with exit code 1.
+rt::Value ERRORDIALOG(rt::ErrorObject& e);
+
+// The report folder ("\TARVELON\ERRORES\"); given a text, it becomes the folder.
+std::string SETERRORPATH();
+std::string SETERRORPATH(const std::string& folder);
+// The report file name ("Conterror.txt").
+std::string SETERRORFILENAME();
+// The action run after the dialog with the report path and the error.
+using PostErrorAction = std::function<void(const std::string& reportPath, const rt::ErrorObject& e)>;
+PostErrorAction SETPOSTERRORACTION();
+PostErrorAction SETPOSTERRORACTION(PostErrorAction action);
+
+// The report sender: the dialog's "&Enviar informe".
+void ERR_ENVIAR();
+// The processor's name.
+std::string GETCPU();
+// The error's message as the report's line 8 shows it.
+std::string ERRORMESSAGE(const rt::ErrorObject& e);
+// A value as the report shows it.
+std::string CGETINFO(const rt::Value& v);
+// The report of an error, as written (lines ending in CR LF, no closing byte).
+std::string ERRORREPORT(const rt::ErrorObject& e);

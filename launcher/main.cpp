@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     os::init();
     gui::init(argc, argv);
-    INSTALL_ERRORSYS();
+    ERRORSYS();
     MAIN();
     rt::quit(0);
 }

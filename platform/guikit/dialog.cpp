@@ -105,13 +105,16 @@ void attachControl(TControl& c, QWidget* widget, FontP font)
 
 }  // namespace detail
 
-namespace {
+namespace detail {
 
-// Control units (two pixels) to a pixel rectangle.
 QRect unitRect(int row, int col, int w, int h)
 {
     return QRect(col * CONTROL_UNIT, row * CONTROL_UNIT, w * CONTROL_UNIT, h * CONTROL_UNIT);
 }
+
+}  // namespace detail
+
+namespace {
 
 int floorPx(double v) { return int(std::floor(v + 1e-9)); }
 
@@ -275,11 +278,16 @@ TDialog::~TDialog()
 void TDialog::Impl::accelerate(char letter, bool& handled)
 {
     for (const auto& c : controls) {
-        auto* b = dynamic_cast<TRBtn*>(c.get());
-        if (!b || !b->enabled() || accelerator(b->caption()) != letter) continue;
-        handled = true;
-        guarded([b] { b->Click(); });
-        return;
+        if (auto* b = dynamic_cast<TRBtn*>(c.get()); b && b->enabled() && accelerator(b->caption()) == letter) {
+            handled = true;
+            guarded([b] { b->Click(); });
+            return;
+        }
+        if (auto* b = dynamic_cast<TButton*>(c.get()); b && b->enabled() && accelerator(b->caption()) == letter) {
+            handled = true;
+            guarded([b] { b->Click(); });
+            return;
+        }
     }
 }
 
@@ -349,11 +357,16 @@ void TDialog::Activate(bool centred, bool modal)
         s.press = [weak](const std::string& caption) {
             auto d = weak.lock();
             if (d)
-                for (const auto& c : d->controls())
+                for (const auto& c : d->controls()) {
                     if (auto* b = dynamic_cast<TRBtn*>(c.get()); b && captionMatches(b->caption(), caption)) {
                         b->Click();
                         return;
                     }
+                    if (auto* b = dynamic_cast<TButton*>(c.get()); b && captionMatches(b->caption(), caption)) {
+                        b->Click();
+                        return;
+                    }
+                }
             throw std::runtime_error("no button \"" + caption + "\" in the dialog");
         };
         s.key = [weak](int k) {

@@ -275,6 +275,34 @@ public:
 };
 using RBtnP = std::shared_ptr<TRBtn>;
 
+// A push button of the system's look; its caption's "&" marks the Alt key.
+class TButton : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        FontP font;
+    };
+    static std::shared_ptr<TButton> New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
+                                        std::function<void()> action, const Options& o);
+    std::string className() const override { return "TBUTTON"; }
+    std::string caption() const;
+    void Click();                          // as a user's click (nothing when disabled)
+};
+using ButtonP = std::shared_ptr<TButton>;
+
+// A frame drawn around a group of controls, with an optional label.
+class TGroup : public TControl {
+public:
+    struct Options {
+        int top = 0, left = 0, bottom = 0, right = 0;   // control units
+        FontP font;
+    };
+    static std::shared_ptr<TGroup> New(const std::shared_ptr<TDialog>& dialog, const std::string& label,
+                                       const Options& o);
+    std::string className() const override { return "TGROUP"; }
+    std::string label() const;
+};
+
 class TMsgBar : public TControl {
 public:
     struct Options {
@@ -344,6 +372,23 @@ bool MsgYesNo(const std::string& text, const std::string& title = "Please, selec
 // closes when the action returns.
 void MsgRun(const std::string& text, const std::string& title, const std::function<void()>& action);
 
+// ---- the kit's helpers -------------------------------------------------------------
+// The keyed scrambler: Encrypt turns a text into bytes that only Decrypt with
+// the same key turns back. It hides a text from a casual look; it is no cipher.
+std::string Encrypt(const std::string& text, const std::string& key);
+std::string Decrypt(const std::string& scrambled, const std::string& key);
+
+// The network-error flag that a failing shared open sets for its caller.
+bool NetErr();
+void NetErr(bool on);
+
+// The time since the program started: hours, minutes and seconds, each
+// followed by "hours", "mins" or "secs" and a blank.
+std::string TimeFromStart();
+
+// The titles of the top-level windows of the program that are shown now.
+std::vector<std::string> GetTasks();
+
 // ---- test hook ---------------------------------------------------------------------
 // Called when a dialog, a message box, a wait box or a window is shown (from
 // inside its loop, so a test can read it and answer as a user would).
@@ -358,7 +403,7 @@ struct Shown {
     // Pixel size of the box or window as the kit sized it.
     int width = 0, height = 0;
     // Answers. press clicks a button by its caption (message boxes: "Aceptar",
-    // "S\xED", "No"; dialogs: their ribbon buttons); a caption that is not there
+    // "S\xED", "No"; dialogs: their ribbon buttons and buttons); a caption that is not there
     // throws std::runtime_error, which closes the box and comes out of its call.
     std::function<void(const std::string& buttonCaption)> press;
     std::function<void(int key)> key;  // a key as typed (letters as their code, Enter 13, ...)

@@ -108,6 +108,9 @@ QImage grabWidget(QWidget* w);
 // its left edge).
 QPoint centredOnScreen(const QRect& area, const QSize& size);
 
+// Control units (two pixels) to a pixel rectangle.
+QRect unitRect(int row, int col, int w, int h);
+
 }  // namespace gui::detail
 
 struct gui::TPicture::Impl {

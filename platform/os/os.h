@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,8 +69,16 @@ unsigned WinExec(const std::string& commandLine, int show);
 // handed to the desktop's opener ($TARVELON_OPENER, by default xdg-open),
 // as one argument, without a shell. True when the opener started.
 bool ShellExecuteOpen(const std::string& address);
+// The program "Notepad.exe" (any case, with or without ".exe") is the
+// desktop's text viewer: $TARVELON_TEXT_VIEWER, by default xdg-open, given
+// the files named after it as host paths.
 // Splits a command line into program and arguments.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
+
+// Starts a command line hidden, like WinExec, and waits until the program has
+// ended, running whileWaiting about every 2 milliseconds (window messages).
+// False when the program could not start.
+bool runHiddenAndWait(const std::string& commandLine, const std::function<void()>& whileWaiting);
 
 // ---- downloads --------------------------------------------------------------
 // URL into a file (program path). HTTPS with the certificate checked against
@@ -90,6 +99,23 @@ bool IsInternet();
 // ---- settings -----------------------------------------------------------------
 // A setting that no file stores: $TARVELON_<name>, or the default.
 std::string setting(const std::string& name, const std::string& defaultValue);
+
+// ---- this machine and this process ---------------------------------------------
+struct OsVersion {
+    int major = 0, minor = 0;
+    std::string build;          // the kernel's patch level
+    std::string servicePack;    // the system's name (os-release)
+};
+OsVersion osVersion();
+std::string cpuName();             // "" when unknown
+long cpuMhz();                     // 0 when unknown
+long totalMemoryMB();
+int availableMemoryPercent();
+long long memoryInUse();           // bytes resident now
+long long peakMemory();            // the highest resident bytes so far
+std::string programFile();         // host path of the running program
+long long programFileSize();       // -1 when unknown
+long programFileDate();            // Julian day number of its last change (0 when unknown)
 
 // ---- sound --------------------------------------------------------------------
 void beep();

@@ -40,9 +40,9 @@ void reapLater(pid_t pid)
     }
 }
 
-// Starts a program with the argument vector in the current folder and lets a
-// thread reap it; searchPath looks the program up on PATH.
-bool spawnDetached(const std::string& program, char* const* argv, bool searchPath)
+// Starts a program with the argument vector in the current folder; searchPath
+// looks the program up on PATH. 0 when it could not start.
+pid_t spawn(const std::string& program, char* const* argv, bool searchPath)
 {
     const std::string cwd = currentFolder();
     posix_spawn_file_actions_t actions;
@@ -67,9 +67,60 @@ bool spawnDetached(const std::string& program, char* const* argv, bool searchPat
                         : ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return false;
+    return rc == 0 ? pid : 0;
+}
+
+// Starts a program and lets a thread reap it.
+bool spawnDetached(const std::string& program, char* const* argv, bool searchPath)
+{
+    const pid_t pid = spawn(program, argv, searchPath);
+    if (pid == 0) return false;
     reapLater(pid);
     return true;
+}
+
+bool isNotepad(const std::string& word)
+{
+    const std::string w = rt::upper(word);
+    return w == "NOTEPAD" || w == "NOTEPAD.EXE";
+}
+
+// A command line as a program to start and its arguments (host forms).
+// searchPath is set when the program is to be looked up on PATH.
+bool prepare(const std::string& commandLine, std::vector<std::string>& args, bool& searchPath)
+{
+    const std::vector<std::string> words = splitCommandLine(commandLine);
+    if (words.empty() || words[0].empty()) return false;
+    args.clear();
+    searchPath = false;
+    if (isNotepad(words[0])) {
+        // The desktop's text viewer, given the files as host paths.
+        args.push_back(setting("TEXT_VIEWER", "xdg-open"));
+        if (args[0].empty()) return false;
+        searchPath = args[0].find('/') == std::string::npos;
+        for (std::size_t i = 1; i < words.size(); ++i) args.push_back(resolve(words[i]));
+        return true;
+    }
+    std::string program = resolve(words[0]);
+    if (!isExecutableFile(program)) {
+        // As on Windows, a name without an extension may mean the ".EXE".
+        const std::size_t cut = words[0].find_last_of("\\/:");
+        if (words[0].find('.', cut == std::string::npos ? 0 : cut + 1) != std::string::npos) return false;
+        program = resolve(words[0] + ".EXE");
+        if (!isExecutableFile(program)) return false;
+    }
+    // Host programs take their arguments in UTF-8.
+    args.push_back(program);
+    for (std::size_t i = 1; i < words.size(); ++i) args.push_back(rt::cp1252ToUtf8(words[i]));
+    return true;
+}
+
+std::vector<char*> argvOf(std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
 }
 
 }  // namespace
@@ -100,31 +151,36 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine)
 unsigned WinExec(const std::string& commandLine, int show)
 {
     try {
-        const std::vector<std::string> words = splitCommandLine(commandLine);
-        if (words.empty() || words[0].empty()) return kFileNotFound;
-        std::string program = resolve(words[0]);
-        if (!isExecutableFile(program)) {
-            // As on Windows, a name without an extension may mean the ".EXE".
-            const std::size_t cut = words[0].find_last_of("\\/:");
-            if (words[0].find('.', cut == std::string::npos ? 0 : cut + 1) != std::string::npos)
-                return kFileNotFound;
-            program = resolve(words[0] + ".EXE");
-            if (!isExecutableFile(program)) return kFileNotFound;
-        }
-
-        // Host programs take their arguments in UTF-8.
         std::vector<std::string> args;
-        args.push_back(program);
-        for (std::size_t i = 1; i < words.size(); ++i) args.push_back(rt::cp1252ToUtf8(words[i]));
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        if (!spawnDetached(program, argv.data(), false)) return kFileNotFound;
+        bool searchPath = false;
+        if (!prepare(commandLine, args, searchPath)) return kFileNotFound;
+        std::vector<char*> argv = argvOf(args);
+        if (!spawnDetached(args[0], argv.data(), searchPath)) return kFileNotFound;
         return kStarted;
     } catch (...) {
         return kFileNotFound;
     }
+}
+
+bool runHiddenAndWait(const std::string& commandLine, const std::function<void()>& whileWaiting)
+{
+    std::vector<std::string> args;
+    bool searchPath = false;
+    try {
+        if (!prepare(commandLine, args, searchPath)) return false;
+    } catch (...) {
+        return false;
+    }
+    std::vector<char*> argv = argvOf(args);
+    const pid_t pid = spawn(args[0], argv.data(), searchPath);
+    if (pid == 0) return false;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) break;
+        if (whileWaiting) whileWaiting();
+        ::usleep(2000);
+    }
+    return true;
 }
 
 bool ShellExecuteOpen(const std::string& address)

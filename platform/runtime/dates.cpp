@@ -1,6 +1,7 @@
 #include "platform/runtime/dates.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -69,6 +70,15 @@ Ymd ymdFromJdn(long jdn)
     r.month = static_cast<int>(m + 3 - 12 * (m / 10));
     r.year = static_cast<int>(100 * b + d - 4800 + m / 10);
     return r;
+}
+
+namespace {
+const auto kStarted = std::chrono::steady_clock::now();
+}  // namespace
+
+double secondsSinceStart()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStarted).count();
 }
 
 long today()

@@ -12,6 +12,8 @@ struct Ymd {
 long jdnFromYmd(int year, int month, int day);   // 0 when not a valid date
 Ymd ymdFromJdn(long jdn);                         // {0,0,0} for 0
 long today();
+// Seconds since the program started.
+double secondsSinceStart();
 
 // Run-wide settings made at start (date format with four-digit years,
 // confirm mode, deleted records hidden).

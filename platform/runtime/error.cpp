@@ -41,6 +41,21 @@ Value raise(ErrorObject e)
     quit(1);
 }
 
+Value divide(const Value& dividend, const Value& divisor)
+{
+    if (divisor.number() != 0) return Value(dividend.number() / divisor.number());
+    ErrorObject e;
+    e.GENCODE = EG_ZERODIV;
+    e.SUBCODE = 1340;
+    e.SUBSYSTEM = "BASE";
+    e.DESCRIPTION = "Zero divisor";
+    e.OPERATION = "/";
+    e.ARGS = {dividend, divisor};
+    e.CANSUBSTITUTE = true;
+    const Value answer = raise(std::move(e));
+    return answer.isNumber() ? answer : Value(0);
+}
+
 void protect(const std::function<void()>& body, const std::function<void(const ErrorObject&)>& recover)
 {
     ErrorAction previous = setErrorAction([](ErrorObject& e) -> Value { throw BlockExit{e}; });

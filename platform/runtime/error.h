@@ -48,6 +48,11 @@ const ErrorAction& errorAction();
 // Hands the error to the current error action and gives back its answer.
 Value raise(ErrorObject e);
 
+// Division as the run-time layer does it: dividing by zero raises a run-time
+// error (general code 5); a number the error action answers is the result,
+// anything else gives 0.
+Value divide(const Value& dividend, const Value& divisor);
+
 // Leaves a protected block; carries the error that ended it.
 struct BlockExit {
     ErrorObject error;

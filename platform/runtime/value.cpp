@@ -1,5 +1,6 @@
 #include "platform/runtime/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -48,10 +49,25 @@ Value Value::array(rt::Array elements)
     return r;
 }
 
+namespace {
+std::vector<std::string>& classList()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+}  // namespace
+
+std::vector<std::string> classesInUse() { return classList(); }
+
 Value Value::object(std::shared_ptr<rt::Object> o)
 {
     Value r;
-    if (o) r.v_ = std::move(o);
+    if (o) {
+        auto& names = classList();
+        const std::string name = o->className();
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        r.v_ = std::move(o);
+    }
     return r;
 }
 

@@ -18,6 +18,10 @@ public:
     virtual std::string className() const { return "OBJECT"; }
 };
 
+// The classes of the objects the program has put into values, in the order
+// of their first use.
+std::vector<std::string> classesInUse();
+
 class Value;
 using Array = std::vector<Value>;
 using Args = std::vector<Value>;

@@ -80,6 +80,48 @@ bool routineActive(const std::string& routineName)
     return false;
 }
 
+const Frame* frameAt(int level)
+{
+    const Frame* f = table().current;
+    for (; f && level > 0; --level) f = f->caller;
+    return level == 0 ? f : nullptr;
+}
+
+std::string procName(int level)
+{
+    const Frame* f = frameAt(level);
+    return f ? f->routine : "";
+}
+
+std::string procModule(int level)
+{
+    const Frame* f = frameAt(level);
+    if (!f) return "";
+    const std::string path = f->module;
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+int procLine(int level)
+{
+    const Frame* f = frameAt(level);
+    return f ? f->line : 0;
+}
+
+std::vector<std::pair<std::string, Value>> framePrivates(const Frame* frame)
+{
+    std::vector<std::pair<std::string, Value>> out;
+    if (!frame) return out;
+    auto& t = table();
+    for (const auto& name : frame->privates) {
+        auto it = t.privates.find(name);
+        if (it == t.privates.end()) continue;
+        for (const auto& slot : it->second)
+            if (slot.owner == frame) out.emplace_back(name, slot.value);
+    }
+    return out;
+}
+
 std::string varName(const std::string& name) { return upper(alltrim(name)); }
 
 void setPublic(const std::string& name, Value v) { table().publics[varName(name)] = std::move(v); }

@@ -33,6 +33,16 @@ public:
 Frame* currentFrame();                      // nullptr outside any routine
 std::vector<const Frame*> callStack();      // innermost first
 bool routineActive(const std::string& routineName);  // is a routine of this name on the stack
+// The frame so many calls up from the current routine (0: the current one);
+// nullptr beyond the outermost.
+const Frame* frameAt(int level);
+// Its routine's name ("" beyond the outermost), its source module (the file
+// name without folders) and the line where its frame opened (0 beyond).
+std::string procName(int level);
+std::string procModule(int level);
+int procLine(int level);
+// The private variables a frame created, in order of creation, with their values.
+std::vector<std::pair<std::string, Value>> framePrivates(const Frame* frame);
 
 // Names are compared without regard to case and stored upper case.
 std::string varName(const std::string& name);

@@ -947,3 +947,78 @@ TEST_F(MainWindow, StatusBarShowsTextClockDateAndKeyboard)
     EXPECT_GT(barY, window->height() / 2);
     EXPECT_EQ(barBottom, window->height());
 }
+
+TEST_F(GuiKit, PushButtonsClickByCaptionMouseAndAltKeyOnceEach)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 350, 450));
+    std::vector<std::string> pressed;
+    TGroup::Options g;
+    g.top = 20;
+    g.left = 5;
+    g.bottom = 80;
+    g.right = 220;
+    auto frame = TGroup::New(dlg, "", g);
+    TButton::Options b;
+    b.row = 130;
+    b.col = 5;
+    b.w = 80;
+    b.h = 11;
+    auto salir = TButton::New(dlg, "&Salir y no enviar", [&] { pressed.push_back("salir"); }, b);
+    b.row = 90;
+    b.col = 174;
+    b.w = 46;
+    b.h = 10;
+    auto ver = TButton::New(dlg, "&Ver informe", [&] { pressed.push_back("ver"); }, b);
+    Hook hook([&](Shown& s) {
+        s.press("&Ver informe");
+        s.key(K_ALT | 'v');
+        mouseClick(*ver);
+        s.key(K_ALT | 's');
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(pressed, (std::vector<std::string>{"ver", "ver", "ver", "salir"}));
+    // Placed in control units of two pixels.
+    EXPECT_EQ(salir->x(), 10);
+    EXPECT_EQ(salir->y(), 260);
+    EXPECT_EQ(salir->w(), 160);
+    EXPECT_EQ(salir->h(), 22);
+    EXPECT_EQ(frame->x(), 10);
+    EXPECT_EQ(frame->y(), 40);
+    EXPECT_EQ(frame->w(), 430);
+    EXPECT_EQ(frame->h(), 120);
+    EXPECT_EQ(frame->label(), "");
+    EXPECT_EQ(ver->caption(), "&Ver informe");
+}
+
+TEST(KeyedScrambler, GivesTheTextBackOnlyWithItsKey)
+{
+    const std::string key = "#Tarvelon25";
+    for (const std::string& text : {std::string(), std::string("Clave-2026"), std::string("aaaaaaaaaaaaaaaaaaaaaaaa"),
+                                   std::string("\x00\xff\x1a\r\n \xf1", 7)}) {
+        const std::string scrambled = Encrypt(text, key);
+        EXPECT_EQ(scrambled.size(), text.size());
+        EXPECT_EQ(Decrypt(scrambled, key), text);
+        if (text.size() > 3) {
+            EXPECT_NE(scrambled, text);
+            EXPECT_NE(Decrypt(scrambled, "#Tarvelon26"), text) << "another key gives another text";
+        }
+    }
+    // Equal letters do not give equal bytes.
+    const std::string same = Encrypt("aaaaaaaaaaaaaaaaaaaaaaaa", key);
+    EXPECT_NE(same.substr(0, 11), same.substr(11, 11));
+}
+
+TEST(KitHelpers, NetErrFlagAndTimeFromStart)
+{
+    NetErr(true);
+    EXPECT_TRUE(NetErr());
+    NetErr(false);
+    EXPECT_FALSE(NetErr());
+    const std::string t = TimeFromStart();
+    int h = -1, m = -1, s = -1;
+    char tail[8] = {};
+    EXPECT_EQ(std::sscanf(t.c_str(), "%d hours %d mins %d secs%1s", &h, &m, &s, tail), 3) << t;
+    EXPECT_EQ(t.back(), ' ');
+    EXPECT_EQ(h, 0);
+}

@@ -362,6 +362,53 @@ TEST_F(OsExec, AProgramThatCannotStartReturnsFileNotFound)
     EXPECT_FALSE(fs::exists(host("TARVELON/SIS/RAN.TXT")));
 }
 
+TEST_F(OsExec, HiddenStartWaitsForTheProgramWhileMessagesRun)
+{
+    int ticks = 0;
+    // The program goes on only once the waiting side has written GO.
+    EXPECT_TRUE(os::runHiddenAndWait("\\tarvelon\\bin\\recorder.exe uno", [&] {
+        if (++ticks == 3) std::ofstream(host("TARVELON/SIS/GO")) << "go";
+    }));
+    ASSERT_TRUE(fs::exists(host("TARVELON/SIS/RAN.TXT"))) << "it returned only after the program ended";
+    std::vector<std::string> lines;
+    std::ifstream in(host("TARVELON/SIS/RAN.TXT"));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{fs::canonical(host("TARVELON/SIS")).string(), "uno", "go"}));
+    EXPECT_GE(ticks, 3);
+    EXPECT_FALSE(os::runHiddenAndWait("\\tarvelon\\bin\\nohay.exe uno", {}));
+}
+
+TEST_F(OsExec, NotepadIsTheDesktopsTextViewerGivenHostPaths)
+{
+    setenv("TARVELON_TEXT_VIEWER", (root + "/TARVELON/BIN/RECORDER.EXE").c_str(), 1);
+    EXPECT_EQ(os::WinExec("Notepad.exe \\Tarvelon\\Errores\\Conterror.txt", os::SW_SHOWNORMAL), 33u);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{fs::canonical(host("TARVELON/SIS")).string(),
+                                                    host("TARVELON/Errores/Conterror.txt"), "go"}));
+    setenv("TARVELON_TEXT_VIEWER", "", 1);
+    EXPECT_EQ(os::WinExec("NOTEPAD x.txt", os::SW_SHOWNORMAL), 2u);
+    unsetenv("TARVELON_TEXT_VIEWER");
+}
+
+// ---- this machine ---------------------------------------------------------------
+
+TEST(OsMachine, DescribesTheSystemTheProcessorAndThisProcess)
+{
+    const os::OsVersion v = os::osVersion();
+    EXPECT_GT(v.major, 0);
+    EXPECT_FALSE(v.build.empty());
+    EXPECT_FALSE(v.servicePack.empty());
+    EXPECT_FALSE(os::cpuName().empty());
+    EXPECT_GT(os::totalMemoryMB(), 0);
+    EXPECT_GE(os::availableMemoryPercent(), 0);
+    EXPECT_LE(os::availableMemoryPercent(), 100);
+    const long long now = os::memoryInUse();
+    EXPECT_GT(now, 0);
+    EXPECT_GE(os::peakMemory(), now / 2);
+    EXPECT_EQ(fs::path(os::programFile()).filename(), "os_test");
+    EXPECT_EQ(os::programFileSize(), (long long)fs::file_size(os::programFile()));
+    EXPECT_GT(os::programFileDate(), 0);
+}
+
 // ---- downloads ---------------------------------------------------------------
 
 class OsDownload : public OsTest {

@@ -91,3 +91,22 @@ TEST_F(Error, WithoutAnActionRaisePrintsTheDescriptionAndEndsWithOne)
         rt::raise(zeroDivision());
     }, ::testing::ExitedWithCode(1), "Zero divisor");
 }
+
+TEST_F(Error, DivisionByZeroIsAnErrorWhoseAnswerIsTheResult)
+{
+    std::vector<rt::ErrorObject> seen;
+    struct Case { rt::Value answer; double result; };
+    for (const auto& c : {Case{rt::Value(0), 0}, Case{rt::Value(7), 7}, Case{rt::Value(false), 0}}) {
+        rt::setErrorAction([&](rt::ErrorObject& e) {
+            seen.push_back(e);
+            return c.answer;
+        });
+        EXPECT_EQ(rt::divide(rt::Value(5), rt::Value(0)).number(), c.result);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].GENCODE, rt::EG_ZERODIV);
+    EXPECT_EQ(seen[0].OPERATION, "/");
+    EXPECT_EQ(seen[0].ARGS.size(), 2u);
+    EXPECT_EQ(rt::divide(rt::Value(9), rt::Value(3)).number(), 3);
+    EXPECT_EQ(seen.size(), 3u) << "a division that can be made raises nothing";
+}

@@ -105,3 +105,25 @@ TEST_F(Vars, CallStackInnermostFirstAndRoutineActive)
     EXPECT_TRUE(rt::routineActive("ERRORDIALOG"));
     EXPECT_FALSE(rt::routineActive("COPISEGU"));
 }
+
+TEST_F(Vars, FramesByLevelGiveRoutineModuleLineAndTheirPrivates)
+{
+    struct Inner {
+        static void run(std::vector<std::string>& out)
+        {
+            ROUTINE();
+            rt::createPrivate("X_UNO", rt::Value(1));
+            out.push_back(rt::procName(0) + "|" + rt::procModule(0) + "|" + std::to_string(rt::procLine(0) > 0));
+            out.push_back(rt::procName(1));
+            out.push_back(rt::procName(5));
+            const auto privates = rt::framePrivates(rt::frameAt(0));
+            out.push_back(privates.size() == 1 ? privates[0].first + "=" + std::to_string(privates[0].second.number())
+                                               : "?");
+        }
+    };
+    ROUTINE();
+    std::vector<std::string> out;
+    Inner::run(out);
+    EXPECT_EQ(out, (std::vector<std::string>{"run|vars_test.cpp|1", "TestBody", "", "X_UNO=1.000000"}));
+    EXPECT_EQ(rt::frameAt(50), nullptr);
+}
