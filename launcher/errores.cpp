@@ -47,16 +47,6 @@ std::string thousands(long long n)
     return out.size() < 9 ? rt::padl(out, 9) : out;
 }
 
-std::string timeNow()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
-}
-
 // A part of the report built inside a protected block: an error raised while
 // it is being built leaves the part out instead of reaching the handler again.
 void part(std::string& report, const std::function<void(std::string&)>& build)
@@ -259,7 +249,7 @@ std::string ERRORREPORT(const rt::ErrorObject& e)
     line("   Inicio : " + gui::TimeFromStart());
     if (const rt::Value* account = rt::findVar("CONT_CCUENTA"); account && account->isText())
         line("   Cuenta : " + account->text());
-    line("   Error ocurrido : " + rt::DTOC(rt::today()) + ", " + timeNow());
+    line("   Error ocurrido : " + rt::DTOC(rt::today()) + ", " + rt::timeOfDay());
     line(rt::W("   descripción del error: ") + ERRORMESSAGE(e));
     if (!e.ARGS.empty()) {
         line("   Args:");
@@ -347,7 +337,7 @@ void ERR_ENVIAR()
     // The uploader's password goes to the uploader only.
     const std::string password = gui::Decrypt(scrambled, os::setting("UPLOADER_KEY", "#Tarvelon25"));
 
-    const std::string stamp = rt::strtran(rt::DTOC(rt::today()), "/", "") + rt::strtran(timeNow(), ":", "");
+    const std::string stamp = rt::strtran(rt::DTOC(rt::today()), "/", "") + rt::strtran(rt::timeOfDay(), ":", "");
     static std::mt19937 random(std::random_device{}());
     const std::string digits = rt::padl(std::to_string(random() % 1000), 3, '0');
     const std::string localCopy = settings().folder + stamp + "Conterror.txt";

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "launcher/actualizar.h"
+#include "launcher/copisegu.h"
+#include "launcher/reinmenu.h"
 #include "launcher/helpers/utileria.h"
 #include "launcher/verimenu.h"
 #include "platform/dbkit/dbkit.h"
@@ -124,7 +126,7 @@ gui::MenuP BUILDMENU()
     bar->AddSub("Sis&temas", sistemas);
 
     auto procesos = gui::TMenu::New();
-    procesos->Add("&Optimizar y reparar la base de datos", nullptr);
+    procesos->Add("&Optimizar y reparar la base de datos", [] { REINMENU(); });
     DIRSIS("TARVELON");
     for (const auto& s : UPDATE_SWITCHES()) {
         const bool present = os::fileExists(s.marker);
@@ -280,6 +282,7 @@ void MAIN()
         if (background->valid()) p.drawPicture(*background, 0, 0, p.width(), p.height());
     };
     window->initAction = [] { ACTUALIZAR(); };
+    window->closeCheck = [] { return COPISEGU(); };
     window->Activate("MAXIMIZED");
 
     // 17.

@@ -1,8 +1,11 @@
-// Push buttons and group frames of dialogs.
+// Push buttons, group frames and meters of dialogs; the program's own fonts.
 #include "platform/guikit/guikit_p.h"
 
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeySequence>
+#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace gui {
@@ -74,6 +77,131 @@ std::string TGroup::label() const
 {
     auto* g = dynamic_cast<QGroupBox*>(widgetOf(*this));
     return g ? fromQ(g->title()) : "";
+}
+
+}  // namespace gui
+
+// ---- meters ----------------------------------------------------------------------
+
+namespace gui {
+
+using namespace detail;
+
+namespace {
+
+class MeterWidget : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    double total = 100, position = 0;
+
+    void showValue()
+    {
+        // The bar counts in thousandths so that fractions of a small total show.
+        setRange(0, 1000);
+        setValue(total > 0 ? int(std::min(1.0, std::max(0.0, position / total)) * 1000 + 0.5) : 0);
+        setFormat(QString::number(total > 0 ? int(std::min(1.0, std::max(0.0, position / total)) * 100 + 0.5) : 0) +
+                  "%");
+    }
+};
+
+MeterWidget* meterOf(const TMeter& m) { return dynamic_cast<MeterWidget*>(widgetOf(m)); }
+
+class MeterExWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    TMeterEx::Options o;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = std::min<qreal>(o.radius, std::min(width(), height()) / 2.0);
+        const double part = o.total > 0 ? std::min(1.0, std::max(0.0, o.value / o.total)) : 0;
+        if (part > 0) {
+            QRectF filled = r;
+            if (o.vertical) filled.setTop(r.bottom() - r.height() * part);
+            else filled.setWidth(r.width() * part);
+            p.setPen(Qt::NoPen);
+            p.setBrush(qcolor(o.frame1));
+            p.drawRoundedRect(filled, radius, radius);
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(qcolor(o.frame1), 1));
+        p.drawRoundedRect(r, radius, radius);
+        if (o.frame2 != o.frame1 && width() > 2 && height() > 2) {
+            p.setPen(QPen(qcolor(o.frame2), 1));
+            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
+        }
+    }
+};
+
+MeterExWidget* meterExOf(const TMeterEx& m) { return dynamic_cast<MeterExWidget*>(widgetOf(m)); }
+
+}  // namespace
+
+std::shared_ptr<TMeter> TMeter::New(const std::shared_ptr<TDialog>& dialog, const Options& o)
+{
+    ensureApp();
+    auto meter = std::make_shared<TMeter>();
+    auto* m = new MeterWidget(dialogParent(dialog, meter));
+    m->total = o.total;
+    m->setTextVisible(o.percentage);
+    m->setAlignment(Qt::AlignCenter);
+    m->showValue();
+    m->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    attachControl(*meter, m, o.font);
+    return meter;
+}
+
+void TMeter::SetTotal(double total)
+{
+    if (auto* m = meterOf(*this)) {
+        m->total = total;
+        m->showValue();
+    }
+}
+
+void TMeter::Set(double position)
+{
+    if (auto* m = meterOf(*this)) {
+        m->position = position;
+        m->showValue();
+        m->repaint();
+    }
+}
+
+double TMeter::total() const { return meterOf(*this) ? meterOf(*this)->total : 0; }
+double TMeter::position() const { return meterOf(*this) ? meterOf(*this)->position : 0; }
+std::string TMeter::text() const { return meterOf(*this) ? fromQ(meterOf(*this)->format()) : ""; }
+
+std::shared_ptr<TMeterEx> TMeterEx::New(const std::shared_ptr<TDialog>& dialog, const Options& o)
+{
+    ensureApp();
+    auto meter = std::make_shared<TMeterEx>();
+    auto* m = new MeterExWidget(dialogParent(dialog, meter));
+    m->o = o;
+    m->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    attachControl(*meter, m, nullptr);
+    return meter;
+}
+
+void TMeterEx::Set(double value)
+{
+    if (auto* m = meterExOf(*this)) {
+        m->o.value = value;
+        m->update();
+    }
+}
+
+double TMeterEx::value() const { return meterExOf(*this) ? meterExOf(*this)->o.value : 0; }
+TMeterEx::Options TMeterEx::options() const { return meterExOf(*this) ? meterExOf(*this)->o : Options{}; }
+
+bool AddFontResource(const std::string& hostPath)
+{
+    ensureApp();
+    return QFontDatabase::addApplicationFont(pathQ(hostPath)) >= 0;
 }
 
 }  // namespace gui

@@ -487,6 +487,12 @@ void setUpSay(TSay& say, SayLabel* l, const std::string& text, const TSay::Optio
     l->setAutoFillBackground(!o.transparent);
     l->setGeometry(place);
     attachControl(say, l, o.font);
+    if (place.width() <= 0 || place.height() <= 0) {
+        // A say placed without a size is as large as its text in its font.
+        l->setWordWrap(false);
+        l->adjustSize();
+        l->move(place.topLeft());
+    }
 }
 }  // namespace
 

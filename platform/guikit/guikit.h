@@ -219,7 +219,7 @@ public:
 class TSay : public TControl {
 public:
     struct Options {
-        int row = 0, col = 0, w = 0, h = 0;   // control units
+        int row = 0, col = 0, w = 0, h = 0;   // control units; no size: as large as the text
         bool centred = false, right = false;
         RGB fore = 0, back = 0xFFFFFF;
         bool transparent = false;
@@ -303,6 +303,43 @@ public:
     std::string label() const;
 };
 
+// A progress meter with its percentage.
+class TMeter : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        double total = 100;
+        bool percentage = true;
+        FontP font;
+    };
+    static std::shared_ptr<TMeter> New(const std::shared_ptr<TDialog>& dialog, const Options& o);
+    std::string className() const override { return "TMETER"; }
+    void SetTotal(double total);
+    void Set(double position);             // shown at once
+    double total() const;
+    double position() const;
+    std::string text() const;              // the percentage as shown ("50%")
+};
+using MeterP = std::shared_ptr<TMeter>;
+
+// The extended meter: a bar with rounded corners and two frame colours,
+// lying or standing, filled to its value.
+class TMeterEx : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        bool vertical = false;
+        int radius = 0;
+        RGB frame1 = 0, frame2 = 0;
+        double value = 0, total = 100;
+    };
+    static std::shared_ptr<TMeterEx> New(const std::shared_ptr<TDialog>& dialog, const Options& o);
+    std::string className() const override { return "TMETEREX"; }
+    void Set(double value);
+    double value() const;
+    Options options() const;
+};
+
 class TMsgBar : public TControl {
 public:
     struct Options {
@@ -377,6 +414,10 @@ void MsgRun(const std::string& text, const std::string& title, const std::functi
 // the same key turns back. It hides a text from a casual look; it is no cipher.
 std::string Encrypt(const std::string& text, const std::string& key);
 std::string Decrypt(const std::string& scrambled, const std::string& key);
+
+// Makes the fonts of a font file (host path) available to the program, as
+// Windows' AddFontResource; false when the file holds no font.
+bool AddFontResource(const std::string& hostPath);
 
 // The network-error flag that a failing shared open sets for its caller.
 bool NetErr();

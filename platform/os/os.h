@@ -49,6 +49,9 @@ bool copyFile(const std::string& from, const std::string& to);
 // without write permission, or one whose read-only attribute is set (no write
 // bit at all, which holds even for the superuser).
 bool openReadWrite(const std::string& programPath);
+// The name of an existing file as it is spelled on the disk (Windows-1252),
+// found without regard to case; "" when there is none.
+std::string actualName(const std::string& programPath);
 // Names of the files of a folder that match a mask ("*.SIS7"; the mask may
 // carry a folder: "\TARVELON\SIS\*.SIS7"), without regard to case, in plain
 // character order. Only names, no folders.

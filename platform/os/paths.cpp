@@ -6,6 +6,7 @@
 // still find (and replace in place) the one file that is there.
 #include "platform/os/os.h"
 
+#include "platform/runtime/dates.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -262,6 +264,10 @@ std::string resolve(const std::string& programPath)
 void init()
 {
     rt::setPathResolver([](const std::string& p) { return resolve(p); });
+    // The program's clock may be set to another day and time ("dd/mm/yyyy" or
+    // "dd/mm/yyyy hh:mm:ss"); it runs on from there.
+    const std::string clock = setting("CLOCK", "");
+    if (!clock.empty()) rt::setClock(clock);
 }
 
 // ---- the logical current folder -------------------------------------------
@@ -335,6 +341,36 @@ bool renameFile(const std::string& from, const std::string& to)
     return ::rename(src.c_str(), dst.c_str()) == 0;
 }
 
+namespace {
+
+// Copies the whole of one open file into another: by the kernel's own copy
+// where the file systems allow it, else through a buffer.
+bool copyContents(int in, int out, off_t size)
+{
+    off_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(size - done), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;   // not supported here, or the file shrank: the buffer takes over
+        done += n;
+    }
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t w = 0; w < n;) {
+            const ssize_t k = ::write(out, buf.data() + w, std::size_t(n - w));
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) return false;
+            w += k;
+        }
+    }
+}
+
+}  // namespace
+
 bool copyFile(const std::string& from, const std::string& to)
 {
     const std::string src = resolve(from);
@@ -352,25 +388,13 @@ bool copyFile(const std::string& from, const std::string& to)
         ::close(in);
         return false;
     }
-    bool ok = true;
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { ok = false; break; }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buf + done, n - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) { ok = false; break; }
-            done += w;
-        }
-        if (!ok) break;
-    }
+    bool ok = copyContents(in, out, st.st_size);
     // A copy keeps the permissions and the time of the last change, as Windows does.
     ::fchmod(out, st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
+    // The copy is on the disk before it replaces the old one.
+    if (ok && ::fdatasync(out) != 0) ok = false;
     ::close(in);
     if (::close(out) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), dst.c_str()) == 0) return true;
@@ -403,6 +427,14 @@ std::vector<std::string> listFiles(const std::string& maskPath)
     ::closedir(d);
     std::sort(names.begin(), names.end());   // std::string compares bytes as unsigned
     return names;
+}
+
+std::string actualName(const std::string& programPath)
+{
+    const std::string path = resolve(programPath);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return rt::utf8ToCp1252(path.substr(path.rfind('/') + 1));
 }
 
 bool openReadWrite(const std::string& programPath)

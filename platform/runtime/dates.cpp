@@ -81,9 +81,51 @@ double secondsSinceStart()
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStarted).count();
 }
 
+namespace {
+long long& clockOffset()
+{
+    static long long seconds = 0;
+    return seconds;
+}
+}  // namespace
+
+std::time_t now() { return std::time(nullptr) + std::time_t(clockOffset()); }
+
+void setClockOffset(long long seconds) { clockOffset() = seconds; }
+
+bool setClock(const std::string& dateTime)
+{
+    int d = 0, m = 0, y = 0, hh = 0, mm = 0, ss = 0;
+    const int n = std::sscanf(dateTime.c_str(), "%d/%d/%d %d:%d:%d", &d, &m, &y, &hh, &mm, &ss);
+    if (n != 3 && n != 6) return false;
+    if (jdnFromYmd(y, m, d) == 0 || hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59) return false;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = m - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = hh;
+    tm.tm_min = mm;
+    tm.tm_sec = ss;
+    tm.tm_isdst = -1;
+    const std::time_t wanted = std::mktime(&tm);
+    if (wanted == std::time_t(-1)) return false;
+    clockOffset() = (long long)wanted - (long long)std::time(nullptr);
+    return true;
+}
+
+std::string timeOfDay()
+{
+    const std::time_t t = now();
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
 long today()
 {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = rt::now();
     std::tm tm{};
     localtime_r(&now, &tm);
     return jdnFromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);

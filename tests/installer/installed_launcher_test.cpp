@@ -39,7 +39,7 @@ TEST(InstalledLauncher, StartsOnTheInstalledDriveAndShowsItsFourPrograms)
             if (auto g = rt::findVar("OIGROUP1")->as<gui::TIconGroup>())
                 for (int i = 1; i <= g->count(); ++i) icons.push_back(g->caption(i));
             s.close();
-        } else if (s.kind != gui::Shown::WaitBox) {
+        } else if (s.kind != gui::Shown::WaitBox && !(s.kind == gui::Shown::Dialog && s.title.empty())) {
             boxes.push_back(s.title + "|" + s.text);
             if (s.close) s.close();
         }

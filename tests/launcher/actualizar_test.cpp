@@ -78,6 +78,7 @@ protected:
                 waits.push_back(s.title + "|" + s.text);
                 return;
             }
+            if (s.kind == gui::Shown::Dialog && s.title.empty()) return;   // the backup window at close
             if (s.kind == gui::Shown::Window) {
                 if (onDesktop) onDesktop(s);
                 else s.close();

@@ -41,6 +41,7 @@ protected:
         ERRORSYS();
         previous = gui::setShowHook([this](gui::Shown& s) {
             if (s.kind == gui::Shown::WaitBox) return;
+            if (s.kind == gui::Shown::Dialog && s.title.empty()) return;   // the backup window at close
             if (s.kind == gui::Shown::Window) {
                 s.close();
                 return;

@@ -25,6 +25,7 @@ struct Desktop {
     std::string caption;
     std::vector<std::string> bar, sistemas, procesos, capturas, icons;
     std::string status;
+    std::string folder;   // the current folder when the desktop came up
 };
 
 class Launcher : public ::testing::Test {
@@ -36,8 +37,11 @@ protected:
         previous = gui::setShowHook([this](gui::Shown& s) {
             if (s.kind == gui::Shown::WaitBox) {
                 waits.push_back(s.text);
+            } else if (s.kind == gui::Shown::Dialog && s.title.empty()) {
+                ++backups;   // the backup window, shown while the window closes
             } else if (s.kind == gui::Shown::Window) {
                 desktop.shown = true;
+                desktop.folder = os::currentFolder();
                 desktop.caption = s.window->caption();
                 desktop.bar = gui::menuCaptions(*s.window, {});
                 desktop.capturas = gui::menuCaptions(*s.window, {"&Capturas"});
@@ -83,6 +87,7 @@ protected:
     Desktop desktop;
     std::function<void(gui::Shown&)> onDesktop;
     std::vector<std::string> statements, waits, boxes;
+    int backups = 0;
     gui::ShowHook previous;
 };
 
@@ -117,7 +122,8 @@ TEST_F(Launcher, ShowsTheDesktopOfTheInstalledPrograms)
     EXPECT_EQ(rt::alltrim(q->FieldGet("CTASCTRL").text()), "5150");
     EXPECT_EQ(rt::alltrim(q->FieldGet("ESTRUCTURA").text()), "4444");
     q->End();
-    EXPECT_EQ(os::currentFolder(), (drive.root / "TARVELON").string());
+    EXPECT_EQ(desktop.folder, (drive.root / "TARVELON").string());
+    EXPECT_EQ(backups, 1) << "the close box ran the backup";
 }
 
 TEST_F(Launcher, ProgramsStartFromTheMenuAndTheIconsWithoutWaiting)
@@ -141,7 +147,7 @@ TEST_F(Launcher, ProgramsStartFromTheMenuAndTheIconsWithoutWaiting)
     };
     MAIN();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_EQ(os::currentFolder(), drive.root.string()) << "leaving makes the drive's root current";
+    EXPECT_EQ(backups, 1) << "leaving ran the backup once";
 }
 
 TEST_F(Launcher, EmptySisFolderGivesAnEmptyDesktop)

@@ -1,0 +1,163 @@
+#include "launcher/copisegu.h"
+
+#include "launcher/actualizar.h"
+#include "launcher/helpers/metrcirc.h"
+#include "launcher/helpers/utileria.h"
+#include "platform/guikit/guikit.h"
+#include "platform/os/os.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+
+namespace {
+
+struct Weekday {
+    const char* key;
+    const char* name;   // UTF-8
+};
+
+// By the weekday of the date, 1 being Sunday.
+const Weekday kWeekdays[] = {
+    {"COPIA_DOMINGO", "Domingo"}, {"COPIA_LUNES", "Lunes"},   {"COPIA_MARTES", "Martes"},
+    {"COPIA_MIERCOLES", "Miércoles"}, {"COPIA_JUEVES", "Jueves"}, {"COPIA_VIERNES", "Viernes"},
+    {"COPIA_SABADO", "Sábado"},
+};
+
+constexpr gui::RGB kCyan = 16777041;     // (81, 255, 255)
+constexpr gui::RGB kPetrol = 5258255;    // (15, 60, 80)
+constexpr gui::RGB kSlate = 8877668;     // (100, 118, 135)
+constexpr gui::RGB kWhite = 16777215;
+constexpr gui::RGB kSilver = 12632256;   // (192, 192, 192)
+
+// The program's own fonts, when the root holds their files.
+void addFonts()
+{
+    for (const char* file : {"SAMBA.TTF", "ZenDots-Regular.TTF"})
+        if (os::fileExists(file)) gui::AddFontResource(os::resolve(file));
+}
+
+void say(const gui::DialogP& dlg, int row, int col, const std::string& text, const gui::FontP& font, gui::RGB fore)
+{
+    gui::TSay::Options o;
+    o.row = row;
+    o.col = col;
+    o.fore = fore;
+    o.back = kPetrol;
+    o.font = font;
+    gui::TSay::New(dlg, text, o);
+}
+
+bool& running()
+{
+    static bool flag = false;
+    return flag;
+}
+
+// The backup window stays on the screen until the program ends.
+gui::DialogP& shownWindow()
+{
+    static gui::DialogP window;
+    return window;
+}
+
+}  // namespace
+
+bool COPISEGU()
+{
+    ROUTINE();
+    // 1. A close asked for while the backup runs is allowed at once.
+    if (running()) return true;
+    running() = true;
+    struct Done {
+        ~Done() { running() = false; }
+    } done;
+
+    // 2-3.
+    UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
+    const std::string database = DIRSIS_FOLDER("EMPRESAS");
+    DIRSIS("EMPRESAS");
+    if (!os::folderExists(database)) return true;   // the folder map has asked the program to end
+
+    // 4-5.
+    const std::vector<std::string> definitions = os::listFiles("*.FRM");
+    const Weekday& day = kWeekdays[rt::DOW(rt::today()) - 1];
+    const std::string date = rt::DTOC(rt::today());
+
+    // 6. Fonts.
+    DIRSIS("TARVELON");
+    addFonts();
+    auto wheelFont = gui::TFont::New("Samba is Dead", 0, -60, true);
+    auto small = gui::TFont::New("Lucida Console", 0, -15);
+    auto large = gui::TFont::New("Lucida Console", 0, -30);
+    auto medium = gui::TFont::New("Lucida Console", 0, -23);
+
+    // 7. The backup window.
+    gui::TDialog::Options o;
+    o.title = "";
+    o.pixels = true;
+    o.right = 700;
+    o.bottom = 260;
+    o.titleBar = true;
+    o.sizingBorder = true;
+    o.systemMenu = false;
+    o.closeBox = false;
+    o.fore = kCyan;
+    o.back = kPetrol;
+    auto dlg = gui::TDialog::New(o);
+    auto wheel = TProgressWheel::New(10, 10, rt::Value::object(dlg), 0, 100, 100, true, false, wheelFont, rt::Value(),
+                                     false, rt::Value(double(kPetrol)), rt::Value(double(kSlate)),
+                                     rt::Value(double(kCyan)), kWhite, 0, 0, 0.625);
+    gui::TMeterEx::Options bar;
+    bar.row = 10;
+    bar.col = 125;
+    bar.w = 2;
+    bar.h = 110;
+    bar.vertical = true;
+    bar.radius = 10;
+    bar.frame1 = bar.frame2 = kCyan;
+    gui::TMeterEx::New(dlg, bar);
+    bar.col = 127;
+    bar.frame1 = bar.frame2 = kSilver;
+    gui::TMeterEx::New(dlg, bar);
+    say(dlg, 15, 135, "PROCESO   :", small, kWhite);
+    say(dlg, 25, 135, "Realizando copia de ", large, kCyan);
+    say(dlg, 40, 135, "seguridad", large, kCyan);
+    say(dlg, 78, 135, "FECHA     :", small, kWhite);
+    say(dlg, 88, 135, rt::W(day.name), medium, kCyan);
+    say(dlg, 100, 135, date, medium, kCyan);
+    shownWindow() = dlg;
+    dlg->Activate(true, false);
+    gui::processEvents();
+
+    // 8. Source and target folders.
+    DIRSIS("EMPRESAS");
+    const std::string source = os::currentFolderProgram();
+    VERIDIRE(day.key);
+    const std::string target = DIRSIS_FOLDER(day.key);
+    DIRSIS(day.key);
+    if (!os::folderExists(target)) return true;   // the folder map has asked the program to end
+
+    // 9-10. Each table's three files; the wheel moves after each table.
+    wheel->nMax = double(definitions.size());
+    wheel->SetPos(0);
+    wheel->Refresh();
+    int n = 0;
+    for (const auto& definition : definitions) {
+        const std::string table = definition.substr(0, definition.find('.'));
+        for (const char* extension : {".FRM", ".MYD", ".MYI"}) {
+            const std::string own = os::actualName(source + "\\" + table + extension);
+            if (!own.empty()) {
+                // The copy replaces the old one only once it is complete.
+                COPYFILE(source + "\\" + own, target + "\\" + own);
+            } else if (os::fileExists(target + "\\" + table + extension)) {
+                os::eraseFile(target + "\\" + table + extension);   // no stale copy of a file that is gone
+            }
+        }
+        wheel->Set(++n);
+        gui::processEvents();
+    }
+
+    // 11. The window stays until the program ends, which follows at once.
+    UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
+    return true;
+}
