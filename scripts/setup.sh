@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6
-  libmariadbd-dev mariadb-server-core
+  libmariadbd-dev mariadb-server-core mariadb-server
   zlib1g-dev libminizip-dev libfreeimage-dev
   libcurl4-openssl-dev libssl-dev openssl curl zip unzip
   fonts-liberation xvfb imagemagick x11-utils xdg-utils
@@ -18,5 +18,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
+  # Packages install without starting services (the database server package
+  # is here for its table checker, myisamchk, not for a running server).
+  policy=/usr/sbin/policy-rc.d
+  madePolicy=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    madePolicy=1
+  fi
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ -n "$madePolicy" ]; then $SUDO rm -f "$policy"; fi
 fi

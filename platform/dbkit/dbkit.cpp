@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "platform/os/os.h"
@@ -191,6 +192,29 @@ bool hasOption(const std::vector<std::string>& args, const std::string& name)
     for (const auto& a : args)
         if (a == name || a.rfind(name + "=", 0) == 0) return true;
     return false;
+}
+
+// A folder of this process for the server's own logs, made once and removed
+// when the process ends.
+struct PrivateFolder {
+    std::string path;
+    PrivateFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvelon-server-XXXXXX";
+        if (::mkdtemp(tmpl.data())) path = tmpl;
+    }
+    ~PrivateFolder()
+    {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::string privateFolder()
+{
+    static PrivateFolder folder;
+    return folder.path;
 }
 
 // ---- the connection -----------------------------------------------------------
@@ -550,6 +574,18 @@ std::vector<std::string> serverArguments(const std::vector<std::string>& args)
     // looking for the system database (mysql.plugin, mysql.func), which the
     // data folder does not have and whose absence it reports as errors.
     if (!hasOption(args, "--skip-grant-tables")) out.push_back("--skip-grant-tables");
+    // The suite's other programs (and a second launcher) open the same table
+    // files: each table is locked on the disk while a statement uses it.
+    if (!hasOption(args, "--external-locking") && !hasOption(args, "--skip-external-locking"))
+        out.push_back("--external-locking");
+    // The server's own logs (the internal tables' log and the log of table
+    // changes to redo after a crash) belong to this process only: in the data
+    // folder a second program on the same drive would wait for them.
+    const std::string own = privateFolder();
+    if (!own.empty()) {
+        if (!hasOption(args, "--aria-log-dir-path")) out.push_back("--aria-log-dir-path=" + own);
+        if (!hasOption(args, "--log-ddl-recovery")) out.push_back("--log-ddl-recovery=" + own + "/ddl_recovery.log");
+    }
     return out;
 }
 

@@ -44,6 +44,9 @@ bool makeDir(const std::string& programPath);         // one level; its parent m
 bool eraseFile(const std::string& programPath);
 bool renameFile(const std::string& from, const std::string& to);
 bool copyFile(const std::string& from, const std::string& to);
+// For tests: the next file copies fail once this many bytes were written
+// (a full disk); -1 ends the fault.
+void setCopyFault(long long afterBytes);
 // Opens an existing file for reading and writing (sharing both) and closes it
 // again; false when that fails: a running program ("text file busy"), a file
 // without write permission, or one whose read-only attribute is set (no write

@@ -174,8 +174,10 @@ TEST_F(ErrorHandler, ARefusedStatementAtStartWritesTheReportShowsTheDialogAndEnd
     ASSERT_TRUE(server->SqlQuery("ALTER TABLE empresas DROP INDEX NUMERO"));
     ASSERT_TRUE(server->SqlQuery("INSERT INTO empresas (NUMERO, NOMBRE) VALUES ('0001', 'UNA'), ('0001', 'OTRA')"));
     EXPECT_FALSE(fs::exists(drive.tarvelon() / "ERRORES"));
+    fs::remove_all(drive.tarvelon() / "empresas" / "COPIA_DE_SEGURIDAD");   // the first close's backup
     seen.clear();
     EXPECT_EQ(endCode([] { MAIN(); }), 1);
+    EXPECT_FALSE(fs::exists(drive.tarvelon() / "empresas" / "COPIA_DE_SEGURIDAD")) << "the handler's end runs no backup";
 
     ASSERT_EQ(reportDialogs(), 1);
     const Seen& d = seen.back();

@@ -102,8 +102,44 @@ TEST_F(Dbkit, ArgumentsMapProgramPathsAndAddWhatTheServerNeeds)
                                          "--key-buffer-size=64MB",
                                          "--console",
                                          "--lower-case-table-names=1",
-                                         "--skip-grant-tables"};
-    EXPECT_EQ(db::serverArguments(kArgs), expected);
+                                         "--skip-grant-tables",
+                                         "--external-locking"};
+    std::vector<std::string> got = db::serverArguments(kArgs);
+    // The server's own logs lie in a folder of this process, outside the drive.
+    ASSERT_EQ(got.size(), expected.size() + 2);
+    const std::string own = got[expected.size()].substr(std::string("--aria-log-dir-path=").size());
+    EXPECT_EQ(got[expected.size()], "--aria-log-dir-path=" + own);
+    EXPECT_EQ(got[expected.size() + 1], "--log-ddl-recovery=" + own + "/ddl_recovery.log");
+    EXPECT_TRUE(fs::is_directory(own));
+    EXPECT_NE(own.rfind(r, 0), 0u);
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected);
+}
+
+TEST(DbkitProcesses, TwoProgramsInsertingIntoOneTableAtOnceLoseNoRowAndLeaveItClean)
+{
+    char tmpl[] = "/tmp/dbkit-two-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path root = tmpl;
+    fs::create_directories(root / "TARVELON" / "empresas");
+    fs::create_directories(root / "TARVELON" / "sysdir" / "spanish");
+    fs::copy_file("/usr/share/mysql/spanish/errmsg.sys", root / "TARVELON" / "sysdir" / "spanish" / "errmsg.sys");
+    const std::string inserter = std::string("'") + DBKIT_INSERTER + "' '" + root.string() + "' ";
+    ASSERT_EQ(std::system((inserter + "x 0").c_str()), 0);   // the table
+    ASSERT_EQ(std::system(("(" + inserter + "a 3000 & " + inserter + "b 3000 & wait)").c_str()), 0);
+    // Every row of both is there: the file holds 6000 rows of 21 bytes.
+    EXPECT_EQ(fs::file_size(root / "TARVELON" / "empresas" / "prueba.MYD"), 6000u * 21u);
+    const std::string check = "myisamchk -e '" + (root / "TARVELON" / "empresas" / "prueba.MYI").string() + "' 2>&1";
+    FILE* p = ::popen(check.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    EXPECT_EQ(::pclose(p), 0) << out;
+    EXPECT_EQ(out.find("arning"), std::string::npos) << out;
+    EXPECT_NE(out.find("check data record references index"), std::string::npos) << out;
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 TEST_F(Dbkit, ConnectsToTheDatabaseWithLatin1AndTheLenientMode)

@@ -1,0 +1,232 @@
+#include "launcher/copisegu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "fixture.h"
+#include "launcher/helpers/metrcirc.h"
+#include "launcher/helpers/utileria.h"
+#include "launcher/menu.h"
+#include "platform/dbkit/dbkit.h"
+#include "platform/guikit/guikit.h"
+#include "platform/os/os.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+
+namespace fs = std::filesystem;
+using testing_drive::Drive;
+using rt::W;
+
+namespace {
+
+// What the backup window showed.
+struct BackupWindow {
+    int shown = 0;
+    std::vector<std::string> says;
+    std::shared_ptr<TProgressWheel> wheel;
+    int width = 0, height = 0;
+};
+
+// The independent check of a MyISAM table: myisamchk, with its verdict.
+bool myisamchkClean(const fs::path& myi, std::string& output)
+{
+    const std::string command = "myisamchk -e '" + myi.string() + "' 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return false;
+    char buf[512];
+    output.clear();
+    while (std::fgets(buf, sizeof buf, p)) output += buf;
+    const int rc = ::pclose(p);
+    return rc == 0 && output.find("arning") == std::string::npos && output.find("rror") == std::string::npos;
+}
+
+class Backup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing_drive::strictRunTime();
+        ASSERT_TRUE(rt::setClock("16/12/2026 10:00:00"));   // a Wednesday
+        previous = gui::setShowHook([this](gui::Shown& s) {
+            if (s.kind == gui::Shown::WaitBox) return;
+            if (s.kind == gui::Shown::Window) {
+                if (onDesktop) onDesktop(s);
+                else s.close();
+                return;
+            }
+            if (s.kind == gui::Shown::Dialog && s.title.empty()) {
+                ++window.shown;
+                window.width = s.width;
+                window.height = s.height;
+                window.says.clear();
+                for (const auto& c : s.dialog->controls()) {
+                    if (auto say = std::dynamic_pointer_cast<gui::TSay>(c)) window.says.push_back(say->text());
+                    if (auto w = std::dynamic_pointer_cast<TProgressWheel>(c)) window.wheel = w;
+                }
+                return;
+            }
+            boxes.push_back(s.title + "|" + s.text);
+            if (s.dialog)
+                for (const auto& c : s.dialog->controls())
+                    if (auto say = std::dynamic_pointer_cast<gui::TSay>(c)) boxes.back() += "|" + say->text();
+            if (s.kind == gui::Shown::MessageBox) s.press("Aceptar");
+            else if (s.close) s.close();
+        });
+    }
+    void TearDown() override
+    {
+        os::setCopyFault(-1);
+        rt::setClockOffset(0);
+        gui::setShowHook(previous);
+    }
+    fs::path database() const { return drive.tarvelon() / "empresas"; }
+    fs::path wednesday() const { return database() / "COPIA_DE_SEGURIDAD" / "MIERCOLES"; }
+    // The table files of a folder, by name.
+    static std::vector<std::string> tableFiles(const fs::path& dir)
+    {
+        std::vector<std::string> out;
+        if (!fs::exists(dir)) return out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file()) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    long rows(const std::string& table)
+    {
+        auto q = MENU_OSERVER()->Query("SELECT * FROM " + table);
+        const long n = q->LastRec();
+        q->End();
+        return n;
+    }
+
+    Drive drive;
+    BackupWindow window;
+    std::vector<std::string> boxes;
+    std::function<void(gui::Shown&)> onDesktop;
+    gui::ShowHook previous;
+};
+
+}  // namespace
+
+TEST_F(Backup, ClosingOnAWednesdayCopiesEveryTableIntoItsFolderAndShowsTheDay)
+{
+    MAIN();
+    ASSERT_EQ(window.shown, 1);
+    EXPECT_EQ(window.width, 700);
+    EXPECT_EQ(window.height, 260);
+    EXPECT_EQ(window.says, (std::vector<std::string>{"PROCESO   :", "Realizando copia de ", "seguridad", "FECHA     :",
+                                                     W("Miércoles"), "16/12/2026"}));
+    ASSERT_TRUE(window.wheel);
+    EXPECT_EQ(window.wheel->nMax, 7);
+    EXPECT_EQ(window.wheel->GetPos(), 7);
+
+    const std::vector<std::string> source = tableFiles(database());
+    ASSERT_EQ(source.size(), 21u);
+    EXPECT_EQ(tableFiles(wednesday()), source) << "three files of each of the seven tables, under their own names";
+    for (const auto& f : source) {
+        EXPECT_EQ(drive.read(wednesday() / f), drive.read(database() / f)) << f;
+        if (f.size() > 4 && f.substr(f.size() - 4) == ".MYI") {
+            std::string out;
+            EXPECT_TRUE(myisamchkClean(wednesday() / f, out)) << f << "\n" << out;
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    // A second close the same day overwrites the same copies.
+    ASSERT_TRUE(MENU_OSERVER()->SqlQuery("INSERT INTO empresas (NUMERO, NOMBRE) VALUES ('0001', 'OTRA')"));
+    MAIN();
+    EXPECT_EQ(tableFiles(wednesday()), source);
+    EXPECT_EQ(drive.read(wednesday() / "empresas.MYD"), drive.read(database() / "empresas.MYD"));
+    EXPECT_EQ(tableFiles(database() / "COPIA_DE_SEGURIDAD"), std::vector<std::string>{});
+    EXPECT_EQ(std::distance(fs::directory_iterator(database() / "COPIA_DE_SEGURIDAD"), fs::directory_iterator()), 1);
+}
+
+TEST_F(Backup, AWeekdayCopyRestoredIntoAnEmptyDatabaseFolderStartsWithTheSameCompanies)
+{
+    MAIN();
+    ASSERT_TRUE(MENU_OSERVER()->SqlQuery("INSERT INTO empresas (NUMERO, NOMBRE) VALUES ('0007', 'SIETE')"));
+    MAIN();   // closes with the backup of both companies
+    UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
+    for (const auto& f : tableFiles(database())) fs::remove(database() / f);
+    for (const auto& f : tableFiles(wednesday())) fs::copy_file(wednesday() / f, database() / f);
+    std::vector<std::string> companies;
+    onDesktop = [&](gui::Shown& s) {
+        auto q = MENU_OSERVER()->Query("SELECT NUMERO FROM empresas ORDER BY NUMERO");
+        for (long r = 1; r <= q->LastRec(); ++r) {
+            q->GetRow(r);
+            companies.push_back(q->FieldGet("NUMERO").text());
+        }
+        q->End();
+        s.close();
+    };
+    MAIN();
+    EXPECT_EQ(companies, (std::vector<std::string>{"0000", "0007"}));
+}
+
+TEST_F(Backup, AnEmptyDatabaseFolderShowsZeroAndCopiesNothing)
+{
+    CONECTAR();
+    ASSERT_TRUE(MENU_OSERVER());
+    EXPECT_TRUE(COPISEGU());
+    ASSERT_EQ(window.shown, 1);
+    ASSERT_TRUE(window.wheel);
+    EXPECT_EQ(window.wheel->nMax, 0);
+    EXPECT_EQ(window.wheel->GetPos(), 0);
+    EXPECT_TRUE(tableFiles(wednesday()).empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Backup, AMissingDatabaseFolderAtCloseGivesOneMessageAndNoCopy)
+{
+    onDesktop = [&](gui::Shown& s) {
+        UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
+        fs::remove_all(database());
+        s.close();
+    };
+    MAIN();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("El directorio \\TARVELON\\EMPRESAS no existe."), std::string::npos) << boxes[0];
+    EXPECT_EQ(window.shown, 0);
+    EXPECT_FALSE(fs::exists(database()));
+}
+
+TEST_F(Backup, ATableThatLostItsIndexFileLeavesNoStaleCopyAndAFailedCopyKeepsTheOldOne)
+{
+    MAIN();
+    const std::string before = drive.read(wednesday() / "empresas.MYD");
+    ASSERT_TRUE(fs::exists(wednesday() / "empresas.MYI"));
+
+    // The index file is gone from the database: its old copy goes too.
+    onDesktop = [&](gui::Shown& s) {
+        UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
+        fs::remove(database() / "empresas.MYI");
+        s.close();
+    };
+    MAIN();
+    EXPECT_FALSE(fs::exists(wednesday() / "empresas.MYI"));
+    EXPECT_TRUE(fs::exists(wednesday() / "empresas.MYD"));
+    EXPECT_TRUE(fs::exists(wednesday() / "empresas.frm"));
+
+    // A copy that fails half-way (the disk fills up) is an error; the old copy stays whole.
+    const std::string oldFrm = drive.read(wednesday() / "administrador.frm");
+    std::vector<rt::ErrorObject> errors;
+    rt::setErrorAction([&](rt::ErrorObject& e) -> rt::Value {
+        errors.push_back(e);
+        throw rt::BlockExit{e};
+    });
+    CONECTAR();
+    os::setCopyFault(100);
+    try {
+        COPISEGU();
+    } catch (const rt::BlockExit&) {
+    }
+    os::setCopyFault(-1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].GENCODE, rt::EG_CREATE);
+    EXPECT_EQ(drive.read(wednesday() / "administrador.frm"), oldFrm) << "the previous copy is intact";
+    EXPECT_EQ(drive.read(wednesday() / "empresas.MYD"), before);
+    for (const auto& f : tableFiles(wednesday())) EXPECT_NE(f[0], '.') << "no temporary file is left: " << f;
+}
