@@ -31,18 +31,7 @@ struct BackupWindow {
     int width = 0, height = 0;
 };
 
-// The independent check of a MyISAM table: myisamchk, with its verdict.
-bool myisamchkClean(const fs::path& myi, std::string& output)
-{
-    const std::string command = "myisamchk -e '" + myi.string() + "' 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return false;
-    char buf[512];
-    output.clear();
-    while (std::fgets(buf, sizeof buf, p)) output += buf;
-    const int rc = ::pclose(p);
-    return rc == 0 && output.find("arning") == std::string::npos && output.find("rror") == std::string::npos;
-}
+using testing_drive::myisamchkClean;
 
 class Backup : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,18 @@ void strictRunTime()
         ADD_FAILURE() << "run-time error: " << e.SUBSYSTEM << " " << e.SUBCODE << " " << e.DESCRIPTION;
         throw rt::BlockExit{e};
     });
+}
+
+bool myisamchkClean(const fs::path& myi, std::string& output)
+{
+    const std::string command = "myisamchk -e '" + myi.string() + "' 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    output.clear();
+    if (!p) return false;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) output += buf;
+    const int rc = ::pclose(p);
+    return rc == 0 && output.find("arning") == std::string::npos && output.find("rror") == std::string::npos;
 }
 
 fs::path buildDir()

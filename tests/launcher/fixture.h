@@ -35,6 +35,10 @@ public:
 // failure instead of an exit.
 void strictRunTime();
 
+// The independent check of a MyISAM table (the server package's myisamchk):
+// true when it finds the table clean; its report in output.
+bool myisamchkClean(const std::filesystem::path& myi, std::string& output);
+
 // The build folder (for helper programs).
 std::filesystem::path buildDir();
 

@@ -22,13 +22,8 @@ namespace {
 
 bool myisamchkClean(const fs::path& myi)
 {
-    const std::string command = "myisamchk -e '" + myi.string() + "' 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return false;
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    return ::pclose(p) == 0 && out.find("arning") == std::string::npos && out.find("rror") == std::string::npos;
+    std::string output;
+    return testing_drive::myisamchkClean(myi, output);
 }
 
 class Repair : public ::testing::Test {
