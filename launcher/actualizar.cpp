@@ -222,11 +222,11 @@ bool MENU_ARCHIVO_ABIERTO(const std::string& file)
     return !os::openReadWrite(file);
 }
 
-void COPYFILE(const std::string& source, const std::string& target)
+namespace {
+
+// The run-time error of a copy that failed.
+void copyFailed(const std::string& source, const std::string& target, int osCode)
 {
-    ROUTINE();
-    if (os::copyFile(source, target)) return;
-    const int osCode = errno;
     rt::ErrorObject e;
     e.SUBSYSTEM = "BASE";
     e.OPERATION = "COPYFILE";
@@ -242,4 +242,21 @@ void COPYFILE(const std::string& source, const std::string& target)
         e.FILENAME = target;
     }
     rt::raise(std::move(e));
+}
+
+}  // namespace
+
+void COPYFILE(const std::string& source, const std::string& target)
+{
+    ROUTINE();
+    if (os::copyFile(source, target)) return;
+    copyFailed(source, target, errno);
+}
+
+void COPYFILES(const std::vector<std::pair<std::string, std::string>>& sourceTarget)
+{
+    ROUTINE();
+    const std::vector<bool> done = os::copyFiles(sourceTarget);
+    for (std::size_t i = 0; i < done.size(); ++i)
+        if (!done[i]) return copyFailed(sourceTarget[i].first, sourceTarget[i].second, 0);
 }

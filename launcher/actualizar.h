@@ -32,3 +32,5 @@ std::string MAKER_URL(const std::string& path);
 bool MENU_ARCHIVO_ABIERTO(const std::string& file);
 // Copies a file; a copy that fails is a run-time error.
 void COPYFILE(const std::string& source, const std::string& target);
+// Copies several files at once; the first copy that failed is the run-time error.
+void COPYFILES(const std::vector<std::pair<std::string, std::string>>& sourceTarget);

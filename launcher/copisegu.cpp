@@ -144,15 +144,17 @@ bool COPISEGU()
     int n = 0;
     for (const auto& definition : definitions) {
         const std::string table = definition.substr(0, definition.find('.'));
+        std::vector<std::pair<std::string, std::string>> copies;
         for (const char* extension : {".FRM", ".MYD", ".MYI"}) {
             const std::string own = os::actualName(source + "\\" + table + extension);
-            if (!own.empty()) {
-                // The copy replaces the old one only once it is complete.
-                COPYFILE(source + "\\" + own, target + "\\" + own);
-            } else if (os::fileExists(target + "\\" + table + extension)) {
+            if (!own.empty())
+                copies.emplace_back(source + "\\" + own, target + "\\" + own);
+            else if (os::fileExists(target + "\\" + table + extension))
                 os::eraseFile(target + "\\" + table + extension);   // no stale copy of a file that is gone
-            }
         }
+        // The table's files are copied together; each copy replaces its old
+        // one only once it is complete.
+        COPYFILES(copies);
         wheel->Set(++n);
         gui::processEvents();
     }

@@ -44,6 +44,9 @@ bool makeDir(const std::string& programPath);         // one level; its parent m
 bool eraseFile(const std::string& programPath);
 bool renameFile(const std::string& from, const std::string& to);
 bool copyFile(const std::string& from, const std::string& to);
+// Copies several files at once (each as copyFile does, on threads of their
+// own) and waits for all of them; the result of each, in order.
+std::vector<bool> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo);
 // For tests: the next file copies fail once this many bytes were written
 // (a full disk); -1 ends the fault.
 void setCopyFault(long long afterBytes);

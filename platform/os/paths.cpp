@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -382,6 +383,22 @@ bool copyContents(int in, int out, off_t size)
 
 void setCopyFault(long long afterBytes) { copyFault = afterBytes; }
 
+std::vector<bool> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo)
+{
+    std::vector<char> done(fromTo.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < fromTo.size(); ++i) {
+        try {
+            threads.emplace_back([&, i] { done[i] = copyFile(fromTo[i].first, fromTo[i].second); });
+        } catch (...) {
+            done[i] = copyFile(fromTo[i].first, fromTo[i].second);   // no thread: one after the other
+        }
+    }
+    if (!fromTo.empty()) done[0] = copyFile(fromTo[0].first, fromTo[0].second);
+    for (auto& t : threads) t.join();
+    return std::vector<bool>(done.begin(), done.end());
+}
+
 bool copyFile(const std::string& from, const std::string& to)
 {
     const std::string src = resolve(from);
@@ -404,8 +421,6 @@ bool copyFile(const std::string& from, const std::string& to)
     ::fchmod(out, st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
-    // The copy is on the disk before it replaces the old one.
-    if (ok && ::fdatasync(out) != 0) ok = false;
     ::close(in);
     if (::close(out) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), dst.c_str()) == 0) return true;
