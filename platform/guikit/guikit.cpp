@@ -226,8 +226,14 @@ RGB fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
 QFont qfont(const TFont& f)
 {
     QFont q(toQ(f.face));
-    if (f.height < 0) q.setPointSize(-f.height);
-    else if (f.height > 0) q.setPixelSize(f.height);
+    // A negative height is the character height in pixels, as Windows takes it.
+    int pixels = f.height < 0 ? -f.height : f.height;
+    // "MS Sans Serif" is a raster font on Windows: its smallest size there has
+    // a character height of 11 pixels, which smaller requests get.
+    if (pixels > 0 && pixels < 11 && f.face.size() == 13 &&
+        QString::compare(toQ(f.face), "MS Sans Serif", Qt::CaseInsensitive) == 0)
+        pixels = 11;
+    if (pixels != 0) q.setPixelSize(pixels);
     q.setBold(f.bold);
     q.setItalic(f.italic);
     q.setUnderline(f.underline);

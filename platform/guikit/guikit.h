@@ -35,7 +35,7 @@ void beep();                 // the system's default beep
 // ---- fonts and pictures ------------------------------------------------------
 class TFont : public rt::Object {
 public:
-    // height < 0: character height in points (the kit's "-8"); > 0: pixels.
+    // height < 0: the character height in pixels (the kit's "-8"); > 0: pixels too.
     static std::shared_ptr<TFont> New(const std::string& face, int width, int height, bool bold = false,
                                       bool italic = false, bool underline = false);
     std::string className() const override { return "TFONT"; }

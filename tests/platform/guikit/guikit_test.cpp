@@ -1022,3 +1022,25 @@ TEST(KitHelpers, NetErrFlagAndTimeFromStart)
     EXPECT_EQ(t.back(), ' ');
     EXPECT_EQ(h, 0);
 }
+
+TEST_F(GuiKit, NegativeFontHeightsArePixelsAndSaysWithoutASizeFitTheirText)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 260, 700));
+    auto sized = [&](const std::string& face, int height) {
+        TSay::Options o;
+        o.row = 10;
+        o.col = 10;
+        o.font = TFont::New(face, 0, height);
+        return TSay::New(dlg, "Realizando copia de ", o);
+    };
+    auto big = sized("Lucida Console", -30);
+    auto small = sized("Lucida Console", -15);
+    EXPECT_GE(big->h(), 30);
+    EXPECT_LE(big->h(), 45) << "30 pixels, not 30 points";
+    EXPECT_LT(big->w(), 700 - 270) << "fits the backup window beside its wheel";
+    EXPECT_LT(small->h(), big->h());
+    EXPECT_EQ(big->x(), 20);
+    EXPECT_EQ(big->y(), 20);
+    // The raster face's smallest size stands for smaller requests.
+    EXPECT_EQ(sized("MS Sans Serif", -8)->h(), sized("MS Sans Serif", -11)->h());
+}
