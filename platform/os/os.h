@@ -126,6 +126,26 @@ std::string programFile();         // host path of the running program
 long long programFileSize();       // -1 when unknown
 long programFileDate();            // Julian day number of its last change (0 when unknown)
 
+// ---- mail ---------------------------------------------------------------------
+// One HTML mail. Texts are Windows-1252; to is one address.
+struct Mail {
+    std::string from, to, subject, html;
+};
+// What carries a mail: the real one is SMTP over TLS through libcurl with the
+// system's own sender account (settings); tests install a fake.
+class MailTransport {
+public:
+    virtual ~MailTransport() = default;
+    // False on any failure; error gets a short reason that holds no secret.
+    virtual bool send(const Mail& mail, std::string* error) = 0;
+};
+// Replaces the transport (nullptr brings back the real one); returns the previous one.
+std::shared_ptr<MailTransport> setMailTransport(std::shared_ptr<MailTransport> transport);
+// Sends through the current transport.
+bool sendMail(const Mail& mail, std::string* error = nullptr);
+// The sender address setting (the mail's "From"); "" when not configured.
+std::string mailSender();
+
 // ---- sound --------------------------------------------------------------------
 void beep();
 
