@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "admin/captadmi.h"
 #include "launcher/actualizar.h"
 #include "launcher/copisegu.h"
 #include "launcher/reinmenu.h"
@@ -16,12 +17,6 @@
 #include "platform/runtime/vars.h"
 
 namespace {
-
-std::string textVar(const char* name)
-{
-    const rt::Value* v = rt::findVar(name);
-    return v && v->isText() ? v->text() : std::string();
-}
 
 // One installed program as its descriptor names it.
 struct Program {
@@ -39,7 +34,7 @@ bool readDescriptor(const std::string& file, Program& p)
     if (!caption || !caption->isText() || !command || !command->isText()) return false;
     p.caption = caption->text();
     p.command = command->text();
-    p.icon = textVar("SIS_ICONO");
+    p.icon = rt::textVar("SIS_ICONO");
     return true;
 }
 
@@ -110,7 +105,7 @@ gui::MenuP BUILDMENU()
 
     auto capturas = gui::TMenu::New();
     capturas->Add("&Empresas", nullptr);
-    capturas->Add("&Administrador", nullptr);
+    capturas->Add("&Administrador", [] { CAPTADMI(); });
     bar->AddSub("&Capturas", capturas);
 
     auto sistemas = gui::TMenu::New();

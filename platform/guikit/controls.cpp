@@ -205,3 +205,26 @@ bool AddFontResource(const std::string& hostPath)
 }
 
 }  // namespace gui
+
+// ---- pictures ----------------------------------------------------------------------
+
+namespace gui {
+
+using namespace detail;
+
+std::shared_ptr<TBitmap> TBitmap::New(const std::shared_ptr<TDialog>& dialog, const std::string& hostPath,
+                                      const Options& o)
+{
+    ensureApp();
+    auto bitmap = std::make_shared<TBitmap>();
+    auto picture = TPicture::Load(hostPath);
+    bitmap->loaded_ = picture->valid();
+    MakePainted(bitmap, dialog, o.row, o.col, o.w, o.h, [picture](Painter& p) {
+        if (picture->valid()) p.drawPicture(*picture, 0, 0, p.width(), p.height());
+    });
+    return bitmap;
+}
+
+bool TBitmap::loaded() const { return loaded_; }
+
+}  // namespace gui

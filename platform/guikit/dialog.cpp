@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
@@ -56,6 +59,13 @@ bool TControl::enabled() const { return wid(*this) && wid(*this)->isEnabled(); }
 void TControl::SetFocus()
 {
     if (QWidget* q = wid(*this)) q->setFocus();
+}
+
+bool TControl::hasFocus() const
+{
+    // The window's focus, whether or not the window system has made it active.
+    QWidget* w = wid(*this);
+    return w && w->window()->focusWidget() == w;
 }
 
 void TControl::Refresh()
@@ -519,6 +529,20 @@ class GetEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     std::size_t width = 0;   // the edited variable's width; 0 for no limit
+    TGet* owner = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const int k = kitKeyOf(*e);
+        if (k != 0 && owner && owner->keyDown) {
+            auto fn = owner->keyDown;
+            QPointer<GetEdit> self = this;
+            guarded([&] { fn(k); });
+            if (!self) return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
 };
 
 GetEdit* getOf(const TGet& g) { return dynamic_cast<GetEdit*>(widgetOf(g)); }
@@ -530,6 +554,7 @@ std::shared_ptr<TGet> TGet::New(const std::shared_ptr<TDialog>& dialog, std::str
     ensureApp();
     auto get = std::make_shared<TGet>();
     auto* e = new GetEdit(dialogParent(dialog, get));
+    e->owner = get.get();
     e->width = initial.size();
     // The value is edited without its trailing blanks and given back padded.
     while (!initial.empty() && initial.back() == ' ') initial.pop_back();
@@ -543,9 +568,41 @@ std::shared_ptr<TGet> TGet::New(const std::shared_ptr<TDialog>& dialog, std::str
             e->setCursorPosition(pos);
         });
     }
+    const bool number = !o.picture.empty() && o.picture.find_first_not_of('9') == std::string::npos;
+    if (number) {
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+        e->setMaxLength(int(o.picture.size()));
+        e->width = 0;
+        e->setText(e->text().trimmed());
+    }
+    if (o.password) e->setEchoMode(QLineEdit::Password);
+    if (o.centred) e->setAlignment(Qt::AlignCenter);
+    if (o.coloured) {
+        QPalette pal = e->palette();
+        pal.setColor(QPalette::Text, qcolor(o.fore));
+        pal.setColor(QPalette::Base, qcolor(o.back));
+        e->setPalette(pal);
+    }
     e->setGeometry(unitRect(o.row, o.col, o.w, o.h));
     attachControl(*get, e, o.font);
     return get;
+}
+
+double TGet::value() const
+{
+    auto* e = getOf(*this);
+    return e ? e->text().trimmed().toDouble() : 0;
+}
+
+void TGet::SelectAll()
+{
+    if (auto* e = getOf(*this)) e->selectAll();
+}
+
+std::string TGet::selectedText() const
+{
+    auto* e = getOf(*this);
+    return e ? fromQ(e->selectedText()) : "";
 }
 
 std::string TGet::text() const
@@ -578,6 +635,7 @@ public:
     RGB resting = rgb(192, 192, 192), over = rgb(224, 224, 224), text = 0;
     int radius = 0;
     bool centred = true;
+    QPixmap picture;
     bool hovered = false;
     bool pressed = false;
     // The cached background: built on a paint when missing, dropped by DeleteBrush.
@@ -620,6 +678,16 @@ protected:
         }
         QPainter p(this);
         p.drawPixmap(0, 0, hovered && isEnabled() ? brushOver : brushRest);
+        if (!picture.isNull()) {
+            // The picture fitted to the button, inside its rounded corners.
+            QPainterPath clip;
+            const qreal r = std::min<qreal>(radius / 2.0, std::min(width(), height()) / 2.0);
+            clip.addRoundedRect(QRectF(rect()), r, r);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipPath(clip);
+            p.drawPixmap(rect(), picture);
+            p.setClipping(false);
+        }
         p.setPen(qcolor(text));
         p.setFont(font());
         const int flags = (centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextShowMnemonic;
@@ -668,6 +736,7 @@ std::shared_ptr<TRBtn> TRBtn::New(const std::shared_ptr<TDialog>& dialog, const 
     b->action = std::move(action);
     b->radius = o.radius;
     b->centred = o.centred;
+    if (!o.picture.empty()) b->picture = QPixmap(pathQ(o.picture));
     b->setGeometry(unitRect(o.row, o.col, o.w, o.h));
     attachControl(*btn, b, o.font);
     return btn;
@@ -696,6 +765,7 @@ RGB TRBtn::textColour() const { return btnOf(*this) ? btnOf(*this)->text : 0; }
 int TRBtn::radius() const { return btnOf(*this) ? btnOf(*this)->radius : 0; }
 bool TRBtn::hasBrush() const { return btnOf(*this) && !btnOf(*this)->brushRest.isNull(); }
 bool TRBtn::hovered() const { return btnOf(*this) && btnOf(*this)->hovered; }
+bool TRBtn::hasPicture() const { return btnOf(*this) && !btnOf(*this)->picture.isNull(); }
 
 void TRBtn::DeleteBrush()
 {

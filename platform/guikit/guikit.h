@@ -181,6 +181,7 @@ public:
     void Disable();
     bool enabled() const;
     void SetFocus();
+    bool hasFocus() const;                // the keyboard's focus of its window is here
     void Refresh();                       // repaint
     void SetFont(FontP font);
     FontP font() const;
@@ -241,13 +242,39 @@ public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
         FontP font;
-        std::string picture;
+        std::string picture;                  // "@!" upper case; "99999" digits only (a number)
+        bool password = false;                // masked
+        bool centred = false;
+        bool coloured = false;                // fore and back below instead of the system's colours
+        RGB fore = 0, back = 0xFFFFFF;
     };
     // The variable's value is edited as a text of its width.
     static std::shared_ptr<TGet> New(const std::shared_ptr<TDialog>& dialog, std::string initial, const Options& o);
     std::string className() const override { return "TGET"; }
-    std::string text() const;
+    std::string text() const;             // the edit text, padded to the width
+    double value() const;                 // the edit text as a number
     void SetText(const std::string& text);
+    void SelectAll();
+    std::string selectedText() const;
+    // Every key pressed in the get, before it has its effect there.
+    std::function<void(int key)> keyDown;
+};
+using GetP = std::shared_ptr<TGet>;
+
+// A picture placed in a dialog, stretched over its place, without border.
+class TBitmap : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+    };
+    // hostPath: the picture file; a missing one draws nothing.
+    static std::shared_ptr<TBitmap> New(const std::shared_ptr<TDialog>& dialog, const std::string& hostPath,
+                                        const Options& o);
+    std::string className() const override { return "TBITMAP"; }
+    bool loaded() const;
+
+private:
+    bool loaded_ = false;
 };
 
 class TRBtn : public TControl {
@@ -257,6 +284,7 @@ public:
         int radius = 0;
         bool centred = true;
         FontP font;
+        std::string picture;                  // host path of a picture fitted to the button
     };
     static std::shared_ptr<TRBtn> New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
                                       std::function<void()> action, const Options& o);
@@ -272,6 +300,7 @@ public:
     bool hasBrush() const;                 // a cached background brush
     void DeleteBrush();
     bool hovered() const;
+    bool hasPicture() const;
 };
 using RBtnP = std::shared_ptr<TRBtn>;
 

@@ -17,6 +17,18 @@ bool textEq(const std::string& left, const std::string& right)
 
 bool exactEq(const std::string& left, const std::string& right) { return left == right; }
 
+std::string htmlText(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
 bool textLt(const std::string& left, const std::string& right)
 {
     return left.compare(0, right.size(), right) < 0;

@@ -27,6 +27,8 @@ std::string left(const std::string& s, std::size_t n);
 std::string right(const std::string& s, std::size_t n);
 std::string substr(const std::string& s, std::size_t startOneBased, std::size_t n = std::string::npos);
 std::string strtran(const std::string& s, const std::string& from, const std::string& to);
+// A text put into an HTML document as text: "&", "<" and ">" escaped.
+std::string htmlText(const std::string& s);
 
 // Number to text, right-aligned in width with the given decimals
 // ("*" filled when it does not fit), as STR() does.

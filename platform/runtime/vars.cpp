@@ -155,6 +155,12 @@ Value* findVar(const std::string& name)
 
 bool varExists(const std::string& name) { return findVar(name) != nullptr; }
 
+std::string textVar(const std::string& name)
+{
+    const Value* v = findVar(name);
+    return v && v->isText() ? v->text() : std::string();
+}
+
 Value& var(const std::string& name)
 {
     if (Value* v = findVar(name)) return *v;

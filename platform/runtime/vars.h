@@ -56,6 +56,8 @@ void createPrivateIn(Frame* frame, const std::string& name, Value v = Value(fals
 // The visible variable of that name: the most recent private, else the public one.
 Value* findVar(const std::string& name);
 bool varExists(const std::string& name);
+// The text a visible variable holds; "" when it is missing or holds no text.
+std::string textVar(const std::string& name);
 // The value of a visible variable; raises a run-time error (undefined variable) when missing.
 Value& var(const std::string& name);
 // Assigns a visible variable, or creates a private one in the current frame.
