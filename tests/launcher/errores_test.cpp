@@ -362,3 +362,20 @@ TEST(ErrorTexts, TheMessageAndTheValuesAsTheReportShowsThem)
     EXPECT_EQ(SETERRORPATH(), "\\TARVELON\\ERRORES\\");
     EXPECT_EQ(SETERRORFILENAME(), "Conterror.txt");
 }
+
+TEST_F(ErrorHandler, TheProgramReallyEndsWithExitCodeOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            rt::setQuitHandler(nullptr);   // the real end of the process
+            gui::TDialog::Options o;
+            o.title = "";   // another window of the program stays open
+            o.right = 200;
+            o.bottom = 100;
+            auto open = gui::TDialog::New(o);
+            open->Activate(true, false);
+            rt::raise(error(rt::EG_OPEN, 2));
+        },
+        ::testing::ExitedWithCode(1), "");
+}
