@@ -1,0 +1,108 @@
+/* The floor for the launcher's start-up: a program that links the embedded
+ * server library and nothing of the project, starts the server on the
+ * launcher's data folder with the launcher's arguments and option group, and
+ * connects as the launcher does (embedded connection, latin1, USE empresas).
+ *
+ * Usage: bench_bare_server DATA_FOLDER
+ *        bench_bare_server --print-arguments DATA_FOLDER
+ *
+ * DATA_FOLDER is the host folder of \TARVELON on an installed drive. The
+ * arguments are the ones the database kit makes of the launcher's list
+ * (db::serverArguments of MENU_SERVER_ARGS) and its option group: the second
+ * form prints the arguments one a line, a blank line and the groups, so that
+ * a test can hold them against the launcher's. */
+#include <mysql.h>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+/* The launcher names its messages folder \TARVELON\SYSDIR; on the host the
+ * entry is matched without regard to case, as the drive mapping does. */
+static char* messagesFolder(const char* data)
+{
+    const char* name = "sysdir";
+    DIR* d = opendir(data);
+    if (d) {
+        struct dirent* e;
+        while ((e = readdir(d)) != NULL)
+            if (strcasecmp(e->d_name, "sysdir") == 0) {
+                name = e->d_name;
+                break;
+            }
+    }
+    size_t n = strlen(data) + strlen(name) + 2;
+    char* out = malloc(n);
+    snprintf(out, n, "%s/%s", data, name);
+    if (d) closedir(d);
+    return out;
+}
+
+static char* joined(const char* a, const char* b)
+{
+    size_t n = strlen(a) + strlen(b) + 1;
+    char* out = malloc(n);
+    snprintf(out, n, "%s%s", a, b);
+    return out;
+}
+
+int main(int argc, char** argv)
+{
+    int print = argc == 3 && strcmp(argv[1], "--print-arguments") == 0;
+    if (argc != 2 && !print) {
+        fprintf(stderr, "usage: %s [--print-arguments] DATA_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const char* data = argv[argc - 1];
+    size_t len = strlen(data);
+    char* trimmed = strdup(data);
+    while (len > 1 && trimmed[len - 1] == '/') trimmed[--len] = '\0';
+
+    char* args[] = {
+        "Servidor_tarvelon_menu",
+        joined("--datadir=", trimmed),
+        joined("--lc-messages-dir=", messagesFolder(trimmed)),
+        "--lc-messages=es_ES",
+        "--skip-innodb",
+        "--default-storage-engine=MyISAM",
+        "--key-buffer-size=64MB",
+        "--console",
+        "--lower-case-table-names=1",
+        "--skip-grant-tables",
+        NULL,
+    };
+    int count = (int)(sizeof args / sizeof args[0]) - 1;
+    char* groups[] = {"Servidor_tarvelon_menu", NULL};
+
+    if (print) {
+        for (int i = 0; i < count; ++i) puts(args[i]);
+        puts("");
+        for (char** g = groups; *g; ++g) puts(*g);
+        return 0;
+    }
+
+    if (mysql_library_init(count, args, groups) != 0) {
+        fprintf(stderr, "the embedded server did not start\n");
+        return 1;
+    }
+    MYSQL* m = mysql_init(NULL);
+    if (!m) return 1;
+    mysql_options(m, MYSQL_OPT_USE_EMBEDDED_CONNECTION, NULL);
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
+    if (!mysql_real_connect(m, NULL, NULL, NULL, NULL, 0, NULL, 0)) {
+        fprintf(stderr, "connect: %s\n", mysql_error(m));
+        return 1;
+    }
+    const char use[] = "USE `empresas`";
+    if (mysql_real_query(m, use, sizeof use - 1) != 0) {
+        fprintf(stderr, "%s: %s\n", use, mysql_error(m));
+        return 1;
+    }
+    MYSQL_RES* r = mysql_store_result(m);
+    if (r) mysql_free_result(r);
+    mysql_close(m);
+    /* Like the launcher, the process ends without shutting the server down. */
+    return 0;
+}
