@@ -3,6 +3,7 @@
 // show hook closes the desktop the moment it appears.
 #include "launcher/errores.h"
 #include "launcher/menu.h"
+#include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
@@ -11,6 +12,10 @@ int main(int argc, char** argv)
 {
     os::init();
     gui::init(argc, argv);
+    // The embedded server starts on its own thread while the windows are set
+    // up; CONECTAR's wait box then waits for it. (After the GUI kit's start,
+    // whose failure ends the process with a message that must reach the console.)
+    db::TDbServer::StartEmbedded(MENU_SERVER_ARGS(), MENU_SERVER_GROUPS());
     INSTALL_ERRORSYS();
     bool shown = false;
     gui::setShowHook([&](gui::Shown& s) {

@@ -1,12 +1,17 @@
 // The embedded server starts once per process: every case here runs in its
 // own process (gtest_discover_tests) on a drive root of its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbkit/dbkit.h"
@@ -307,6 +312,116 @@ TEST_F(Dbkit, ARefusedStatementInAProtectedBlockLeavesIt)
     EXPECT_FALSE(after);
     expectServerError(seen, 1051);
     EXPECT_EQ(seen.DESCRIPTION, "Tabla 'empresas.nada' no reconocida ");
+}
+
+TEST_F(Dbkit, ErrorsAndTheObserverRunOnTheCallersThread)
+{
+    // The statements run on the kit's own thread; what the caller sees of
+    // them happens on the caller's: an error action that throws leaves the
+    // protected block, as it must.
+    server();
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::thread::id> observed;
+    db::setStatementObserver([&](const std::string&) { observed.push_back(std::this_thread::get_id()); });
+    std::thread::id raisedOn;
+    bool after = false;
+    rt::ErrorAction inner = rt::setErrorAction([&](rt::ErrorObject& e) -> rt::Value {
+        raisedOn = std::this_thread::get_id();
+        errors.push_back(e);
+        throw std::runtime_error("thrown by the error action");
+    });
+    EXPECT_THROW(
+        {
+            server().SqlQuery("SELECT 1");
+            server().SqlQuery("DROP TABLE nada");
+            after = true;
+        },
+        std::runtime_error);
+    rt::setErrorAction(inner);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(raisedOn, caller);
+    ASSERT_EQ(observed.size(), 2u);
+    EXPECT_EQ(observed[0], caller);
+    EXPECT_EQ(observed[1], caller);
+    ASSERT_EQ(errors.size(), 1u);
+    expectServerError(errors[0], 1051);
+    errors.clear();
+    EXPECT_EQ(query("SELECT 2 AS dos")->FieldGet("dos").number(), 2);   // the connection goes on
+}
+
+TEST_F(Dbkit, AStartBegunEarlyIsTheOneTheConnectionWaitsFor)
+{
+    db::TDbServer::StartEmbedded(kArgs, kGroups);
+    db::TDbServer::StartEmbedded(kArgs, kGroups);   // once per process: a second call does nothing
+    std::vector<std::string> args = kArgs;
+    args.push_back("--character-set-server=utf8mb4");
+    // The server started with the first arguments; a later list is not used.
+    srv = connect("empresas", args);
+    ASSERT_NE(srv, nullptr);
+    EXPECT_TRUE(errors.empty());
+    auto q = query("SELECT @@character_set_server AS srv, DATABASE() AS db");
+    EXPECT_NE(rt::trim(q->FieldGet("srv").text()), "utf8mb4");
+    EXPECT_EQ(rt::trim(q->FieldGet("db").text()), "empresas");
+}
+
+TEST_F(Dbkit, AnEarlyStartThatFailsIsReportedByTheConnection)
+{
+    std::vector<std::string> args = kArgs;
+    args[1] = "--datadir=/nowhere";
+    db::TDbServer::StartEmbedded(args, kGroups);
+    EXPECT_TRUE(errors.empty());   // nothing is raised until a connection is asked for
+    EXPECT_EQ(connect(), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].SUBSYSTEM, "MYSQL");
+    EXPECT_NE(errors[0].SUBCODE, 0);
+    ASSERT_GE(errors[0].DESCRIPTION.size(), 2u);
+    EXPECT_EQ(errors[0].DESCRIPTION.back(), ' ');
+}
+
+TEST_F(Dbkit, WhatOtherThreadsWriteWhileTheServerStartsReachesTheConsoleAtOnce)
+{
+    // Standard error is a pipe while the server starts; a line another thread
+    // writes then is passed on as it comes, not kept back until the start ends.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    int saved = dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(dup2(pipeFds[1], STDERR_FILENO), 0);
+    close(pipeFds[1]);
+    db::TDbServer::StartEmbedded(kArgs, kGroups);
+    // Wait until the start has taken standard error over (it is no longer our pipe).
+    struct stat ours{};
+    fstat(pipeFds[0], &ours);
+    auto stderrIsOurs = [&] {
+        struct stat now{};
+        fstat(STDERR_FILENO, &now);
+        return now.st_ino == ours.st_ino && now.st_dev == ours.st_dev;
+    };
+    for (int i = 0; i < 2000 && stderrIsOurs(); ++i) usleep(100);
+    ASSERT_FALSE(stderrIsOurs());
+    const char line[] = "a line from another thread\n";
+    ASSERT_EQ(write(STDERR_FILENO, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+    // The line arrives on the real standard error while the start still goes on.
+    std::string got;
+    bool startWentOn = false;
+    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    for (int i = 0; i < 20000 && got.find('\n') == std::string::npos; ++i) {
+        char buf[256];
+        ssize_t n = read(pipeFds[0], buf, sizeof buf);
+        if (n > 0) {
+            got.append(buf, static_cast<std::size_t>(n));
+            startWentOn = !stderrIsOurs();
+        } else {
+            usleep(50);
+        }
+    }
+    auto connection = connect();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(pipeFds[0]);
+    EXPECT_EQ(got.substr(0, sizeof line - 1), line);
+    EXPECT_TRUE(startWentOn);
+    EXPECT_NE(connection, nullptr);
 }
 
 TEST_F(Dbkit, AMissingDatabaseFailsWithTheServersError)
