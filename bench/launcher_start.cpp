@@ -3,7 +3,6 @@
 // show hook closes the desktop the moment it appears.
 #include "launcher/errores.h"
 #include "launcher/menu.h"
-#include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
@@ -12,10 +11,10 @@ int main(int argc, char** argv)
 {
     os::init();
     gui::init(argc, argv);
-    // The embedded server starts on its own thread while the windows are set
-    // up; CONECTAR's wait box then waits for it. (After the GUI kit's start,
-    // whose failure ends the process with a message that must reach the console.)
-    db::TDbServer::StartEmbedded(MENU_SERVER_ARGS(), MENU_SERVER_GROUPS());
+    // The server starts and the desktop's picture is read while MAIN sets up
+    // its windows (after the GUI kit's start: its failure ends the process
+    // with a message that must reach the console).
+    MENU_ADELANTAR();
     INSTALL_ERRORSYS();
     bool shown = false;
     gui::setShowHook([&](gui::Shown& s) {

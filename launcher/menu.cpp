@@ -99,6 +99,13 @@ const std::vector<std::string>& MENU_SERVER_GROUPS()
     return groups;
 }
 
+void MENU_ADELANTAR()
+{
+    db::TDbServer::StartEmbedded(MENU_SERVER_ARGS(), MENU_SERVER_GROUPS());
+    // Where the installer lays the picture (see loadBackground).
+    gui::TPicture::ReadAhead(os::resolve("\\TARVELON\\BMP\\TARVELON.BMP"));
+}
+
 bool VALIDA() { return true; }
 
 void CONECTAR()

@@ -103,6 +103,12 @@ QWidget* windowWidget(const TWindow& window);
 // Grabs a top-level or child widget as it would be painted now.
 QImage grabWidget(QWidget* w);
 
+// Reads a picture file (any format Qt reads, told by its content).
+QImage readPicture(const std::string& hostPath);
+// The picture TPicture::ReadAhead read from the file, when the file is still
+// the one it read (waits for a reading under way); false when there is none.
+bool takeReadAhead(const std::string& hostPath, QImage& image);
+
 }  // namespace gui::detail
 
 struct gui::TPicture::Impl {
