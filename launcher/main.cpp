@@ -9,11 +9,8 @@
 int main(int argc, char** argv)
 {
     os::init();
+    MENU_ADELANTAR();   // the server starts while the GUI kit and MAIN set up their windows
     gui::init(argc, argv);
-    // The server starts and the desktop's picture is read while MAIN sets up
-    // its windows (after the GUI kit's start: its failure ends the process
-    // with a message that must reach the console).
-    MENU_ADELANTAR();
     INSTALL_ERRORSYS();
     MAIN();
     rt::quit(0);

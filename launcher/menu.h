@@ -14,7 +14,7 @@ void MENU_EJECUTA(const std::string& commandLine);
 const std::vector<std::string>& MENU_SERVER_ARGS();
 const std::vector<std::string>& MENU_SERVER_GROUPS();
 
-// Begins, on threads of their own, what MAIN will wait for: the embedded
-// server's start (CONECTAR's connection waits for it) and the reading of the
-// desktop's background picture. Called before MAIN, once the GUI kit is up.
+// Begins the embedded server's start on the database kit's own thread and
+// returns at once; CONECTAR's connection waits for it. Called first, before
+// the GUI kit starts, so that the two start at the same time.
 void MENU_ADELANTAR();

@@ -2,8 +2,6 @@
 #include "platform/dbkit/dbkit.h"
 
 #include <mysql.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -20,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
@@ -227,53 +224,75 @@ ServerStart& serverStart()
     return s;
 }
 
-// The server tells why it did not start only on its console (standard error).
-// While it starts, standard error is a pipe: a forwarding thread passes
-// everything on to the real standard error as it comes (the server starts
-// while the program's other threads go on, and what they write must not wait
-// or be lost) and keeps a copy, in which the first error line is the
-// failure's message ("Got ERROR: "<text>" errno: <n>").
-std::string runCapturingStderr(const std::function<void()>& body)
-{
-    std::fflush(stderr);
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        body();
-        return {};
+// The server tells why it did not start only on its console, through the C
+// library's standard error stream. While it starts, that stream (the variable
+// stderr, which the C library lets a program set) is one that passes
+// everything on to the real standard error at once, and keeps a copy of what
+// the starting thread writes: the first error line there is the failure's
+// message ("Got ERROR: "<text>" errno: <n>"). The program's other threads go
+// on meanwhile; what they write is neither kept back nor lost, should the
+// process end, and never taken for the server's words. The console itself
+// (descriptor 2) is left as it is.
+class ConsoleCopy {
+public:
+    // Never destroyed: another thread may still hold the stream when the start is over.
+    static ConsoleCopy& instance()
+    {
+        static ConsoleCopy* c = new ConsoleCopy;
+        return *c;
     }
-    int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (saved < 0 || dup2(pipeFds[1], STDERR_FILENO) < 0) {
-        if (saved >= 0) close(saved);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        body();
-        return {};
-    }
-    close(pipeFds[1]);   // standard error is now the pipe's only writing end
-    std::string text;
-    std::thread forwarder([&text, in = pipeFds[0], out = saved] {
-        char buf[4096];
-        for (;;) {
-            ssize_t n = read(in, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-            for (ssize_t done = 0; done < n;) {
-                ssize_t w = write(out, buf + done, static_cast<std::size_t>(n - done));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) break;
-                done += w;
-            }
+
+    std::string run(const std::function<void()>& body)
+    {
+        std::fflush(stderr);
+        FILE* real = stderr;
+        if (!stream_) {
+            cookie_io_functions_t io{};
+            io.write = &ConsoleCopy::write;
+            stream_ = fopencookie(this, "w", io);
+            if (stream_) setvbuf(stream_, nullptr, _IONBF, 0);   // each write passed on as it comes
         }
-    });
-    body();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);   // closes the pipe's writing end: the forwarder reads to its end
-    forwarder.join();
-    close(pipeFds[0]);
-    close(saved);
-    return text;
-}
+        if (!stream_ || real == stream_) {
+            body();
+            return {};
+        }
+        {
+            std::lock_guard lock(mutex_);
+            real_ = real;
+            copier_ = pthread_self();
+            copying_ = true;
+            text_.clear();
+        }
+        stderr = stream_;
+        body();
+        stderr = real;
+        std::lock_guard lock(mutex_);
+        copying_ = false;
+        return std::move(text_);
+    }
+
+private:
+    static ssize_t write(void* self, const char* buf, size_t size)
+    {
+        auto* c = static_cast<ConsoleCopy*>(self);
+        FILE* real;
+        {
+            std::lock_guard lock(c->mutex_);
+            if (c->copying_ && pthread_equal(pthread_self(), c->copier_)) c->text_.append(buf, size);
+            real = c->real_;
+        }
+        std::fwrite(buf, 1, size, real);
+        std::fflush(real);
+        return static_cast<ssize_t>(size);
+    }
+
+    std::mutex mutex_;
+    FILE* stream_ = nullptr;
+    FILE* real_ = nullptr;
+    pthread_t copier_{};
+    bool copying_ = false;
+    std::string text_;
+};
 
 void parseStartFailure(const std::string& console, int& code, std::string& message)
 {
@@ -328,7 +347,7 @@ void queueStart(const std::vector<std::string>& args, const std::vector<std::str
         for (auto& g : groupNames) groupv.push_back(g.data());
         groupv.push_back(nullptr);
         int rc = 0;
-        std::string console = runCapturingStderr(
+        std::string console = ConsoleCopy::instance().run(
             [&] { rc = mysql_library_init(static_cast<int>(serverArgs.size()), argv.data(), groupv.data()); });
         ServerStart& s = serverStart();
         s.started = rc == 0;

@@ -378,50 +378,76 @@ TEST_F(Dbkit, AnEarlyStartThatFailsIsReportedByTheConnection)
     EXPECT_EQ(errors[0].DESCRIPTION.back(), ' ');
 }
 
-TEST_F(Dbkit, WhatOtherThreadsWriteWhileTheServerStartsReachesTheConsoleAtOnce)
-{
-    // Standard error is a pipe while the server starts; a line another thread
-    // writes then is passed on as it comes, not kept back until the start ends.
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    int saved = dup(STDERR_FILENO);
-    ASSERT_GE(saved, 0);
-    ASSERT_GE(dup2(pipeFds[1], STDERR_FILENO), 0);
-    close(pipeFds[1]);
-    db::TDbServer::StartEmbedded(kArgs, kGroups);
-    // Wait until the start has taken standard error over (it is no longer our pipe).
-    struct stat ours{};
-    fstat(pipeFds[0], &ours);
-    auto stderrIsOurs = [&] {
-        struct stat now{};
-        fstat(STDERR_FILENO, &now);
-        return now.st_ino == ours.st_ino && now.st_dev == ours.st_dev;
-    };
-    for (int i = 0; i < 2000 && stderrIsOurs(); ++i) usleep(100);
-    ASSERT_FALSE(stderrIsOurs());
-    const char line[] = "a line from another thread\n";
-    ASSERT_EQ(write(STDERR_FILENO, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
-    // The line arrives on the real standard error while the start still goes on.
-    std::string got;
-    bool startWentOn = false;
-    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-    for (int i = 0; i < 20000 && got.find('\n') == std::string::npos; ++i) {
-        char buf[256];
-        ssize_t n = read(pipeFds[0], buf, sizeof buf);
-        if (n > 0) {
-            got.append(buf, static_cast<std::size_t>(n));
-            startWentOn = !stderrIsOurs();
-        } else {
-            usleep(50);
-        }
+// The console is a pipe while a case watches what reaches it.
+class DbkitConsole : public Dbkit {
+protected:
+    void SetUp() override
+    {
+        Dbkit::SetUp();
+        ASSERT_EQ(pipe(pipeFds), 0);
+        saved = dup(STDERR_FILENO);
+        ASSERT_GE(saved, 0);
+        std::fflush(stderr);
+        ASSERT_GE(dup2(pipeFds[1], STDERR_FILENO), 0);
+        close(pipeFds[1]);
+        fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+        console = stderr;
     }
+    void TearDown() override
+    {
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        close(pipeFds[0]);
+        Dbkit::TearDown();
+    }
+    // Waits until the server's start has the standard error stream.
+    bool startHasTheStream()
+    {
+        for (int i = 0; i < 40000 && stderr == console; ++i) usleep(25);
+        return stderr != console;
+    }
+    std::string reachedConsole()
+    {
+        std::string got;
+        char buf[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+        return got;
+    }
+    int pipeFds[2] = {-1, -1};
+    int saved = -1;
+    FILE* console = nullptr;
+};
+
+TEST_F(DbkitConsole, WhatOtherThreadsWriteWhileTheServerStartsReachesTheConsoleAtOnce)
+{
+    db::TDbServer::StartEmbedded(kArgs, kGroups);
+    ASSERT_TRUE(startHasTheStream());
+    const std::string line = "a line from another thread\n";
+    std::fputs(line.c_str(), stderr);
+    EXPECT_EQ(reachedConsole(), line);   // there when the write returns, not when the start is over
     auto connection = connect();
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    close(pipeFds[0]);
-    EXPECT_EQ(got.substr(0, sizeof line - 1), line);
-    EXPECT_TRUE(startWentOn);
     EXPECT_NE(connection, nullptr);
+    EXPECT_EQ(stderr, console);   // the stream is given back
+}
+
+TEST_F(DbkitConsole, TheFailuresMessageIsTheServersOwn)
+{
+    std::vector<std::string> args = kArgs;
+    args[1] = "--datadir=/nowhere";
+    db::TDbServer::StartEmbedded(args, kGroups);
+    ASSERT_TRUE(startHasTheStream());
+    std::fputs("Got ERROR: \"not the server\" errno: 77\n", stderr);
+    EXPECT_EQ(connect(), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].SUBCODE, 77);
+    EXPECT_EQ(errors[0].DESCRIPTION.find("not the server"), std::string::npos) << errors[0].DESCRIPTION;
+    // Both reached the console: the other thread's line and the server's.
+    const std::string console = reachedConsole();
+    EXPECT_NE(console.find("not the server"), std::string::npos);
+    EXPECT_NE(console.find("Got ERROR: \"" + errors[0].DESCRIPTION.substr(0, errors[0].DESCRIPTION.size() - 1)),
+              std::string::npos)
+        << console;
 }
 
 TEST_F(Dbkit, AMissingDatabaseFailsWithTheServersError)
@@ -536,7 +562,8 @@ TEST_F(Dbkit, AStatementWithoutRowsThroughQueryGivesAnEmptyResult)
 // A server that cannot start: each case in its own process.
 struct StartFailure {
     const char* name;
-    std::string arg;   // replaces the argument with the same option name
+    std::string arg;     // replaces the argument with the same option name
+    const char* words;   // in the server's own message on its console
 };
 
 void PrintTo(const StartFailure& f, std::ostream* out) { *out << f.arg; }
@@ -555,6 +582,7 @@ TEST_P(DbkitStartFailure, FailsCleanlyAndStaysFailed)
     EXPECT_NE(errors[0].SUBCODE, 0);
     ASSERT_GE(errors[0].DESCRIPTION.size(), 2u);
     EXPECT_EQ(errors[0].DESCRIPTION.back(), ' ');
+    EXPECT_NE(errors[0].DESCRIPTION.find(GetParam().words), std::string::npos) << errors[0].DESCRIPTION;
     // The server is started only once per process: a second try fails the same way.
     EXPECT_EQ(connect(), nullptr);
     ASSERT_EQ(errors.size(), 2u);
@@ -563,6 +591,7 @@ TEST_P(DbkitStartFailure, FailsCleanlyAndStaysFailed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DbkitStartFailure,
-                         ::testing::Values(StartFailure{"MissingDataFolder", "--datadir=/nowhere"},
-                                           StartFailure{"MissingMessageFolder", "--language=/tarvelon/nada/spanish/"}),
+                         ::testing::Values(StartFailure{"MissingDataFolder", "--datadir=/nowhere", "/nowhere"},
+                                           StartFailure{"MissingMessageFolder", "--language=/tarvelon/nada/spanish/",
+                                                        "messagefile"}),
                          [](const auto& info) { return std::string(info.param.name); });
