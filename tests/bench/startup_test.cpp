@@ -1,5 +1,6 @@
 // The benchmark's floor program starts the embedded server with the
-// launcher's own arguments and option group, on the folder it is given.
+// launcher's own arguments and option group, on the folder it is given; the
+// launcher starts without the libraries it needs only later or not at all.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -85,4 +86,14 @@ TEST_F(Floor, StartsTheServerAndUsesTheCompanyDatabase)
     EXPECT_NE(run(std::string(BARE_SERVER) + " '" + data() + "'").status, 0);   // no database yet
     fs::create_directories(root / "Tarvelon" / "empresas");
     EXPECT_EQ(run(std::string(BARE_SERVER) + " '" + data() + "'").status, 0);
+}
+
+TEST(LauncherStart, LoadsNeitherLibcurlNorTheSharedServer)
+{
+    // The dynamic loader lists what it would load for the program, as ldd does.
+    Ran r = run(std::string("LD_TRACE_LOADED_OBJECTS=1 ") + LAUNCHER);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_NE(r.out.find("libQt6Widgets"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("libcurl"), std::string::npos) << r.out;      // opened by the first download
+    EXPECT_EQ(r.out.find("libmariadbd"), std::string::npos) << r.out;  // the server is linked in
 }
