@@ -14,14 +14,14 @@
 #include <mysql.h>
 
 #include <dirent.h>
+#include <limits.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
 /* The launcher names its messages folder \TARVELON\SYSDIR; on the host the
  * entry is matched without regard to case, as the drive mapping does. */
-static char* messagesFolder(const char* data)
+static void messagesFolder(const char* data, char* out, size_t size)
 {
     const char* name = "sysdir";
     DIR* d = opendir(data);
@@ -33,56 +33,20 @@ static char* messagesFolder(const char* data)
                 break;
             }
     }
-    size_t n = strlen(data) + strlen(name) + 2;
-    char* out = malloc(n);
-    snprintf(out, n, "%s/%s", data, name);
+    snprintf(out, size, "%s/%s", data, name);
     if (d) closedir(d);
-    return out;
 }
 
-static char* joined(const char* a, const char* b)
+static int printArguments(char** args, int count, char** groups)
 {
-    size_t n = strlen(a) + strlen(b) + 1;
-    char* out = malloc(n);
-    snprintf(out, n, "%s%s", a, b);
-    return out;
+    for (int i = 0; i < count; ++i) puts(args[i]);
+    puts("");
+    for (char** g = groups; *g; ++g) puts(*g);
+    return 0;
 }
 
-int main(int argc, char** argv)
+static int startAndConnect(char** args, int count, char** groups)
 {
-    int print = argc == 3 && strcmp(argv[1], "--print-arguments") == 0;
-    if (argc != 2 && !print) {
-        fprintf(stderr, "usage: %s [--print-arguments] DATA_FOLDER\n", argv[0]);
-        return 2;
-    }
-    const char* data = argv[argc - 1];
-    size_t len = strlen(data);
-    char* trimmed = strdup(data);
-    while (len > 1 && trimmed[len - 1] == '/') trimmed[--len] = '\0';
-
-    char* args[] = {
-        "Servidor_tarvelon_menu",
-        joined("--datadir=", trimmed),
-        joined("--lc-messages-dir=", messagesFolder(trimmed)),
-        "--lc-messages=es_ES",
-        "--skip-innodb",
-        "--default-storage-engine=MyISAM",
-        "--key-buffer-size=64MB",
-        "--console",
-        "--lower-case-table-names=1",
-        "--skip-grant-tables",
-        NULL,
-    };
-    int count = (int)(sizeof args / sizeof args[0]) - 1;
-    char* groups[] = {"Servidor_tarvelon_menu", NULL};
-
-    if (print) {
-        for (int i = 0; i < count; ++i) puts(args[i]);
-        puts("");
-        for (char** g = groups; *g; ++g) puts(*g);
-        return 0;
-    }
-
     if (mysql_library_init(count, args, groups) != 0) {
         fprintf(stderr, "the embedded server did not start\n");
         return 1;
@@ -103,6 +67,41 @@ int main(int argc, char** argv)
     MYSQL_RES* r = mysql_store_result(m);
     if (r) mysql_free_result(r);
     mysql_close(m);
-    /* Like the launcher, the process ends without shutting the server down. */
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    int print = argc == 3 && strcmp(argv[1], "--print-arguments") == 0;
+    if (argc != 2 && !print) {
+        fprintf(stderr, "usage: %s [--print-arguments] DATA_FOLDER\n", argv[0]);
+        return 2;
+    }
+    /* The server keeps pointers into its arguments: they live as long as the process. */
+    static char data[PATH_MAX], messages[PATH_MAX + 8], datadir[PATH_MAX + 16], messagesDir[PATH_MAX + 32];
+    snprintf(data, sizeof data, "%s", argv[argc - 1]);
+    for (size_t len = strlen(data); len > 1 && data[len - 1] == '/';) data[--len] = '\0';
+    messagesFolder(data, messages, sizeof messages);
+    snprintf(datadir, sizeof datadir, "--datadir=%s", data);
+    snprintf(messagesDir, sizeof messagesDir, "--lc-messages-dir=%s", messages);
+
+    char* args[] = {
+        "Servidor_tarvelon_menu",
+        datadir,
+        messagesDir,
+        "--lc-messages=es_ES",
+        "--skip-innodb",
+        "--default-storage-engine=MyISAM",
+        "--key-buffer-size=64MB",
+        "--console",
+        "--lower-case-table-names=1",
+        "--skip-grant-tables",
+        NULL,
+    };
+    int count = (int)(sizeof args / sizeof args[0]) - 1;
+    char* groups[] = {"Servidor_tarvelon_menu", NULL};
+
+    if (print) return printArguments(args, count, groups);
+    /* Like the launcher, the process ends without shutting the server down. */
+    return startAndConnect(args, count, groups);
 }
