@@ -10,6 +10,7 @@
 int main(int argc, char** argv)
 {
     os::init();
+    MENU_ADELANTAR();   // the server starts while the GUI kit and MAIN set up their windows
     gui::init(argc, argv);
     ERRORSYS();
     bool shown = false;

@@ -78,6 +78,8 @@ const std::vector<std::string>& MENU_SERVER_GROUPS()
     return groups;
 }
 
+void MENU_ADELANTAR() { db::TDbServer::StartEmbedded(MENU_SERVER_ARGS(), MENU_SERVER_GROUPS()); }
+
 bool VALIDA() { return true; }
 
 void CONECTAR()
@@ -143,7 +145,10 @@ void MAIN()
     rt::runSettings().confirm = true;
     rt::runSettings().deletedHidden = true;
 
-    // 2-3. The connection.
+    // 2-3. The connection. Meanwhile the desktop's background picture is read
+    // on a thread of its own, from where the installer lays it (loadBackground
+    // takes it from there).
+    gui::TPicture::ReadAhead(os::resolve("\\TARVELON\\BMP\\TARVELON.BMP"));
     rt::setPublic("MENU_OSERVER");
     gui::MsgRun("Conectando servidor SQL ", "Espere por favor...", [] { CONECTAR(); });
     if (!MENU_OSERVER()) {

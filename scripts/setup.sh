@@ -5,6 +5,7 @@ PKGS=(
   cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   libmariadbd-dev mariadb-server-core mariadb-server
+  libpcre2-dev libnuma-dev liburing-dev libaio-dev
   zlib1g-dev libminizip-dev libfreeimage-dev
   libcurl4-openssl-dev libssl-dev openssl curl zip unzip
   fonts-liberation xvfb imagemagick x11-utils xdg-utils

@@ -2,14 +2,23 @@
 #include "platform/dbkit/dbkit.h"
 
 #include <mysql.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
-#include <functional>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
@@ -64,10 +73,147 @@ rt::Value kitFailure(const std::string& text)
     return {};
 }
 
+// ---- the server thread --------------------------------------------------------
+
+// Everything the kit asks of the server library runs on one thread of its own:
+// the start, the connection, every statement and the closing. The library
+// binds a connection to the thread that opened it, and on a thread other than
+// the process's first one the server finds its stack bounds without reading
+// the process's whole memory map (which the C library does for the first
+// thread, every time the server asks, once per statement). The caller waits
+// for each job; what a job found out comes back as data, and errors are
+// raised by the caller on its own thread (the error action may throw).
+class ServerThread {
+public:
+    // Never destroyed: a connection held in a program-wide variable is closed
+    // on this thread while the process ends.
+    static ServerThread& instance()
+    {
+        static ServerThread* t = new ServerThread;
+        return *t;
+    }
+
+    // Queues a job and returns at once; jobs run in the order queued.
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            queued_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_one();
+    }
+
+    // Runs a job on the server thread after those queued before it, and waits
+    // for its end. An exception leaving the job is rethrown here.
+    void run(const std::function<void()>& job)
+    {
+        if (pthread_equal(pthread_self(), thread_)) {
+            job();
+            return;
+        }
+        std::atomic<bool> finished{false};
+        std::exception_ptr failure;
+        post([&] {
+            try {
+                job();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                finished.store(true, std::memory_order_release);
+            }
+            done_.notify_all();
+        });
+        if (!spinFor(kResultSpin, [&] { return finished.load(std::memory_order_acquire); })) {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [&] { return finished.load(std::memory_order_acquire); });
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+
+private:
+    // A statement takes from a few to a few hundred microseconds, and the
+    // caller sends the next one soon after: waking a sleeping thread costs
+    // about as much as the shorter ones, so each side first watches for a
+    // while before it sleeps. Past the first microseconds the watcher yields
+    // its processor to whoever else needs it.
+    static constexpr auto kResultSpin = std::chrono::microseconds(1000);
+    static constexpr auto kIdleSpin = std::chrono::microseconds(1000);
+
+    static void cpuRelax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+
+    template <class Ready>
+    static bool spinFor(std::chrono::microseconds limit, Ready ready)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (unsigned i = 0;; ++i) {
+            if (ready()) return true;
+            if (i < 64) {
+                cpuRelax();
+                continue;
+            }
+            if (std::chrono::steady_clock::now() - start > limit) return false;
+            sched_yield();
+        }
+    }
+
+    ServerThread()
+    {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        // Room for the server's own stack checks (its thread_stack) and deep statements.
+        pthread_attr_setstacksize(&attr, 8u << 20);
+        int rc = pthread_create(&thread_, &attr, &ServerThread::main, this);
+        pthread_attr_destroy(&attr);
+        if (rc != 0) throw std::system_error(rc, std::generic_category(), "server thread");
+        pthread_detach(thread_);
+    }
+
+    static void* main(void* self)
+    {
+        static_cast<ServerThread*>(self)->loop();
+        return nullptr;
+    }
+
+    [[noreturn]] void loop()
+    {
+        for (;;) {
+            spinFor(kIdleSpin, [&] { return queued_.load(std::memory_order_acquire) != 0; });
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return !jobs_.empty(); });
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+                queued_.fetch_sub(1, std::memory_order_relaxed);
+            }
+            job();
+        }
+    }
+
+    pthread_t thread_{};
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<std::function<void()>> jobs_;   // guarded by mutex_
+    std::atomic<unsigned> queued_{0};          // the number of jobs, read without the lock
+};
+
 // ---- starting the server ------------------------------------------------------
 
+// The server's start, once per process: queued by the first caller, run on
+// the server thread; its outcome is read by jobs queued after it.
 struct ServerStart {
-    bool tried = false;
+    std::mutex mutex;
+    bool queued = false;   // guarded by mutex
     bool started = false;
     int code = 0;
     std::string message;
@@ -79,36 +225,75 @@ ServerStart& serverStart()
     return s;
 }
 
-// The server tells why it did not start only on its console (standard error).
-// While it starts, standard error goes to a temporary file; everything is then
-// passed on to the real standard error, and the first error line is kept as
-// the failure's message ("Got ERROR: "<text>" errno: <n>").
-std::string runCapturingStderr(const std::function<void()>& body)
-{
-    std::fflush(stderr);
-    FILE* capture = std::tmpfile();
-    int saved = capture ? dup(STDERR_FILENO) : -1;
-    if (saved < 0 || dup2(fileno(capture), STDERR_FILENO) < 0) {
-        if (saved >= 0) close(saved);
-        if (capture) std::fclose(capture);
-        body();
-        return {};
+// The server tells why it did not start only on its console, through the C
+// library's standard error stream. While it starts, that stream (the variable
+// stderr, which the C library lets a program set) is one that passes
+// everything on to the real standard error at once, and keeps a copy of what
+// the starting thread writes: the first error line there is the failure's
+// message ("Got ERROR: "<text>" errno: <n>"). The program's other threads go
+// on meanwhile; what they write is neither kept back nor lost, should the
+// process end, and never taken for the server's words. The console itself
+// (descriptor 2) is left as it is.
+class ConsoleCopy {
+public:
+    // Never destroyed: another thread may still hold the stream when the start is over.
+    static ConsoleCopy& instance()
+    {
+        static ConsoleCopy* c = new ConsoleCopy;
+        return *c;
     }
-    body();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::string text;
-    std::rewind(capture);
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, capture)) > 0;) text.append(buf, n);
-    std::fclose(capture);
-    if (!text.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
+
+    std::string run(const std::function<void()>& body)
+    {
         std::fflush(stderr);
+        FILE* real = stderr;
+        if (!stream_) {
+            cookie_io_functions_t io{};
+            io.write = &ConsoleCopy::write;
+            stream_ = fopencookie(this, "w", io);
+            if (stream_) setvbuf(stream_, nullptr, _IONBF, 0);   // each write passed on as it comes
+        }
+        if (!stream_ || real == stream_) {
+            body();
+            return {};
+        }
+        {
+            std::lock_guard lock(mutex_);
+            real_ = real;
+            copier_ = pthread_self();
+            copying_ = true;
+            text_.clear();
+        }
+        stderr = stream_;
+        body();
+        stderr = real;
+        std::lock_guard lock(mutex_);
+        copying_ = false;
+        return std::move(text_);
     }
-    return text;
-}
+
+private:
+    static ssize_t write(void* self, const char* buf, size_t size)
+    {
+        auto* c = static_cast<ConsoleCopy*>(self);
+        FILE* real;
+        {
+            std::lock_guard lock(c->mutex_);
+            if (c->copying_ && pthread_equal(pthread_self(), c->copier_)) c->text_.append(buf, size);
+            real = c->real_;
+        }
+        std::fwrite(buf, 1, size, real);
+        std::fflush(real);
+        return static_cast<ssize_t>(size);
+    }
+
+    std::mutex mutex_;
+    FILE* stream_ = nullptr;
+    FILE* real_ = nullptr;
+    pthread_t copier_{};
+    bool copying_ = false;
+    std::string text_;
+};
 
 void parseStartFailure(const std::string& console, int& code, std::string& message)
 {
@@ -139,29 +324,36 @@ void parseStartFailure(const std::string& console, int& code, std::string& messa
     if (!lastLine.empty()) message = lastLine;
 }
 
-bool startServer(const std::vector<std::string>& args, const std::vector<std::string>& groups)
+// Queues the server's start on the server thread and returns at once; a
+// second call does nothing (the library cannot be started a second time, so
+// the first caller's arguments are the ones used).
+void queueStart(const std::vector<std::string>& args, const std::vector<std::string>& groups)
 {
     ServerStart& s = serverStart();
-    if (s.tried) return s.started;   // the library cannot be started a second time
-    s.tried = true;
-
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.queued) return;
+        s.queued = true;
+    }
     std::vector<std::string> serverArgs = serverArguments(args);
     if (serverArgs.empty()) serverArgs.push_back("tarvelon");
-    std::vector<char*> argv;
-    for (auto& a : serverArgs) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> groupNames(groups.begin(), groups.end());
-    std::vector<char*> groupv;
-    for (auto& g : groupNames)
-        if (!g.empty()) groupv.push_back(g.data());
-    groupv.push_back(nullptr);
-
-    int rc = 0;
-    std::string console = runCapturingStderr(
-        [&] { rc = mysql_library_init(static_cast<int>(serverArgs.size()), argv.data(), groupv.data()); });
-    s.started = rc == 0;
-    if (!s.started) parseStartFailure(console, s.code, s.message);
-    return s.started;
+    std::vector<std::string> groupNames;
+    for (const auto& g : groups)
+        if (!g.empty()) groupNames.push_back(g);
+    ServerThread::instance().post([serverArgs = std::move(serverArgs), groupNames = std::move(groupNames)]() mutable {
+        std::vector<char*> argv;
+        for (auto& a : serverArgs) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char*> groupv;
+        for (auto& g : groupNames) groupv.push_back(g.data());
+        groupv.push_back(nullptr);
+        int rc = 0;
+        std::string console = ConsoleCopy::instance().run(
+            [&] { rc = mysql_library_init(static_cast<int>(serverArgs.size()), argv.data(), groupv.data()); });
+        ServerStart& s = serverStart();
+        s.started = rc == 0;
+        if (!s.started) parseStartFailure(console, s.code, s.message);
+    });
 }
 
 std::string hostParentOf(const std::string& programFolder, std::string& lastComponent)
@@ -219,8 +411,12 @@ std::string privateFolder()
 
 // ---- the connection -----------------------------------------------------------
 
+// A connection is closed on the server thread, like everything else done with it.
 struct MysqlCloser {
-    void operator()(MYSQL* m) const { mysql_close(m); }
+    void operator()(MYSQL* m) const
+    {
+        ServerThread::instance().run([m] { mysql_close(m); });
+    }
 };
 using MysqlPtr = std::unique_ptr<MYSQL, MysqlCloser>;
 
@@ -410,27 +606,71 @@ void TDbQuery::End()
 
 // ---- the server connection --------------------------------------------------------
 
+namespace {
+
+// What a job on the server thread found out: the caller raises the error.
+struct Outcome {
+    bool ok = true;
+    int code = 0;
+    std::string message;
+};
+
+Outcome failureOf(MYSQL* m)
+{
+    return {false, static_cast<int>(mysql_errno(m)), mysql_error(m)};
+}
+
+// Copies a result set's columns and rows into the kit's own result set.
+void copyResult(MYSQL* m, MYSQL_RES* result, TDbQuery::Impl& into)
+{
+    MY_CHARSET_INFO cs{};
+    mysql_get_character_set_info(m, &cs);
+    unsigned n = mysql_num_fields(result);
+    MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    for (unsigned i = 0; i < n; ++i) into.columns.push_back(describe(fields[i], cs.mbmaxlen));
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        unsigned long* lengths = mysql_fetch_lengths(result);
+        std::vector<std::optional<std::string>> cells(n);
+        for (unsigned i = 0; i < n; ++i)
+            if (row[i]) cells[i] = std::string(row[i], lengths[i]);
+        into.rows.push_back(std::move(cells));
+    }
+}
+
+}  // namespace
+
 struct TDbServer::Impl {
     MysqlPtr mysql;
 
-    // Sends a statement; on refusal raises the server's error and gives false.
-    bool send(const std::string& sql)
+    // Sends a statement on the server thread and waits for it; the rows of a
+    // statement that gives any are copied into `rows` when given, else dropped.
+    Outcome execute(const std::string& sql, TDbQuery::Impl* rows)
     {
         notify(sql);
-        if (mysql_real_query(mysql.get(), sql.data(), sql.size()) != 0) {
-            raiseServerError(static_cast<int>(mysql_errno(mysql.get())), mysql_error(mysql.get()));
-            return false;
-        }
-        return true;
+        MYSQL* m = mysql.get();
+        Outcome outcome;
+        ServerThread::instance().run([&] {
+            if (mysql_real_query(m, sql.data(), sql.size()) != 0) {
+                outcome = failureOf(m);
+                return;
+            }
+            ResultPtr result(mysql_store_result(m));
+            if (!result && mysql_field_count(m) != 0) {
+                outcome = failureOf(m);
+                return;
+            }
+            if (rows && result) copyResult(m, result.get(), *rows);
+        });
+        return outcome;
     }
 
-    // Runs a statement that gives no rows; any rows it does give are dropped.
+    // Runs a statement that gives no rows; on refusal raises the server's
+    // error and gives false.
     bool run(const std::string& sql)
     {
-        if (!send(sql)) return false;
-        ResultPtr result(mysql_store_result(mysql.get()));
-        if (!result && mysql_field_count(mysql.get()) != 0) {
-            raiseServerError(static_cast<int>(mysql_errno(mysql.get())), mysql_error(mysql.get()));
+        Outcome o = execute(sql, nullptr);
+        if (!o.ok) {
+            raiseServerError(o.code, o.message);
             return false;
         }
         return true;
@@ -440,30 +680,49 @@ struct TDbServer::Impl {
 TDbServer::TDbServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TDbServer::~TDbServer() = default;
 
+void TDbServer::StartEmbedded(const std::vector<std::string>& args, const std::vector<std::string>& groups)
+{
+    queueStart(args, groups);
+}
+
 std::shared_ptr<TDbServer> TDbServer::Embedded(const std::string& database, const std::vector<std::string>& args,
                                                const std::vector<std::string>& groups)
 {
-    if (!startServer(args, groups)) {
+    queueStart(args, groups);
+    // After the start (queued before it), on the server thread: the connection.
+    bool started = false;
+    Outcome outcome;
+    MYSQL* connection = nullptr;
+    ServerThread::instance().run([&] {
+        started = serverStart().started;
+        if (!started) return;
+        MysqlPtr mysql(mysql_init(nullptr));
+        if (!mysql) {
+            outcome = {false, kOutOfMemory, "mysql_init failed"};
+            return;
+        }
+        mysql_options(mysql.get(), MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+        // latin1 is the server's name for Windows-1252, the program's own code page.
+        mysql_options(mysql.get(), MYSQL_SET_CHARSET_NAME, "latin1");
+        // The embedded connection reports a missing database with no error number
+        // when the database is named here, so the database is chosen with USE below.
+        if (!mysql_real_connect(mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0)) {
+            outcome = failureOf(mysql.get());
+            if (!outcome.code) outcome.code = kUnknownError;
+            return;
+        }
+        connection = mysql.release();
+    });
+    if (!started) {
         raiseServerError(serverStart().code, serverStart().message);
         return nullptr;
     }
-    MysqlPtr mysql(mysql_init(nullptr));
-    if (!mysql) {
-        raiseServerError(kOutOfMemory, "mysql_init failed");
-        return nullptr;
-    }
-    mysql_options(mysql.get(), MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
-    // latin1 is the server's name for Windows-1252, the program's own code page.
-    mysql_options(mysql.get(), MYSQL_SET_CHARSET_NAME, "latin1");
-    // The embedded connection reports a missing database with no error number
-    // when the database is named here, so the database is chosen with USE below.
-    if (!mysql_real_connect(mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0)) {
-        int code = static_cast<int>(mysql_errno(mysql.get()));
-        raiseServerError(code ? code : kUnknownError, mysql_error(mysql.get()));
+    if (!outcome.ok) {
+        raiseServerError(outcome.code, outcome.message);
         return nullptr;
     }
     auto server = std::make_shared<TDbServer>(std::make_unique<Impl>());
-    server->impl_->mysql = std::move(mysql);
+    server->impl_->mysql.reset(connection);
     if (!database.empty() && !server->impl_->run("USE " + backquoted(database))) return nullptr;
     // The lenient mode of the older servers: a value too long for its column is
     // cut, a missing value takes the column's default, a bad date becomes
@@ -474,27 +733,11 @@ std::shared_ptr<TDbServer> TDbServer::Embedded(const std::string& database, cons
 
 std::shared_ptr<TDbQuery> TDbServer::Query(const std::string& sql)
 {
-    MYSQL* m = impl_->mysql.get();
-    if (!impl_->send(sql)) return nullptr;
-    ResultPtr result(mysql_store_result(m));
-    if (!result && mysql_field_count(m) != 0) {
-        raiseServerError(static_cast<int>(mysql_errno(m)), mysql_error(m));
-        return nullptr;
-    }
     auto impl = std::make_unique<TDbQuery::Impl>();
-    if (result) {
-        MY_CHARSET_INFO cs{};
-        mysql_get_character_set_info(m, &cs);
-        unsigned n = mysql_num_fields(result.get());
-        MYSQL_FIELD* fields = mysql_fetch_fields(result.get());
-        for (unsigned i = 0; i < n; ++i) impl->columns.push_back(describe(fields[i], cs.mbmaxlen));
-        while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
-            unsigned long* lengths = mysql_fetch_lengths(result.get());
-            std::vector<std::optional<std::string>> cells(n);
-            for (unsigned i = 0; i < n; ++i)
-                if (row[i]) cells[i] = std::string(row[i], lengths[i]);
-            impl->rows.push_back(std::move(cells));
-        }
+    Outcome o = impl_->execute(sql, impl.get());
+    if (!o.ok) {
+        raiseServerError(o.code, o.message);
+        return nullptr;
     }
     impl->row = impl->rows.empty() ? 0 : 1;
     return std::make_shared<TDbQuery>(std::move(impl));

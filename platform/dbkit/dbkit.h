@@ -19,6 +19,11 @@ public:
     // paths in "--datadir=" and "--language=" are mapped to host paths. A
     // failure raises a run-time error (sub-system "MYSQL") and, when the
     // error action returns, gives nullptr.
+    // Begins starting the embedded server (as Embedded does, once per process)
+    // on the kit's server thread and returns at once, so that the caller can
+    // go on while it starts; Embedded then waits for the start and reports
+    // its failure. Statements and the connection run on that thread too.
+    static void StartEmbedded(const std::vector<std::string>& args, const std::vector<std::string>& groups);
     static std::shared_ptr<TDbServer> Embedded(const std::string& database,
                                                const std::vector<std::string>& args,
                                                const std::vector<std::string>& groups);

@@ -120,9 +120,7 @@ std::shared_ptr<TPicture> TPicture::Load(const std::string& hostPath)
     detail::ensureApp();
     auto p = std::make_shared<TPicture>();
     p->impl = std::make_shared<Impl>();
-    QImageReader reader(detail::pathQ(hostPath));
-    reader.setDecideFormatFromContent(true);
-    p->impl->image = reader.read();
+    if (!detail::takeReadAhead(hostPath, p->impl->image)) p->impl->image = detail::readPicture(hostPath);
     return p;
 }
 

@@ -56,6 +56,12 @@ class TPicture : public rt::Object {
 public:
     // A BMP (or any format Qt reads) from a host path; valid() false when missing.
     static std::shared_ptr<TPicture> Load(const std::string& hostPath);
+    // Begins reading a picture file on a thread of its own and returns at
+    // once: a later Load of the same host path takes the picture read (waiting
+    // for the reading if need be) as long as the file has not changed since.
+    // For a picture the program will load anyway, while it waits for
+    // something else.
+    static void ReadAhead(const std::string& hostPath);
     std::string className() const override { return "TBITMAP"; }
     bool valid() const;
     int width() const;

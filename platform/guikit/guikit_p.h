@@ -111,6 +111,12 @@ QPoint centredOnScreen(const QRect& area, const QSize& size);
 // Control units (two pixels) to a pixel rectangle.
 QRect unitRect(int row, int col, int w, int h);
 
+// Reads a picture file (any format Qt reads, told by its content).
+QImage readPicture(const std::string& hostPath);
+// The picture TPicture::ReadAhead read from the file, when the file is still
+// the one it read (waits for a reading under way); false when there is none.
+bool takeReadAhead(const std::string& hostPath, QImage& image);
+
 }  // namespace gui::detail
 
 struct gui::TPicture::Impl {

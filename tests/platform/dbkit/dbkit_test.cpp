@@ -1,12 +1,17 @@
 // The embedded server starts once per process: every case here runs in its
 // own process (gtest_discover_tests) on a drive root of its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbkit/dbkit.h"
@@ -345,6 +350,142 @@ TEST_F(Dbkit, ARefusedStatementInAProtectedBlockLeavesIt)
     EXPECT_EQ(seen.DESCRIPTION, "Tabla 'empresas.nada' no reconocida ");
 }
 
+TEST_F(Dbkit, ErrorsAndTheObserverRunOnTheCallersThread)
+{
+    // The statements run on the kit's own thread; what the caller sees of
+    // them happens on the caller's: an error action that throws leaves the
+    // protected block, as it must.
+    server();
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::thread::id> observed;
+    db::setStatementObserver([&](const std::string&) { observed.push_back(std::this_thread::get_id()); });
+    std::thread::id raisedOn;
+    bool after = false;
+    rt::ErrorAction inner = rt::setErrorAction([&](rt::ErrorObject& e) -> rt::Value {
+        raisedOn = std::this_thread::get_id();
+        errors.push_back(e);
+        throw std::runtime_error("thrown by the error action");
+    });
+    EXPECT_THROW(
+        {
+            server().SqlQuery("SELECT 1");
+            server().SqlQuery("DROP TABLE nada");
+            after = true;
+        },
+        std::runtime_error);
+    rt::setErrorAction(inner);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(raisedOn, caller);
+    ASSERT_EQ(observed.size(), 2u);
+    EXPECT_EQ(observed[0], caller);
+    EXPECT_EQ(observed[1], caller);
+    ASSERT_EQ(errors.size(), 1u);
+    expectServerError(errors[0], 1051);
+    errors.clear();
+    EXPECT_EQ(query("SELECT 2 AS dos")->FieldGet("dos").number(), 2);   // the connection goes on
+}
+
+TEST_F(Dbkit, AStartBegunEarlyIsTheOneTheConnectionWaitsFor)
+{
+    db::TDbServer::StartEmbedded(kArgs, kGroups);
+    db::TDbServer::StartEmbedded(kArgs, kGroups);   // once per process: a second call does nothing
+    std::vector<std::string> args = kArgs;
+    args.push_back("--character-set-server=utf8mb4");
+    // The server started with the first arguments; a later list is not used.
+    srv = connect("empresas", args);
+    ASSERT_NE(srv, nullptr);
+    EXPECT_TRUE(errors.empty());
+    auto q = query("SELECT @@character_set_server AS srv, DATABASE() AS db");
+    EXPECT_NE(rt::trim(q->FieldGet("srv").text()), "utf8mb4");
+    EXPECT_EQ(rt::trim(q->FieldGet("db").text()), "empresas");
+}
+
+TEST_F(Dbkit, AnEarlyStartThatFailsIsReportedByTheConnection)
+{
+    std::vector<std::string> args = kArgs;
+    args[1] = "--datadir=/nowhere";
+    db::TDbServer::StartEmbedded(args, kGroups);
+    EXPECT_TRUE(errors.empty());   // nothing is raised until a connection is asked for
+    EXPECT_EQ(connect(), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].SUBSYSTEM, "MYSQL");
+    EXPECT_NE(errors[0].SUBCODE, 0);
+    ASSERT_GE(errors[0].DESCRIPTION.size(), 2u);
+    EXPECT_EQ(errors[0].DESCRIPTION.back(), ' ');
+}
+
+// The console is a pipe while a case watches what reaches it.
+class DbkitConsole : public Dbkit {
+protected:
+    void SetUp() override
+    {
+        Dbkit::SetUp();
+        ASSERT_EQ(pipe(pipeFds), 0);
+        saved = dup(STDERR_FILENO);
+        ASSERT_GE(saved, 0);
+        std::fflush(stderr);
+        ASSERT_GE(dup2(pipeFds[1], STDERR_FILENO), 0);
+        close(pipeFds[1]);
+        fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+        console = stderr;
+    }
+    void TearDown() override
+    {
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        close(pipeFds[0]);
+        Dbkit::TearDown();
+    }
+    // Waits until the server's start has the standard error stream.
+    bool startHasTheStream()
+    {
+        for (int i = 0; i < 40000 && stderr == console; ++i) usleep(25);
+        return stderr != console;
+    }
+    std::string reachedConsole()
+    {
+        std::string got;
+        char buf[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+        return got;
+    }
+    int pipeFds[2] = {-1, -1};
+    int saved = -1;
+    FILE* console = nullptr;
+};
+
+TEST_F(DbkitConsole, WhatOtherThreadsWriteWhileTheServerStartsReachesTheConsoleAtOnce)
+{
+    db::TDbServer::StartEmbedded(kArgs, kGroups);
+    ASSERT_TRUE(startHasTheStream());
+    const std::string line = "a line from another thread\n";
+    std::fputs(line.c_str(), stderr);
+    EXPECT_EQ(reachedConsole(), line);   // there when the write returns, not when the start is over
+    auto connection = connect();
+    EXPECT_NE(connection, nullptr);
+    EXPECT_EQ(stderr, console);   // the stream is given back
+}
+
+TEST_F(DbkitConsole, TheFailuresMessageIsTheServersOwn)
+{
+    std::vector<std::string> args = kArgs;
+    args[2] = "--language=/tarvelon/nada/spanish/";   // no message file: the server does not start
+    db::TDbServer::StartEmbedded(args, kGroups);
+    ASSERT_TRUE(startHasTheStream());
+    std::fputs("Got ERROR: \"not the server\" errno: 77\n", stderr);
+    EXPECT_EQ(connect(), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].SUBCODE, 77);
+    EXPECT_EQ(errors[0].DESCRIPTION.find("not the server"), std::string::npos) << errors[0].DESCRIPTION;
+    // Both reached the console: the other thread's line and the server's.
+    const std::string console = reachedConsole();
+    EXPECT_NE(console.find("not the server"), std::string::npos);
+    EXPECT_NE(console.find("Got ERROR: \"" + errors[0].DESCRIPTION.substr(0, errors[0].DESCRIPTION.size() - 1)),
+              std::string::npos)
+        << console;
+}
+
 TEST_F(Dbkit, AMissingDatabaseFailsWithTheServersError)
 {
     EXPECT_EQ(connect("nodb"), nullptr);
@@ -457,7 +598,8 @@ TEST_F(Dbkit, AStatementWithoutRowsThroughQueryGivesAnEmptyResult)
 // A server that cannot start: each case in its own process.
 struct StartFailure {
     const char* name;
-    std::string arg;   // replaces the argument with the same option name
+    std::string arg;     // replaces the argument with the same option name
+    const char* words;   // in the server's own message on its console
 };
 
 void PrintTo(const StartFailure& f, std::ostream* out) { *out << f.arg; }
@@ -476,6 +618,7 @@ TEST_P(DbkitStartFailure, FailsCleanlyAndStaysFailed)
     EXPECT_NE(errors[0].SUBCODE, 0);
     ASSERT_GE(errors[0].DESCRIPTION.size(), 2u);
     EXPECT_EQ(errors[0].DESCRIPTION.back(), ' ');
+    EXPECT_NE(errors[0].DESCRIPTION.find(GetParam().words), std::string::npos) << errors[0].DESCRIPTION;
     // The server is started only once per process: a second try fails the same way.
     EXPECT_EQ(connect(), nullptr);
     ASSERT_EQ(errors.size(), 2u);
@@ -484,6 +627,9 @@ TEST_P(DbkitStartFailure, FailsCleanlyAndStaysFailed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DbkitStartFailure,
-                         ::testing::Values(StartFailure{"MissingDataFolder", "--datadir=/nowhere"},
-                                           StartFailure{"MissingMessageFolder", "--language=/tarvelon/nada/spanish/"}),
+                         ::testing::Values(
+                             // The server's own logs lie elsewhere: it starts, and the database is not there.
+                             StartFailure{"MissingDataFolder", "--datadir=/nowhere", "'empresas'"},
+                                           StartFailure{"MissingMessageFolder", "--language=/tarvelon/nada/spanish/",
+                                                        "messagefile"}),
                          [](const auto& info) { return std::string(info.param.name); });
