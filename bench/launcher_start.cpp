@@ -1,11 +1,15 @@
 // The launcher's start-up as a user sees it, ending as soon as the main
 // window is shown: the process runs exactly what the launcher runs, and its
-// show hook closes the desktop the moment it appears.
+// show hook ends the process the moment the desktop appears (closing it would
+// run the weekday backup, which is not part of the start).
 #include "launcher/errores.h"
 #include "launcher/menu.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -13,13 +17,12 @@ int main(int argc, char** argv)
     MENU_ADELANTAR();   // the server starts while the GUI kit and MAIN set up their windows
     gui::init(argc, argv);
     ERRORSYS();
-    bool shown = false;
-    gui::setShowHook([&](gui::Shown& s) {
+    gui::setShowHook([](gui::Shown& s) {
         if (s.kind == gui::Shown::Window) {
-            shown = true;
-            s.close();
+            std::fflush(nullptr);
+            std::_Exit(0);
         }
     });
     MAIN();
-    rt::quit(shown ? 0 : 1);
+    rt::quit(1);   // the desktop never came up
 }
