@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    os::takeMailSecret();   // before anything can start a program
     os::init();
     gui::init(argc, argv);
     ERRORSYS();
