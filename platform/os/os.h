@@ -132,7 +132,20 @@ struct Mail {
     std::string from, to, subject, html;
 };
 // What carries a mail: the real one is SMTP over TLS through libcurl with the
-// system's own sender account (settings); tests install a fake.
+// system's own sender account; tests install a fake.
+//
+// The real transport connects to smtps://$TARVELON_SMTP_SERVER:465 (the
+// setting may carry ":port"), TLS from the first byte with the certificate
+// and the host name checked (system store, or $TARVELON_CA_FILE), and logs in
+// as $TARVELON_SMTP_ACCOUNT with the sender password: the first line of the
+// file named by $TARVELON_SMTP_PASSWORD_FILE (refused when its group or others
+// may read it), else the one takeMailSecret() took from the environment. The
+// connection, and every answer of the server, gets $TARVELON_MAIL_TIMEOUT
+// seconds (default 60). None of these has a default: a missing one fails the
+// attempt. The recipient is used without surrounding blanks; one with a line
+// break, a comma, no "@" or any other character that is not part of one plain
+// address fails the attempt before any connection. The mail goes out as
+// quoted-printable text/html in windows-1252, without a read receipt.
 class MailTransport {
 public:
     virtual ~MailTransport() = default;
@@ -143,8 +156,12 @@ public:
 std::shared_ptr<MailTransport> setMailTransport(std::shared_ptr<MailTransport> transport);
 // Sends through the current transport.
 bool sendMail(const Mail& mail, std::string* error = nullptr);
-// The sender address setting (the mail's "From"); "" when not configured.
+// The sender address, $TARVELON_MAIL_FROM (the mail's "From"); "" when not configured.
 std::string mailSender();
+// Takes the sender password out of the environment ($TARVELON_SMTP_PASSWORD):
+// from then on the mail module alone holds it, and no program started later
+// inherits it. The launcher calls it first thing at start.
+void takeMailSecret();
 
 // ---- sound --------------------------------------------------------------------
 void beep();
