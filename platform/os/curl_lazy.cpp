@@ -3,7 +3,7 @@
 // The library and the two dozen libraries it brings (TLS, Kerberos, LDAP,
 // SSH, HTTP/2, IDN, ...) would otherwise be mapped and bound at every start
 // of every program, though most runs download nothing. These definitions
-// stand in for the few libcurl functions the downloads call; the first call
+// stand in for the few libcurl functions the downloads and the mail call; the first call
 // opens the library and each one passes its arguments on to the library's own
 // function. Any other libcurl function the programs call still comes from the
 // library linked as usual (the linker then keeps it among the start-up
@@ -28,6 +28,8 @@ struct Curl {
     CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
     void (*easyCleanup)(CURL*) = nullptr;
     const char* (*easyStrerror)(CURLcode) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+    void (*slistFreeAll)(curl_slist*) = nullptr;
     bool loaded = false;
 };
 
@@ -50,8 +52,10 @@ const Curl& curl()
         bind(library, "curl_easy_getinfo", c.easyGetinfo);
         bind(library, "curl_easy_cleanup", c.easyCleanup);
         bind(library, "curl_easy_strerror", c.easyStrerror);
+        bind(library, "curl_slist_append", c.slistAppend);
+        bind(library, "curl_slist_free_all", c.slistFreeAll);
         c.loaded = c.globalInit && c.easyInit && c.easySetopt && c.easyPerform && c.easyGetinfo && c.easyCleanup &&
-                   c.easyStrerror;
+                   c.easyStrerror && c.slistAppend && c.slistFreeAll;
         return c;
     }();
     return c;
@@ -116,6 +120,17 @@ void curl_easy_cleanup(CURL* handle)
 const char* curl_easy_strerror(CURLcode code)
 {
     return curl().loaded ? curl().easyStrerror(code) : "Failed initialization (libcurl could not be loaded)";
+}
+
+// The mail's lists of recipients.
+curl_slist* curl_slist_append(curl_slist* list, const char* text)
+{
+    return curl().loaded ? curl().slistAppend(list, text) : nullptr;
+}
+
+void curl_slist_free_all(curl_slist* list)
+{
+    if (curl().loaded && list) curl().slistFreeAll(list);
 }
 
 }  // extern "C"
