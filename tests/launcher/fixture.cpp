@@ -99,3 +99,10 @@ std::string Drive::read(const fs::path& p) const
 }
 
 }  // namespace testing_drive
+
+// The system's font configuration library keeps its caches until the process
+// ends; a sanitizer build does not count them as the tests' leaks. Every test
+// of the launcher's screens links this file.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
