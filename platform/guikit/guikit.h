@@ -325,6 +325,39 @@ public:
 };
 using ButtonP = std::shared_ptr<TButton>;
 
+// A browse: a list of rows in columns, each cell's text given by the
+// screen's column action, evaluated for the row being shown (nAt()). It holds
+// no item per row: it asks for what it shows.
+class TBrowse : public TControl {
+public:
+    struct Column {
+        std::string header;
+        int width = 0;                        // pixels
+    };
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        FontP font;
+        std::vector<Column> columns;
+        bool editable = false;
+    };
+    // cell(column) gives the text of that column (1-based) in the row nAt().
+    static std::shared_ptr<TBrowse> New(const std::shared_ptr<TDialog>& dialog, const Options& o,
+                                        std::function<std::string(int column)> cell, int rows);
+    std::string className() const override { return "TBROWSE"; }
+    void SetRows(int rows);               // new rows: the list is read again, on its first row
+    int rows() const;
+    int nAt() const;                      // the row being shown, else the selected one (1-based; 0 with no row)
+    void GoTop();
+    void Select(int row);                 // as a click on the row
+    std::string cellText(int row, int column) const;   // what the list shows there
+    std::vector<std::string> headers() const;
+    // Every key pressed in the list, before it has its usual effect there.
+    std::function<void(int key)> keyDown;
+
+    struct Model;
+};
+using BrowseP = std::shared_ptr<TBrowse>;
+
 // A frame drawn around a group of controls, with an optional label.
 class TGroup : public TControl {
 public:

@@ -1044,3 +1044,51 @@ TEST_F(GuiKit, NegativeFontHeightsArePixelsAndSaysWithoutASizeFitTheirText)
     // The raster face's smallest size stands for smaller requests.
     EXPECT_EQ(sized("MS Sans Serif", -8)->h(), sized("MS Sans Serif", -11)->h());
 }
+
+TEST_F(GuiKit, ABrowseShowsWhatItsColumnActionGivesForEachRowAndPassesKeysFirst)
+{
+    std::vector<std::pair<std::string, std::string>> rows = {{"0001", "UNA"}, {"0002", "DOS"}, {"0003", "TRES"}};
+    auto dlg = TDialog::New(pixelBox(0, 0, 550, 890));
+    TBrowse::Options o;
+    o.row = 5;
+    o.col = 5;
+    o.w = 340;
+    o.h = 265;
+    o.columns = {{"N\xFAmero", 58}, {"Nombre", 100}};
+    std::shared_ptr<TBrowse> browse;
+    browse = TBrowse::New(
+        dlg, o,
+        [&](int column) {
+            const auto& r = rows[std::size_t(browse->nAt() - 1)];
+            return column == 1 ? r.first : r.second;
+        },
+        int(rows.size()));
+    std::vector<std::string> keys;
+    browse->keyDown = [&](int k) { keys.push_back(std::to_string(k) + "@" + std::to_string(browse->nAt())); };
+    EXPECT_EQ(browse->headers(), (std::vector<std::string>{"N\xFAmero", "Nombre"}));
+    EXPECT_EQ(browse->cellText(2, 2), "DOS");
+    EXPECT_EQ(browse->cellText(3, 1), "0003");
+    EXPECT_EQ(browse->nAt(), 1) << "on its first row";
+    EXPECT_EQ(browse->x(), 10);
+    EXPECT_EQ(browse->w(), 680);
+    Hook hook([&](Shown& s) {
+        browse->SetFocus();
+        s.key(K_DOWN);      // the key reaches the handler first, then moves the list
+        s.key(K_ENTER);
+        browse->Select(3);
+        s.key(K_ENTER);
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(keys, (std::vector<std::string>{std::to_string(K_DOWN) + "@1", "13@2", "13@3"}));
+    // New rows: read again, on the first row.
+    rows = {{"0009", "NUEVA"}};
+    browse->SetRows(1);
+    EXPECT_EQ(browse->rows(), 1);
+    EXPECT_EQ(browse->nAt(), 1);
+    EXPECT_EQ(browse->cellText(1, 2), "NUEVA");
+    rows.clear();
+    browse->SetRows(0);
+    EXPECT_EQ(browse->nAt(), 0);
+    EXPECT_EQ(browse->cellText(1, 1), "");
+}
