@@ -53,14 +53,15 @@ namespace {
 class BrowseView : public QTableView {
 public:
     using QTableView::QTableView;
-    TBrowse* owner = nullptr;
+    std::weak_ptr<TBrowse> owner;   // the view may outlive its browse until it is deleted
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         const int k = kitKeyOf(*e);
-        if (k != 0 && owner && owner->keyDown) {
-            auto fn = owner->keyDown;
+        auto browse = owner.lock();
+        if (k != 0 && browse && browse->keyDown) {
+            auto fn = browse->keyDown;
             QPointer<BrowseView> self = this;
             guarded([&] { fn(k); });
             if (!self) return;
@@ -79,7 +80,7 @@ std::shared_ptr<TBrowse> TBrowse::New(const std::shared_ptr<TDialog>& dialog, co
     ensureApp();
     auto browse = std::make_shared<TBrowse>();
     auto* v = new BrowseView(dialogParent(dialog, browse));
-    v->owner = browse.get();
+    v->owner = browse;
     auto* model = new Model;
     model->setParent(v);
     model->columns = o.columns;

@@ -330,6 +330,12 @@ void TDialog::Activate(bool centred, bool modal)
     w->show();
     w->raise();
     w->activateWindow();
+    // The shown dialog is the active window at once (the window system's
+    // answer may come later, or never on the headless platforms), so that its
+    // controls get their focus reports from the first key on.
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    QApplication::setActiveWindow(w);
+#endif
     if (!impl->keys && w->windowHandle()) {
         impl->keys = new DialogKeys(impl.get(), w);
         w->windowHandle()->installEventFilter(impl->keys);
@@ -420,6 +426,32 @@ void TDialog::DefControl(ControlP control, std::function<void()> initiate)
 }
 
 namespace detail {
+
+TDialog::Options dialogOptions(const TDialog& dialog) { return dialog.impl->options; }
+
+std::shared_ptr<TDialog> pageDialog(QWidget* page, const TDialog::Options& options)
+{
+    auto dlg = std::make_shared<TDialog>();
+    dlg->impl = std::make_unique<TDialog::Impl>();
+    TDialog::Impl* d = dlg->impl.get();
+    d->self = dlg.get();
+    d->weak = dlg;
+    d->options = options;
+    d->w = page->width();
+    d->h = page->height();
+    auto* w = new DialogWidget(d, page, Qt::Widget);
+    w->setGeometry(0, 0, page->width(), page->height());
+    d->widget = w;
+    d->closed = false;
+    d->started = true;   // a page is there as soon as its folder is
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, qcolor(options.back));
+    pal.setColor(QPalette::WindowText, qcolor(options.fore));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    w->show();
+    return dlg;
+}
 
 QWidget* dialogParent(const std::shared_ptr<TDialog>& dialog, const ControlP& control)
 {
@@ -529,19 +561,38 @@ class GetEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     std::size_t width = 0;   // the edited variable's width; 0 for no limit
-    TGet* owner = nullptr;
+    std::weak_ptr<TGet> owner;   // the widget may outlive its get until it is deleted
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         const int k = kitKeyOf(*e);
-        if (k != 0 && owner && owner->keyDown) {
-            auto fn = owner->keyDown;
+        auto get = owner.lock();
+        if (k != 0 && get && get->keyDown) {
+            auto fn = get->keyDown;
             QPointer<GetEdit> self = this;
             guarded([&] { fn(k); });
             if (!self) return;
         }
         QLineEdit::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        auto get = owner.lock();
+        if (get && get->gotFocus) {
+            auto fn = get->gotFocus;
+            guarded([&] { fn(); });
+        }
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        auto get = owner.lock();
+        if (get && get->lostFocus) {
+            auto fn = get->lostFocus;
+            guarded([&] { fn(); });
+        }
     }
 };
 
@@ -554,7 +605,7 @@ std::shared_ptr<TGet> TGet::New(const std::shared_ptr<TDialog>& dialog, std::str
     ensureApp();
     auto get = std::make_shared<TGet>();
     auto* e = new GetEdit(dialogParent(dialog, get));
-    e->owner = get.get();
+    e->owner = get;
     e->width = initial.size();
     // The value is edited without its trailing blanks and given back padded.
     while (!initial.empty() && initial.back() == ' ') initial.pop_back();
@@ -568,6 +619,16 @@ std::shared_ptr<TGet> TGet::New(const std::shared_ptr<TDialog>& dialog, std::str
             e->setCursorPosition(pos);
         });
     }
+    const bool digits = !o.picture.empty() && o.picture.find_first_not_of('#') == std::string::npos;
+    if (digits) {
+        // A number of so many digits, shown right-aligned.
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+        e->setMaxLength(int(o.picture.size()));
+        e->width = 0;
+        e->setText(e->text().trimmed());
+        e->setAlignment(Qt::AlignRight);
+    }
+    if (o.readOnly) e->setReadOnly(true);
     const bool number = !o.picture.empty() && o.picture.find_first_not_of('9') == std::string::npos;
     if (number) {
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));

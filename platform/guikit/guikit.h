@@ -248,8 +248,9 @@ public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
         FontP font;
-        std::string picture;                  // "@!" upper case; "99999" digits only (a number)
+        std::string picture;                  // "@!" upper case; "99999" digits only; "####" digits, right-aligned
         bool password = false;                // masked
+        bool readOnly = false;
         bool centred = false;
         bool coloured = false;                // fore and back below instead of the system's colours
         RGB fore = 0, back = 0xFFFFFF;
@@ -264,6 +265,8 @@ public:
     std::string selectedText() const;
     // Every key pressed in the get, before it has its effect there.
     std::function<void(int key)> keyDown;
+    // When the get takes the keyboard's focus and when it loses it (real focus changes).
+    std::function<void()> gotFocus, lostFocus;
 };
 using GetP = std::shared_ptr<TGet>;
 
@@ -357,6 +360,42 @@ public:
     struct Model;
 };
 using BrowseP = std::shared_ptr<TBrowse>;
+
+// A folder of tabbed pages; each page is a dialog of its own for the
+// controls placed on it (positions inside the page).
+class TFolder : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        FontP font;
+    };
+    static std::shared_ptr<TFolder> New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& prompts,
+                                        const Options& o);
+    std::string className() const override { return "TFOLDER"; }
+    std::vector<std::shared_ptr<TDialog>> aDialogs;   // the pages, in order
+    void SetOption(int page);             // shows a page (1-based)
+    int nOption() const;                  // the page shown
+    std::vector<std::string> prompts() const;
+};
+
+// A drop-down list; its value is the 1-based position of the entry chosen
+// (0: none, also for a position outside the entries).
+class TComboBox : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        FontP font;
+    };
+    static std::shared_ptr<TComboBox> New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& items,
+                                          int position, const Options& o);
+    std::string className() const override { return "TCOMBOBOX"; }
+    int position() const;
+    void Select(int position);            // as a user's choice
+    std::vector<std::string> items() const;
+    std::string text() const;             // the entry shown ("" for none)
+    std::function<void()> change;         // after the user chose another entry
+    std::function<void(int key)> keyDown;
+};
 
 // A frame drawn around a group of controls, with an optional label.
 class TGroup : public TControl {
@@ -462,7 +501,7 @@ public:
 using DialogP = std::shared_ptr<TDialog>;
 
 // Keys as the kit reports them.
-enum Key { K_ENTER = 13, K_ESC = 27, K_F2 = -1, K_UP = 5, K_DOWN = 24, K_LEFT = 19, K_RIGHT = 4, K_HOME = 1, K_END = 6 };
+enum Key { K_ENTER = 13, K_ESC = 27, K_TAB = 9, K_F2 = -1, K_UP = 5, K_DOWN = 24, K_LEFT = 19, K_RIGHT = 4, K_HOME = 1, K_END = 6 };
 // Added to a letter: the letter typed with Alt held ("K_ALT | 'S'"); a dialog's
 // key handler gets Alt+letter as K_ALT plus the upper-case letter, unless the
 // letter is the accelerator of one of its enabled buttons, which it presses.
@@ -476,6 +515,17 @@ bool MsgYesNo(const std::string& text, const std::string& title = "Please, selec
 // A wait box: shows the text under the title and runs the action inside it;
 // closes when the action returns.
 void MsgRun(const std::string& text, const std::string& title, const std::function<void()>& action);
+
+// ---- file choosers ----------------------------------------------------------------
+// Asks for a file to open: mask ("Certificados (*.cer)|*.cer"), title, start
+// folder (host path). "" when the user chose none. Tests install a fake.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    virtual std::string open(const std::string& mask, const std::string& title, const std::string& folder) = 0;
+};
+std::shared_ptr<FileChooser> setFileChooser(std::shared_ptr<FileChooser> chooser);   // nullptr: the kit's own
+std::string cGetFile(const std::string& mask, const std::string& title, const std::string& folder = "");
 
 // ---- the kit's helpers -------------------------------------------------------------
 // The keyed scrambler: Encrypt turns a text into bytes that only Decrypt with

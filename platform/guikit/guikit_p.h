@@ -108,6 +108,11 @@ QImage grabWidget(QWidget* w);
 // its left edge).
 QPoint centredOnScreen(const QRect& area, const QSize& size);
 
+// The options a dialog was made with.
+TDialog::Options dialogOptions(const TDialog& dialog);
+// A dialog standing for a page of a folder: its controls are placed on the page.
+std::shared_ptr<TDialog> pageDialog(QWidget* page, const TDialog::Options& options);
+
 // Control units (two pixels) to a pixel rectangle.
 QRect unitRect(int row, int col, int w, int h);
 

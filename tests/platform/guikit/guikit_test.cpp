@@ -1092,3 +1092,74 @@ TEST_F(GuiKit, ABrowseShowsWhatItsColumnActionGivesForEachRowAndPassesKeysFirst)
     EXPECT_EQ(browse->nAt(), 0);
     EXPECT_EQ(browse->cellText(1, 1), "");
 }
+
+TEST_F(GuiKit, FoldersListsDigitGetsFocusReportsAndTheFileChooser)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 400, 600));
+    TFolder::Options fo;
+    fo.row = 5;
+    fo.col = 5;
+    fo.w = 280;
+    fo.h = 180;
+    auto folder = TFolder::New(dlg, {"&Datos", "&Fiscales"}, fo);
+    ASSERT_EQ(folder->aDialogs.size(), 2u);
+    TGet::Options g;
+    g.row = 5;
+    g.col = 5;
+    g.w = 40;
+    g.h = 10;
+    g.picture = "####";
+    auto number = TGet::New(folder->aDialogs[0], "7", g);
+    g.picture.clear();
+    g.row = 20;
+    auto name = TGet::New(folder->aDialogs[0], std::string(10, ' '), g);
+    g.row = 35;
+    g.readOnly = true;
+    auto fixed = TGet::New(folder->aDialogs[0], "FIJO", g);
+    std::vector<std::string> focus;
+    number->gotFocus = [&] { focus.push_back("in:number"); };
+    number->lostFocus = [&] { focus.push_back("out:number"); };
+    name->gotFocus = [&] { focus.push_back("in:name"); };
+    TComboBox::Options co;
+    co.row = 5;
+    co.col = 5;
+    co.w = 100;
+    co.h = 60;
+    auto risk = TComboBox::New(folder->aDialogs[1], {"Clase I", "Clase II", "Clase III"}, 9, co);
+    int changes = 0;
+    risk->change = [&] { ++changes; };
+    EXPECT_EQ(risk->position(), 0) << "a position outside the entries shows none";
+    EXPECT_EQ(risk->text(), "");
+    Hook hook([&](Shown& s) {
+        number->SetFocus();
+        s.key('1');
+        s.key(K_TAB);   // real focus changes: out of the number, into the name
+        folder->SetOption(2);
+        risk->Select(2);
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(number->text(), "71") << "digits only, typed at the end";
+    EXPECT_EQ(number->value(), 71);
+    EXPECT_EQ(fixed->text(), "FIJO");
+    EXPECT_EQ(focus, (std::vector<std::string>{"in:number", "out:number", "in:name"}));
+    EXPECT_EQ(folder->nOption(), 2);
+    EXPECT_EQ(folder->prompts(), (std::vector<std::string>{"&Datos", "&Fiscales"}));
+    EXPECT_EQ(risk->position(), 2);
+    EXPECT_EQ(risk->text(), "Clase II");
+    EXPECT_EQ(changes, 1);
+
+    struct Fake : FileChooser {
+        std::string asked;
+        std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
+        {
+            asked = mask + "|" + title + "|" + folder;
+            return "/tmp/elegido.cer";
+        }
+    };
+    auto fake = std::make_shared<Fake>();
+    auto old = setFileChooser(fake);
+    EXPECT_EQ(cGetFile("Certificados (*.cer)|*.cer", "Seleccione", "/tmp"), "/tmp/elegido.cer");
+    EXPECT_EQ(fake->asked, "Certificados (*.cer)|*.cer|Seleccione|/tmp");
+    setFileChooser(old);
+}

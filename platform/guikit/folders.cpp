@@ -1,0 +1,170 @@
+// Folders of tabbed pages, drop-down lists and the file chooser.
+#include "platform/guikit/guikit_p.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTabWidget>
+
+namespace gui {
+
+using namespace detail;
+
+// ---- folders ---------------------------------------------------------------------
+
+namespace {
+QTabWidget* tabsOf(const TFolder& f) { return dynamic_cast<QTabWidget*>(widgetOf(f)); }
+}  // namespace
+
+std::shared_ptr<TFolder> TFolder::New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& prompts,
+                                      const Options& o)
+{
+    ensureApp();
+    auto folder = std::make_shared<TFolder>();
+    auto* tabs = new QTabWidget(dialogParent(dialog, folder));
+    tabs->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    if (o.font) tabs->tabBar()->setFont(qfont(*o.font));
+    const TDialog::Options page = dialog ? dialogOptions(*dialog) : TDialog::Options{};
+    for (const auto& prompt : prompts) {
+        auto* w = new QWidget;
+        tabs->addTab(w, toQ(prompt));
+    }
+    attachControl(*folder, tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget* w = tabs->widget(i);
+        w->resize(tabs->width() - 4, tabs->height() - tabs->tabBar()->sizeHint().height() - 4);
+        folder->aDialogs.push_back(pageDialog(w, page));
+    }
+    return folder;
+}
+
+void TFolder::SetOption(int page)
+{
+    if (auto* t = tabsOf(*this); t && page >= 1 && page <= t->count()) t->setCurrentIndex(page - 1);
+}
+
+int TFolder::nOption() const { return tabsOf(*this) ? tabsOf(*this)->currentIndex() + 1 : 0; }
+
+std::vector<std::string> TFolder::prompts() const
+{
+    std::vector<std::string> out;
+    if (auto* t = tabsOf(*this))
+        for (int i = 0; i < t->count(); ++i) out.push_back(fromQ(t->tabText(i)));
+    return out;
+}
+
+// ---- drop-down lists ----------------------------------------------------------------
+
+namespace {
+
+class ComboWidget : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::weak_ptr<TComboBox> owner;   // the widget may outlive its list until it is deleted
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const int k = kitKeyOf(*e);
+        auto combo = owner.lock();
+        if (k != 0 && combo && combo->keyDown) {
+            auto fn = combo->keyDown;
+            QPointer<ComboWidget> self = this;
+            guarded([&] { fn(k); });
+            if (!self) return;
+        }
+        QComboBox::keyPressEvent(e);
+    }
+};
+
+ComboWidget* comboOf(const TComboBox& c) { return dynamic_cast<ComboWidget*>(widgetOf(c)); }
+
+}  // namespace
+
+std::shared_ptr<TComboBox> TComboBox::New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& items,
+                                          int position, const Options& o)
+{
+    ensureApp();
+    auto combo = std::make_shared<TComboBox>();
+    auto* c = new ComboWidget(dialogParent(dialog, combo));
+    c->owner = combo;
+    for (const auto& item : items) c->addItem(toQ(item));
+    // A position outside the entries shows none.
+    c->setCurrentIndex(position >= 1 && position <= int(items.size()) ? position - 1 : -1);
+    c->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [c](int) {
+        auto combo = c->owner.lock();
+        if (combo && combo->change) {
+            auto fn = combo->change;
+            guarded([&] { fn(); });
+        }
+    });
+    attachControl(*combo, c, o.font);
+    return combo;
+}
+
+int TComboBox::position() const { return comboOf(*this) ? comboOf(*this)->currentIndex() + 1 : 0; }
+
+void TComboBox::Select(int position)
+{
+    auto* c = comboOf(*this);
+    if (!c || position < 1 || position > c->count()) return;
+    c->setCurrentIndex(position - 1);
+    emit c->activated(position - 1);
+}
+
+std::vector<std::string> TComboBox::items() const
+{
+    std::vector<std::string> out;
+    if (auto* c = comboOf(*this))
+        for (int i = 0; i < c->count(); ++i) out.push_back(fromQ(c->itemText(i)));
+    return out;
+}
+
+std::string TComboBox::text() const
+{
+    auto* c = comboOf(*this);
+    return c && c->currentIndex() >= 0 ? fromQ(c->currentText()) : "";
+}
+
+// ---- the file chooser ------------------------------------------------------------------
+
+namespace {
+
+// The kit's own: the desktop's file dialog. The mask's pairs "text|pattern"
+// become Qt's filters "text (pattern)".
+class DesktopChooser : public FileChooser {
+public:
+    std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
+    {
+        ensureApp();
+        QStringList filters;
+        const QStringList parts = toQ(mask).split('|');
+        for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+        const QString chosen = QFileDialog::getOpenFileName(nullptr, toQ(title), pathQ(folder), filters.join(";;"));
+        return chosen.isEmpty() ? std::string() : chosen.toStdString();
+    }
+};
+
+std::shared_ptr<FileChooser>& chooser()
+{
+    static std::shared_ptr<FileChooser> c = std::make_shared<DesktopChooser>();
+    return c;
+}
+
+}  // namespace
+
+std::shared_ptr<FileChooser> setFileChooser(std::shared_ptr<FileChooser> c)
+{
+    auto previous = chooser();
+    chooser() = c ? std::move(c) : std::make_shared<DesktopChooser>();
+    return previous;
+}
+
+std::string cGetFile(const std::string& mask, const std::string& title, const std::string& folder)
+{
+    return chooser()->open(mask, title, folder);
+}
+
+}  // namespace gui
