@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "admin/captadmi.h"
+#include "admin/captempr.h"
 #include "launcher/actualizar.h"
 #include "launcher/copisegu.h"
 #include "launcher/reinmenu.h"
@@ -106,7 +107,7 @@ gui::MenuP BUILDMENU()
     auto bar = gui::TMenu::New();
 
     auto capturas = gui::TMenu::New();
-    capturas->Add("&Empresas", nullptr);
+    capturas->Add("&Empresas", [] { CAPTEMPR(OWTARVE()); });
     capturas->Add("&Administrador", [] { CAPTADMI(); });
     bar->AddSub("&Capturas", capturas);
 

@@ -1,0 +1,229 @@
+#include "admin/captempr.h"
+
+#include "admin/acceadmi.h"
+#include "admin/captemp1.h"
+#include "admin/mrepempr.h"
+#include "launcher/helpers/textos.h"
+#include "launcher/helpers/utileria.h"
+#include "platform/dbkit/dbkit.h"
+#include "platform/guikit/guikit.h"
+#include "platform/os/os.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+
+namespace {
+
+const rt::Array* rowsOf()
+{
+    const rt::Value* v = rt::findVar("EMPR_AREGI");
+    return v && v->isArray() ? v->array().get() : nullptr;
+}
+
+gui::BrowseP browse()
+{
+    const rt::Value* v = rt::findVar("EMPR_OBRW");
+    return v ? v->as<gui::TBrowse>() : nullptr;
+}
+
+gui::DialogP screenDialog()
+{
+    const rt::Value* v = rt::findVar("EMPR_OCAPT");
+    return v ? v->as<gui::TDialog>() : nullptr;
+}
+
+// The pair at the list's current row; nullptr when there is none.
+const rt::Value* currentPair()
+{
+    const rt::Array* rows = rowsOf();
+    auto b = browse();
+    if (!rows || !b) return nullptr;
+    const int at = b->nAt();
+    if (at < 1 || at > static_cast<int>(rows->size())) return nullptr;
+    const rt::Value& pair = (*rows)[at - 1];
+    return pair.isArray() && pair.len() >= 2 ? &pair : nullptr;
+}
+
+void addPair(rt::Array& rows, const rt::Value& number, const rt::Value& name)
+{
+    rows.push_back(rt::Value::array(rt::Array{number, name}));
+}
+
+// The table's rows into EMPR_AREGI, the placeholder only when asked for.
+void readRows(const std::string& statement, bool placeholder)
+{
+    auto server = MENU_OSERVER();
+    UTILERIA_ACTUALIZAR_DB(server);
+    rt::Array rows;
+    auto q = server->Query(statement);
+    if (q) {
+        if (placeholder && q->LastRec() == 0) addPair(rows, rt::Value("DEMO"), rt::Value("Empresa demo"));
+        for (long r = 1; r <= q->LastRec(); ++r) {
+            q->GetRow(r);
+            addPair(rows, q->FieldGet("NUMERO"), q->FieldGet("NOMBRE"));
+        }
+        q->End();
+    }
+    rt::setPublic("EMPR_AREGI", rt::Value::array(std::move(rows)));
+}
+
+void openForm(const std::string& mode, const gui::DialogP& owner)
+{
+    if (mode == "CAMBIOS" && !EMPR_HAYEMPRESA()) return;
+    CAPTEMP1(mode, owner);
+}
+
+}  // namespace
+
+bool EMPR_HAYEMPRESA()
+{
+    const rt::Value* pair = currentPair();
+    return pair && pair->at(1).text() != "DEMO";
+}
+
+void EMPR_LEER()
+{
+    ROUTINE();
+    readRows("SELECT NUMERO,NOMBRE FROM empresas ORDER BY NUMERO", false);
+}
+
+bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
+{
+    ROUTINE();
+    // 1. The login when an administrator exists.
+    UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
+    if (ACCEADMI_LEER(false) && !ACCEADMI()) return false;
+
+    // 2.
+    rt::setPublic("EMPR_AREGI", rt::Value::array(0));
+    rt::setPublic("EMPR_OCAPT");
+    rt::setPublic("EMPR_OBRW");
+    rt::setPublic("EMPR_ORDEN", rt::Value(1));
+    rt::setPublic("EMPR_OBTN1");
+    rt::setPublic("EMPR_OBTN2");
+
+    // 3. The rows in number order; the placeholder stands for an empty table.
+    DIRSIS("TARVELON");
+    readRows("SELECT * FROM empresas ORDER BY NUMERO", true);
+
+    // 4. Fonts.
+    auto font = gui::TFont::New("Lucida Console", 0, -13, true);
+    rt::setPublic("EMPR_OFONT", rt::Value::object(font));
+    auto buttonFont = gui::TFont::New("Arial Black", 0, -13, true);
+    rt::setPublic("BTN_OFONT", rt::Value::object(buttonFont));
+
+    // 5. The dialog.
+    gui::TDialog::Options o;
+    o.title = "Captura de empresas";
+    o.pixels = true;
+    o.bottom = 550;
+    o.right = 890;
+    o.fore = 0;
+    o.back = 16777215;
+    o.owner = owner;
+    o.font = font;
+    auto dlg = gui::TDialog::New(o);
+    rt::setPublic("EMPR_OCAPT", rt::Value::object(dlg));
+
+    // 6. The list.
+    gui::TBrowse::Options bo;
+    bo.row = 5;
+    bo.col = 5;
+    bo.w = 340;
+    bo.h = 265;
+    bo.font = font;
+    bo.columns = {{rt::W("Número"), 58}, {"Nombre", 100}};
+    bo.editable = false;
+    const rt::Array* rows = rowsOf();
+    auto list = gui::TBrowse::New(dlg, bo, [](int column) { return EMPLEE(column); },
+                                  rows ? static_cast<int>(rows->size()) : 0);
+    list->keyDown = [](int key) { EMPRKEYS(key); };
+    rt::setPublic("EMPR_OBRW", rt::Value::object(list));
+
+    // 7. The buttons.
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    struct Button { int row; const char* caption; const char* style; std::function<void()> action; };
+    const Button buttons[] = {
+        {5, "&Agregar", "AMBAR", [weak] { openForm("ALTAS", weak.lock()); }},
+        {23, "&Modificar", "AMBAR", [weak] { openForm("CAMBIOS", weak.lock()); }},
+        {41, "&Eliminar", "ROJO", [] { EMPRELIM(); }},
+        {59, "&Generar reporte", "VERDE", [] { MREPEMPR(); }},
+        {77, "&Salir", "SALIR", [weak] { if (auto d = weak.lock()) d->End(); }},
+    };
+    gui::TRBtn::Options b;
+    b.col = 350;
+    b.w = 89;
+    b.h = 13;
+    b.radius = 20;
+    b.centred = true;
+    b.font = buttonFont;
+    for (const Button& button : buttons) {
+        b.row = button.row;
+        BOTON_CONFIG(gui::TRBtn::New(dlg, button.caption, button.action, b), button.style, true);
+    }
+
+    // 8. The help video, from the picture folder, which stays current.
+    DIRSIS("BITMAP");
+    b.row = 249;
+    b.w = 21;
+    b.font = nullptr;
+    b.picture = os::resolve("YOUTUBE2.BMP");
+    gui::TRBtn::New(dlg, "", [] { UTILERIA_YOUTUBE(os::setting("VIDEO_EMPRESAS", "https://www.youtube.com/@tarvelon")); },
+                    b);
+
+    // 9. The screen's controls live only while it is shown.
+    dlg->Activate(true, true);
+    rt::setPublic("EMPR_OBRW");
+    rt::setPublic("EMPR_OCAPT");
+    return true;
+}
+
+void EMPRKEYS(int key)
+{
+    ROUTINE();
+    if (key == gui::K_ENTER) {
+        openForm("CAMBIOS", nullptr);
+    } else if (key == gui::K_ESC) {
+        if (auto d = screenDialog()) d->End();
+    }
+}
+
+std::string EMPLEE(int column)
+{
+    const rt::Value* pair = currentPair();
+    if (!pair || column < 1 || column > 2) return "";
+    return pair->at(column).text();
+}
+
+void EMPRELIM()
+{
+    ROUTINE();
+    // The placeholder and an empty list name no company of the table.
+    if (!EMPR_HAYEMPRESA()) return;
+    // 1.
+    if (!MSGYESNOX("ROJO", rt::W("¿ Desea eliminar esta empresa ?"))) return;
+    // 2. Only the row goes; the company's folders stay on disk.
+    auto server = MENU_OSERVER();
+    server->SqlQuery("DELETE FROM empresas WHERE NUMERO = " + db::quote(currentPair()->at(1).text()));
+    UTILERIA_ACTUALIZAR_DB(server);
+    // 3.
+    EMPR_LEER();
+    MSGINFOX(rt::W("¡ Registro de la empresa eliminada !."));
+    if (auto list = browse()) {
+        const rt::Array* rows = rowsOf();
+        list->SetRows(rows ? static_cast<int>(rows->size()) : 0);
+        list->GoTop();
+        list->Refresh();
+        list->SetFocus();
+    }
+}
+
+void EMPRORDE(int order)
+{
+    ROUTINE();
+    // The buttons would show the order in use; this screen makes none.
+    rt::setPublic("EMPR_ORDEN", rt::Value(order));
+    if (auto list = browse()) {
+        list->Refresh();
+        list->SetFocus();
+    }
+}

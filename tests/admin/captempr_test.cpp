@@ -1,0 +1,177 @@
+#include "admin/captempr.h"
+
+#include <chrono>
+#include <thread>
+
+#include "companies.h"
+
+using namespace admintest;
+using rt::W;
+
+class CompaniesList : public Companies {};
+
+TEST_F(CompaniesList, ShowsTheCompaniesInNumberOrderWithItsButtonsAndLeavesThePictureFolderCurrent)
+{
+    onTheDesktop([&](gui::Shown& desktop) {
+        emptyCompanies();
+        plantCompany("0003", "TERCERA");
+        plantCompany("0001", W("PRIMERA Y CÍA"));
+        plantCompany("0002", "SEGUNDA");
+        std::vector<std::string> lines, headers, captions;
+        std::string name;
+        answers[kCompanies] = [&](gui::Shown& s) {
+            EXPECT_EQ(s.width, 890);
+            EXPECT_EQ(s.height, 550);
+            auto list = listOf(s);
+            ASSERT_TRUE(list);
+            lines = listed(list);
+            headers = list->headers();
+            name = list->cellText(1, 2);
+            for (const auto& b : controlsOf<gui::TRBtn>(s)) captions.push_back(b->caption());
+            s.press("&Salir");
+        };
+        openCompanies(desktop);
+        EXPECT_EQ(shown(kLogin), 0) << "no administrator: no login";
+        EXPECT_EQ(shown(kCompanies), 1);
+        EXPECT_EQ(lines, (std::vector<std::string>{"0001|" + W("PRIMERA Y CÍA"), "0002|SEGUNDA", "0003|TERCERA"}));
+        EXPECT_EQ(name.size(), 200u) << "the name as the column holds it";
+        EXPECT_EQ(headers, (std::vector<std::string>{W("Número"), "Nombre"}));
+        EXPECT_EQ(captions, (std::vector<std::string>{"&Agregar", "&Modificar", "&Eliminar", "&Generar reporte",
+                                                      "&Salir", ""}));
+        EXPECT_EQ(os::currentFolder(), (drive.tarvelon() / "BitMap").string()) << "the picture folder stays current";
+    });
+}
+
+TEST_F(CompaniesList, ARefusedLoginShowsNothing)
+{
+    onTheDesktop([&](gui::Shown&) {
+        plant("JEFE", "Soporte", "clave");
+        answers[kLogin] = [](gui::Shown& s) { s.press("&Salir"); };
+        EXPECT_FALSE(CAPTEMPR(OWTARVE()));
+        EXPECT_EQ(shown(kLogin), 1);
+        EXPECT_EQ(shown(kCompanies), 0);
+
+        answers[kLogin] = [](gui::Shown& s) {
+            typeLogin(s, "JEFE", "clave");
+            s.press("&Ingresar");
+        };
+        answers[kCompanies] = [](gui::Shown& s) { s.key(gui::K_ESC); };
+        EXPECT_TRUE(CAPTEMPR(OWTARVE())) << "Esc in the list closes the screen";
+        EXPECT_EQ(shown(kCompanies), 1);
+    });
+}
+
+TEST_F(CompaniesList, DeletesTheSelectedRowOnlyWhenTheAnswerIsYes)
+{
+    struct Case { const char* answer; std::vector<std::string> left; std::vector<std::string> messages; };
+    const Case cases[] = {
+        {"&No", {"0000", "0001", "0002"}, {}},
+        {"Enter", {"0000", "0001", "0002"}, {}},
+        {"&Si", {"0000", "0002"}, {W("¡ Registro de la empresa eliminada !.")}},
+    };
+    onTheDesktop([&](gui::Shown&) {
+        for (const Case& c : cases) {
+            emptyCompanies();
+            plantCompany("0000", "EMPRESA DEMO");
+            plantCompany("0001", "PRIMERA");
+            plantCompany("0002", "SEGUNDA");
+            std::filesystem::create_directories(drive.tarvelon() / "Empr0001" / "Nomina");
+            seen.clear();
+            std::vector<std::string> after;
+            int at = 0;
+            bool focused = false;
+            answers["Seleccione"] = [&](gui::Shown& s) {
+                if (std::string(c.answer) == "Enter") s.key(gui::K_ENTER);
+                else s.press(c.answer);
+            };
+            answers[kCompanies] = [&](gui::Shown& s) {
+                auto list = listOf(s);
+                ASSERT_TRUE(list);
+                list->Select(2);
+                s.press("&Eliminar");
+                after = listed(list);
+                at = list->nAt();
+                focused = list->hasFocus();
+                s.press("&Salir");
+            };
+            CAPTEMPR(OWTARVE());
+            EXPECT_EQ(shown("Seleccione"), 1) << c.answer;
+            EXPECT_EQ(numbers(), c.left) << c.answer;
+            EXPECT_EQ(messages(), c.messages) << c.answer;
+            EXPECT_EQ(after.size(), c.left.size()) << c.answer << ": the list shows the table's rows";
+            if (c.left.size() == 2) {
+                EXPECT_EQ(after, (std::vector<std::string>{"0000|EMPRESA DEMO", "0002|SEGUNDA"}));
+                EXPECT_EQ(at, 1) << "the list goes back to its first row";
+                EXPECT_TRUE(focused);
+            }
+            EXPECT_TRUE(std::filesystem::is_directory(drive.tarvelon() / "Empr0001" / "Nomina"))
+                << "the company's folders stay";
+        }
+    });
+}
+
+TEST_F(CompaniesList, ThePlaceholderOfAnEmptyTableAndAnEmptyListOfferNothingToChangeOrDelete)
+{
+    onTheDesktop([&](gui::Shown&) {
+        emptyCompanies();
+        std::vector<std::string> first, afterLast;
+        answers[kCompanies] = [&](gui::Shown& s) {
+            auto list = listOf(s);
+            ASSERT_TRUE(list);
+            first = listed(list);
+            list->SetFocus();
+            s.press("&Eliminar");
+            s.press("&Modificar");
+            s.key(gui::K_ENTER);
+            EXPECT_FALSE(EMPR_HAYEMPRESA());
+            s.press("&Salir");
+        };
+        CAPTEMPR(OWTARVE());
+        EXPECT_EQ(first, std::vector<std::string>{"DEMO|Empresa demo"});
+        EXPECT_EQ(shown("Seleccione"), 0) << "the placeholder is no row to delete";
+
+        // After the last company is deleted the list stays empty, and offers nothing.
+        plantCompany("0005", "UNICA");
+        seen.clear();
+        answers["Seleccione"] = [](gui::Shown& s) { s.press("&Si"); };
+        answers[kCompanies] = [&](gui::Shown& s) {
+            auto list = listOf(s);
+            ASSERT_TRUE(list);
+            s.press("&Eliminar");
+            afterLast = listed(list);
+            s.press("&Eliminar");
+            s.key(gui::K_ENTER);
+            EXPECT_EQ(EMPLEE(1), "");
+            s.press("&Salir");
+        };
+        CAPTEMPR(OWTARVE());
+        EXPECT_EQ(shown("Seleccione"), 1);
+        EXPECT_TRUE(afterLast.empty());
+        EXPECT_TRUE(numbers().empty());
+    });
+}
+
+TEST_F(CompaniesList, ThePictureButtonOpensTheHelpVideoOfItsSetting)
+{
+    const std::filesystem::path opener = testing_drive::buildDir() / "tests/launcher/recorder";
+    setenv("TARVELON_OPENER", opener.c_str(), 1);
+    setenv("TARVELON_VIDEO_EMPRESAS", "https://videos.example/empresas", 1);
+    onTheDesktop([&](gui::Shown&) {
+        answers[kCompanies] = [&](gui::Shown& s) {
+            auto buttons = controlsOf<gui::TRBtn>(s);
+            ASSERT_EQ(buttons.size(), 6u);
+            buttons[5]->Click();
+            s.press("&Salir");
+        };
+        CAPTEMPR(OWTARVE());
+    });
+    const std::filesystem::path ran = drive.tarvelon() / "BitMap" / "RAN.TXT";
+    auto done = [&] {
+        const std::string text = std::filesystem::exists(ran) ? drive.read(ran) : std::string();
+        return !text.empty() && text.back() == '\n';
+    };
+    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(drive.read(ran), opener.string() + " https://videos.example/empresas\n");
+    unsetenv("TARVELON_OPENER");
+    unsetenv("TARVELON_VIDEO_EMPRESAS");
+}
