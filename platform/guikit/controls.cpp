@@ -217,14 +217,25 @@ std::shared_ptr<TBitmap> TBitmap::New(const std::shared_ptr<TDialog>& dialog, co
 {
     ensureApp();
     auto bitmap = std::make_shared<TBitmap>();
-    auto picture = TPicture::Load(hostPath);
-    bitmap->loaded_ = picture->valid();
+    auto picture = std::make_shared<std::shared_ptr<TPicture>>(TPicture::Load(hostPath));
+    bitmap->loaded_ = (*picture)->valid();
+    bitmap->picture_ = picture;
     MakePainted(bitmap, dialog, o.row, o.col, o.w, o.h, [picture](Painter& p) {
-        if (picture->valid()) p.drawPicture(*picture, 0, 0, p.width(), p.height());
+        if ((*picture)->valid()) p.drawPicture(**picture, 0, 0, p.width(), p.height());
     });
     return bitmap;
 }
 
 bool TBitmap::loaded() const { return loaded_; }
+
+bool TBitmap::LoadBitmap(const std::string& hostPath)
+{
+    auto picture = TPicture::Load(hostPath);
+    if (!picture->valid()) return false;
+    *picture_ = picture;
+    loaded_ = true;
+    Refresh();
+    return true;
+}
 
 }  // namespace gui

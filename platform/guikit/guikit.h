@@ -281,9 +281,13 @@ public:
                                         const Options& o);
     std::string className() const override { return "TBITMAP"; }
     bool loaded() const;
+    // Shows another picture file; one that cannot be read keeps the picture
+    // shown. True when the file was read.
+    bool LoadBitmap(const std::string& hostPath);
 
 private:
     bool loaded_ = false;
+    std::shared_ptr<std::shared_ptr<TPicture>> picture_;
 };
 
 class TRBtn : public TControl {

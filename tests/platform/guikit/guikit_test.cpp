@@ -536,6 +536,32 @@ TEST_F(GuiKit, PaintedControlDrawsThroughItsOwnRoutine)
     EXPECT_EQ(dlg->controls().size(), 1u);
 }
 
+TEST_F(GuiKit, BitmapShowsAnotherPictureAndKeepsItsOwnWhenTheFileCannotBeRead)
+{
+    const std::string green = file("VERDE.BMP"), red = file("ROJO.BMP");
+    writeBmp(green, 4, 4, rgb(30, 160, 90));
+    writeBmp(red, 4, 4, rgb(200, 10, 10));
+    auto dlg = TDialog::New(pixelBox(0, 0, 100, 200));
+    TBitmap::Options o;
+    o.row = 5;
+    o.col = 5;
+    o.w = 20;
+    o.h = 20;
+    auto missing = TBitmap::New(dlg, file("NADA.BMP"), o);
+    EXPECT_FALSE(missing->loaded());
+    o.col = 40;
+    auto bitmap = TBitmap::New(dlg, green, o);
+    ASSERT_TRUE(bitmap->loaded());
+    EXPECT_EQ(pixelAt(*bitmap, 20, 20), rgb(30, 160, 90));
+    EXPECT_TRUE(bitmap->LoadBitmap(red));
+    EXPECT_EQ(pixelAt(*bitmap, 20, 20), rgb(200, 10, 10));
+    EXPECT_FALSE(bitmap->LoadBitmap(file("NADA.BMP")));
+    EXPECT_TRUE(bitmap->loaded());
+    EXPECT_EQ(pixelAt(*bitmap, 20, 20), rgb(200, 10, 10)) << "the picture shown stays";
+    EXPECT_TRUE(missing->LoadBitmap(green));
+    EXPECT_TRUE(missing->loaded());
+}
+
 // ---- message and wait boxes -----------------------------------------------------------
 
 TEST_F(GuiKit, MessageBoxesShowTitleTextAndIconAndClose)
