@@ -1,0 +1,4 @@
+// Saving the company form ("&Guardar").
+#pragma once
+
+void EMP1GRAB();
