@@ -1,5 +1,8 @@
 #include "admin/captemp1.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "admin/captempr.h"
 #include "companies.h"
 
@@ -166,5 +169,155 @@ TEST_F(CompanyForm, ChangingShowsTheStoredCompanyAndEnterTurnsThePages)
             }
         });
         EXPECT_EQ(pages, (std::vector<int>{2, 3, 4}));
+    });
+}
+
+// ---- saving ----------------------------------------------------------------------
+
+TEST_F(CompanyForm, SavingChecksTheRfcAgainstTheRegimeAndThePasswordAgainstItsConfirmation)
+{
+    struct Case { const char* rfc; int regime; const char* password; const char* confirmation; std::string message; int page; };
+    const std::string person = " del regimen para 2017 no es para personas fisicas.";
+    const std::string company = " del regimen para 2017 no es para personas morales.";
+    const std::string saved = "El registro ha sido grabado.";
+    const Case cases[] = {
+        {"ABCD010101A", 1, "", "", "El RFC no es correcto.", 2},
+        {"ROAJ800101AB1", 1, "", "", "La clave 601" + person, 2},
+        {"ABC010101AB1", 3, "", "", "La clave 605" + company, 2},
+        {"ABC010101AB1", 7, "", "", "La clave 610" + company, 2},
+        {"ROAJ800101AB1", 7, "", "", "La clave 610" + person, 2},
+        {"ABC010101AB1", 14, "", "", saved, 0},
+        {"ABC010101AB1", 22, "", "", saved, 0},
+        {"ROAJ800101AB1", 23, "", "", saved, 0},
+        {"ABC010101AB1", 1, "secreto", "secretx", W("La contraseña y la confirmación no coinciden."), 1},
+        {"ABC010101AB1", 1, "", "cualquiera", saved, 0},
+    };
+    onTheDesktop([&](gui::Shown&) {
+        for (const Case& c : cases) {
+            emptyCompanies();
+            seen.clear();
+            int page = 0;
+            onTheForm("&Agregar", 1, [&](gui::Shown& s) {
+                get(1)->SetText("20");
+                get(2)->SetText("NUEVA");
+                get(4)->SetText(c.rfc);
+                list(34)->Select(c.regime);
+                get(25)->SetText(c.password);
+                get(26)->SetText(c.confirmation);
+                s.press("&Guardar");
+                if (rt::var("EMP1_OCAPT").as<gui::TDialog>()) page = folder()->nOption();
+            });
+            EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << c.rfc << " / " << c.regime;
+            EXPECT_EQ(numbers(), c.message == saved ? std::vector<std::string>{"0020"} : std::vector<std::string>{})
+                << c.rfc << " / " << c.regime;
+            if (c.page) {
+                EXPECT_EQ(page, c.page) << c.rfc << " / " << c.regime;
+            }
+        }
+    });
+}
+
+TEST_F(CompanyForm, ANewCompanyIsStoredListedAndGetsItsFolderWithCopiesOfTheCertificateAndKey)
+{
+    onTheDesktop([&](gui::Shown&) {
+        plantCompany("0009", "NOVENA");
+        std::filesystem::create_directories(drive.tarvelon() / "CSD");
+        std::ofstream(drive.tarvelon() / "CSD" / "Empresa.cer") << "CERTIFICADO";
+        std::ofstream(drive.tarvelon() / "CSD" / "empresa.key") << "LLAVE";
+        auto chooser = std::make_shared<Chooser>();
+        auto previousChooser = gui::setFileChooser(chooser);
+        std::vector<std::string> listedAfter;
+        onTheForm("&Agregar", 1, [&](gui::Shown& s) {
+            get(1)->SetText("7");
+            get(2)->SetText(W("SÉPTIMA"));
+            get(4)->SetText("ABC010101AB1");
+            get(19)->SetText("JUAN");
+            get(22)->SetText("ROAJ800101AB1");
+            get(25)->SetText("sello");
+            get(26)->SetText("sello");
+            std::vector<gui::RBtnP> examinar;
+            for (const auto& c : folder()->aDialogs[3]->controls())
+                if (auto b = std::dynamic_pointer_cast<gui::TRBtn>(c); b && b->caption() == "Examinar") examinar.push_back(b);
+            ASSERT_EQ(examinar.size(), 2u);
+            chooser->answer = (drive.tarvelon() / "CSD" / "Empresa.cer").string();
+            examinar[0]->Click();
+            chooser->answer = (drive.tarvelon() / "CSD" / "empresa.key").string();
+            examinar[1]->Click();
+            s.press("&Guardar");
+            listedAfter = listed(rt::var("EMPR_OBRW").as<gui::TBrowse>());
+        });
+        gui::setFileChooser(previousChooser);
+        EXPECT_EQ(chooser->asked, (std::vector<std::string>{"*.cer|Seleccione el archivo .cer",
+                                                            "*.KEY|Seleccione el archivo .key"}));
+        EXPECT_EQ(messages(), std::vector<std::string>{"El registro ha sido grabado."});
+        EXPECT_EQ(numbers(), (std::vector<std::string>{"0000", "0007", "0009"}));
+        EXPECT_EQ(listedAfter, (std::vector<std::string>{"0000|EMPRESA DEMO", "0007|" + W("SÉPTIMA"), "0009|NOVENA"}));
+        auto q = MENU_OSERVER()->Query("SELECT * FROM empresas WHERE NUMERO = '0007'");
+        ASSERT_EQ(q->LastRec(), 1);
+        q->GetRow(1);
+        EXPECT_EQ(rt::trim(q->FieldGet("CER").text()), (drive.tarvelon() / "CSD" / "Empresa.cer").string());
+        EXPECT_EQ(rt::trim(q->FieldGet("CLVEMP").text()), "sello") << "stored as entered";
+        EXPECT_EQ(q->FieldGet("REPLEG").text().substr(0, 103), rt::padr("JUAN", 90) + "ROAJ800101AB1");
+        EXPECT_EQ(q->FieldGet("REGIMEN17").number(), 1);
+        EXPECT_EQ(q->FieldGet("RIESGO").number(), 1);
+        q->End();
+        const auto cerKey = drive.root / "Tarvelon" / "Empr0007" / "Nomina" / "CerKey";
+        const auto found = std::filesystem::exists(cerKey) ? cerKey : drive.tarvelon() / "Empr0007" / "Nomina" / "CerKey";
+        ASSERT_TRUE(std::filesystem::is_directory(found));
+        EXPECT_EQ(drive.read(found / "Empresa.cer"), "CERTIFICADO");
+        EXPECT_EQ(drive.read(found / "empresa.key"), "LLAVE");
+    });
+}
+
+TEST_F(CompanyForm, ChangingKeepsWhatTheFormDoesNotShowAndNeedsTheRowItRead)
+{
+    onTheDesktop([&](gui::Shown&) {
+        emptyCompanies();
+        plantFull("0004", std::string(121, ' ') + "RESTO1234", 0, 9);
+        onTheForm("&Modificar", 1, [&](gui::Shown& s) {
+            EXPECT_EQ(list(34)->position(), 0) << "a stored position outside the entries shows none";
+            get(2)->SetText("CAMBIADA");
+            s.press("&Guardar");
+        });
+        EXPECT_EQ(messages(), std::vector<std::string>{"El registro ha sido grabado."});
+        auto q = MENU_OSERVER()->Query("SELECT * FROM empresas");
+        ASSERT_EQ(q->LastRec(), 1);
+        q->GetRow(1);
+        EXPECT_EQ(rt::trim(q->FieldGet("NOMBRE").text()), "CAMBIADA");
+        EXPECT_EQ(q->FieldGet("REPLEG").text().substr(121), "RESTO1234");
+        EXPECT_EQ(q->FieldGet("REGIMEN17").number(), 0) << "checked as row 1, written back unchanged";
+        EXPECT_EQ(q->FieldGet("RIESGO").number(), 9);
+        EXPECT_EQ(q->FieldGet("PAC").number(), 2);
+        q->End();
+
+        // The row deleted while the form is open: nothing is written.
+        seen.clear();
+        onTheForm("&Modificar", 1, [&](gui::Shown& s) {
+            ASSERT_TRUE(MENU_OSERVER()->SqlQuery("DELETE FROM empresas"));
+            s.press("&Guardar");
+        });
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].rfind(W("La empresa ya no está"), 0), 0u) << messages()[0];
+        EXPECT_TRUE(numbers().empty());
+    });
+}
+
+TEST_F(CompanyForm, SavingStraightFromTheNumberFieldRepeatsTheNumberCheck)
+{
+    onTheDesktop([&](gui::Shown&) {
+        plantCompany("0001", "PRIMERA");
+        bool open = false, focused = false;
+        onTheForm("&Agregar", 1, [&](gui::Shown& s) {
+            get(1)->SetFocus();
+            get(1)->SetText("1");
+            get(4)->SetText("ABC010101AB1");
+            s.press("&Guardar");
+            open = rt::var("EMP1_OCAPT").as<gui::TDialog>() != nullptr;
+            focused = get(1)->hasFocus();
+        });
+        EXPECT_EQ(messages(), std::vector<std::string>{W("Este número de empresa ya existe.")});
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(numbers(), (std::vector<std::string>{"0000", "0001"}));
     });
 }
