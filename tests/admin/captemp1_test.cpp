@@ -321,3 +321,24 @@ TEST_F(CompanyForm, SavingStraightFromTheNumberFieldRepeatsTheNumberCheck)
         EXPECT_EQ(numbers(), (std::vector<std::string>{"0000", "0001"}));
     });
 }
+
+TEST_F(CompanyForm, ARefusedDuplicateNumberKeepsTheFormOpenOnTheNumberAndMakesNoFolder)
+{
+    onTheDesktop([&](gui::Shown&) {
+        emptyCompanies();
+        // An older row "12" beside "0012": writing it as four digits meets the unique index.
+        plantCompany("0012", "DOCE");
+        plantCompany("12", "DOCE ANTIGUA");
+        bool open = false;
+        onTheForm("&Modificar", 2, [&](gui::Shown& s) {
+            get(4)->SetText("ABC010101AB1");
+            get(18)->SetText("4444 ");
+            s.press("&Guardar");
+            open = rt::var("EMP1_OCAPT").as<gui::TDialog>() != nullptr;
+        });
+        EXPECT_EQ(messages(), std::vector<std::string>{W("Este número de empresa ya existe.")});
+        EXPECT_TRUE(open);
+        EXPECT_EQ(numbers(), (std::vector<std::string>{"0012", "12  "}));
+        EXPECT_FALSE(std::filesystem::exists(drive.tarvelon() / "Empr0012"));
+    });
+}
