@@ -342,3 +342,34 @@ TEST_F(CompanyForm, ARefusedDuplicateNumberKeepsTheFormOpenOnTheNumberAndMakesNo
         EXPECT_FALSE(std::filesystem::exists(drive.tarvelon() / "Empr0012"));
     });
 }
+
+TEST_F(CompanyForm, ACertificateChosenFromItsCopyIsNotCopiedOverItselfAndALongerPathIsRefused)
+{
+    onTheDesktop([&](gui::Shown&) {
+        emptyCompanies();
+        plantFull("0003", "", 1, 1);
+        const auto cerKey = drive.tarvelon() / "Empr0003" / "Nomina" / "CerKey";
+        std::filesystem::create_directories(cerKey);
+        std::ofstream(cerKey / "Sello.cer") << "CERTIFICADO";
+        auto chooser = std::make_shared<Chooser>();
+        auto previousChooser = gui::setFileChooser(chooser);
+        std::string afterLong;
+        onTheForm("&Modificar", 1, [&](gui::Shown& s) {
+            get(18)->SetText("4444 ");
+            chooser->answer = "/" + std::string(260, 'x') + ".cer";
+            EMP1_EXAMINAR(28, "*.cer", "Seleccione el archivo .cer");
+            afterLong = get(28)->text();
+            chooser->answer = (cerKey / "Sello.cer").string();
+            EMP1_EXAMINAR(28, "*.cer", "Seleccione el archivo .cer");
+            s.press("&Guardar");
+        });
+        gui::setFileChooser(previousChooser);
+        EXPECT_EQ(afterLong, std::string(250, ' ')) << "the longer path is not taken";
+        const auto msgs = messages();
+        ASSERT_EQ(msgs.size(), 2u);
+        EXPECT_EQ(msgs[0].rfind(W("La ubicación del archivo es demasiado larga"), 0), 0u) << msgs[0];
+        EXPECT_EQ(msgs[1], "El registro ha sido grabado.");
+        EXPECT_EQ(drive.read(cerKey / "Sello.cer"), "CERTIFICADO");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cerKey), std::filesystem::directory_iterator()), 1);
+    });
+}
