@@ -373,3 +373,24 @@ TEST_F(CompanyForm, ACertificateChosenFromItsCopyIsNotCopiedOverItselfAndALonger
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cerKey), std::filesystem::directory_iterator()), 1);
     });
 }
+
+TEST_F(CompanyForm, TheRoutinesNoControlCallsAskWithoutDeletingAndMoveToTheFathersSurname)
+{
+    onTheDesktop([&](gui::Shown&) {
+        struct Case { const char* answer; };
+        for (const Case& c : {Case{"S\xED"}, Case{"No"}}) {
+            seen.clear();
+            bool onSurname = false;
+            answers["Seleccione"] = [&](gui::Shown& s) { s.press(c.answer); };
+            onTheForm("&Modificar", 1, [&](gui::Shown&) {
+                EMP1ELIM();
+                folder()->SetOption(2);
+                COMBOKEY(gui::K_ENTER);
+                onSurname = get(20)->hasFocus();
+            });
+            EXPECT_EQ(shown("Seleccione"), 1) << c.answer;
+            EXPECT_EQ(numbers(), std::vector<std::string>{"0000"}) << c.answer << ": nothing is deleted";
+            EXPECT_TRUE(onSurname);
+        }
+    });
+}
