@@ -259,7 +259,6 @@ std::string folderOf(const std::string& path)
 void CAPTEMP1(const std::string& mode, const std::shared_ptr<gui::TDialog>& owner)
 {
     ROUTINE();
-    (void)owner;   // the kit's dialogs are owned by windows; the list's dialog is modal below this one
     // 1.
     rt::setPublic("EMP1_ENT", rt::Value(mode));
     markers(1);
@@ -295,6 +294,7 @@ void CAPTEMP1(const std::string& mode, const std::shared_ptr<gui::TDialog>& owne
     o.fore = 0;
     o.back = 16777215;
     o.font = dialogFont;
+    o.ownerDialog = owner;
     auto dlg = gui::TDialog::New(o);
     rt::setPublic("EMP1_OCAPT", rt::Value::object(dlg));
 
@@ -334,6 +334,8 @@ void CAPTEMP1(const std::string& mode, const std::shared_ptr<gui::TDialog>& owne
     go.bottom = 7 + 62;
     go.right = 10 + 315;
     go.font = labelFont;
+    go.fore = 8388608;
+    go.back = 16777215;
     gui::TGroup::New(page.page, "Datos del representante legal", go);
     struct Placed { int field; const char* label; int labelRow, row, col; };
     for (const Placed& p : {Placed{19, "Nombre", 17, 25, 15}, Placed{20, "Apellido paterno", 17, 25, 100},
@@ -362,6 +364,7 @@ void CAPTEMP1(const std::string& mode, const std::shared_ptr<gui::TDialog>& owne
     bo.col = 99;
     bo.w = 140;
     bo.h = 140;
+    bo.border = true;
     auto logo = gui::TBitmap::New(page.page, os::resolve(rt::alltrim(values().at(17).text())), bo);
     rt::setPublic("EMP1_OBMP", rt::Value::object(logo));
     addButton(page.page, "&Examinar", 11, 404, 42, 10, 10, "MAGEN", [] { BUSCARBMP(); });

@@ -70,6 +70,10 @@ std::shared_ptr<TGroup> TGroup::New(const std::shared_ptr<TDialog>& dialog, cons
     g->setGeometry(unitRect(o.top, o.left, o.right - o.left, o.bottom - o.top));
     g->lower();   // the frame lies behind the controls placed on it
     attachControl(*group, g, o.font);
+    QPalette pal = g->palette();
+    pal.setColor(QPalette::WindowText, qcolor(o.fore));
+    pal.setColor(QPalette::Window, qcolor(o.back));
+    g->setPalette(pal);
     return group;
 }
 
@@ -77,6 +81,12 @@ std::string TGroup::label() const
 {
     auto* g = dynamic_cast<QGroupBox*>(widgetOf(*this));
     return g ? fromQ(g->title()) : "";
+}
+
+RGB TGroup::fore() const
+{
+    auto* g = widgetOf(*this);
+    return g ? fromQColor(g->palette().color(QPalette::WindowText)) : 0;
 }
 
 }  // namespace gui
@@ -220,8 +230,16 @@ std::shared_ptr<TBitmap> TBitmap::New(const std::shared_ptr<TDialog>& dialog, co
     auto picture = std::make_shared<std::shared_ptr<TPicture>>(TPicture::Load(hostPath));
     bitmap->loaded_ = (*picture)->valid();
     bitmap->picture_ = picture;
-    MakePainted(bitmap, dialog, o.row, o.col, o.w, o.h, [picture](Painter& p) {
-        if ((*picture)->valid()) p.drawPicture(**picture, 0, 0, p.width(), p.height());
+    const bool border = o.border;
+    MakePainted(bitmap, dialog, o.row, o.col, o.w, o.h, [picture, border](Painter& p) {
+        const int b = border ? 1 : 0;
+        if ((*picture)->valid()) p.drawPicture(**picture, b, b, p.width() - 2 * b, p.height() - 2 * b);
+        if (border) {
+            p.drawLine(0, 0, p.width() - 1, 0, 0);
+            p.drawLine(0, p.height() - 1, p.width() - 1, p.height() - 1, 0);
+            p.drawLine(0, 0, 0, p.height() - 1, 0);
+            p.drawLine(p.width() - 1, 0, p.width() - 1, p.height() - 1, 0);
+        }
     });
     return bitmap;
 }

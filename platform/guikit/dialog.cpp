@@ -257,7 +257,9 @@ std::shared_ptr<TDialog> TDialog::New(const Options& o)
     f |= o.titleBar ? Qt::WindowTitleHint : Qt::FramelessWindowHint;
     if (o.systemMenu) f |= Qt::WindowSystemMenuHint;
     if (o.closeBox) f |= Qt::WindowCloseButtonHint;
-    QWidget* owner = o.owner ? windowWidget(*o.owner) : nullptr;
+    QWidget* owner = nullptr;
+    if (o.ownerDialog && o.ownerDialog->impl && o.ownerDialog->impl->widget) owner = o.ownerDialog->impl->widget;
+    else if (o.owner) owner = windowWidget(*o.owner);
     auto* w = new DialogWidget(d, owner, f);
     d->widget = w;
     w->setWindowTitle(toQ(o.title));
@@ -271,6 +273,12 @@ std::shared_ptr<TDialog> TDialog::New(const Options& o)
     w->setAutoFillBackground(true);
     if (o.font) w->setFont(qfont(*o.font));
     return dlg;
+}
+
+bool TDialog::ownedBy(const TDialog& other) const
+{
+    return impl && impl->widget && other.impl && other.impl->widget &&
+           impl->widget->parentWidget() == other.impl->widget.data();
 }
 
 TDialog::~TDialog()

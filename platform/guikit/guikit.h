@@ -270,11 +270,13 @@ public:
 };
 using GetP = std::shared_ptr<TGet>;
 
-// A picture placed in a dialog, stretched over its place, without border.
+// A picture placed in a dialog, stretched over its place, with or without a
+// one-pixel border around it.
 class TBitmap : public TControl {
 public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
+        bool border = false;
     };
     // hostPath: the picture file; a missing one draws nothing.
     static std::shared_ptr<TBitmap> New(const std::shared_ptr<TDialog>& dialog, const std::string& hostPath,
@@ -407,11 +409,13 @@ public:
     struct Options {
         int top = 0, left = 0, bottom = 0, right = 0;   // control units
         FontP font;
+        RGB fore = 0, back = 0xFFFFFF;                   // the label's colours
     };
     static std::shared_ptr<TGroup> New(const std::shared_ptr<TDialog>& dialog, const std::string& label,
                                        const Options& o);
     std::string className() const override { return "TGROUP"; }
     std::string label() const;
+    RGB fore() const;
 };
 
 // A progress meter with its percentage.
@@ -476,8 +480,10 @@ public:
         RGB fore = 0, back = rgb(240, 240, 240);
         FontP font;
         std::shared_ptr<TWindow> owner;
+        std::shared_ptr<TDialog> ownerDialog;   // owned by another dialog instead of a window
     };
     static std::shared_ptr<TDialog> New(const Options& options);
+    bool ownedBy(const TDialog& other) const;
     ~TDialog() override;
     std::string className() const override { return "TDIALOG"; }
 

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "admin/captempr.h"
+#include "bmp_file.h"
 #include "companies.h"
 
 using namespace admintest;
@@ -393,4 +395,110 @@ TEST_F(CompanyForm, TheRoutinesNoControlCallsAskWithoutDeletingAndMoveToTheFathe
             EXPECT_TRUE(onSurname);
         }
     });
+}
+
+// ---- layout, pictures and the help video ----------------------------------------------
+
+TEST_F(CompanyForm, ControlsStandAtTheirPlacesAndTheLogoIsChosenAndShownInItsFrame)
+{
+    const auto units = [](const gui::ControlP& c) {
+        return std::vector<int>{c->y() / gui::CONTROL_UNIT, c->x() / gui::CONTROL_UNIT, c->w() / gui::CONTROL_UNIT,
+                                c->h() / gui::CONTROL_UNIT};
+    };
+    struct Place { int field, row, col, w; };
+    const Place places[] = {
+        {1, 15, 10, 40}, {2, 15, 70, 280}, {11, 11, 110, 50}, {10, 153, 110, 180}, {19, 25, 15, 80},
+        {23, 54, 100, 80}, {34, 81, 130, 320}, {6, 157, 130, 100}, {24, 141, 130, 70}, {17, 11, 99, 300},
+        {25, 8, 120, 100}, {28, 53, 120, 250}, {35, 100, 120, 80}, {33, 143, 120, 80}, {18, 158, 120, 40},
+    };
+    std::filesystem::create_directories(drive.tarvelon() / "Logos");
+    const std::string logoFile = (drive.tarvelon() / "Logos" / "LOGO.BMP").string();
+    testbmp::writeBmp(logoFile, 8, 8, gui::rgb(200, 10, 10));
+    auto chooser = std::make_shared<Chooser>();
+    auto previousChooser = gui::setFileChooser(chooser);
+    onTheDesktop([&](gui::Shown&) {
+        gui::DialogP listDialog;
+        answers[kCompanies] = [&](gui::Shown& s) {
+            listDialog = s.dialog;
+            s.press("&Agregar");
+            s.press("&Salir");
+        };
+        answers[kForm] = [&](gui::Shown& s) {
+            EXPECT_TRUE(listDialog && s.dialog->ownedBy(*listDialog)) << "the list owns the form it opened";
+            for (const Place& p : places) {
+                const rt::Value& c = rt::var("EMP1_O").at(p.field);
+                gui::ControlP control = c.as<gui::TGet>();
+                if (!control) control = c.as<gui::TComboBox>();
+                ASSERT_TRUE(control) << p.field;
+                const auto at = units(control);
+                EXPECT_EQ(std::vector<int>(at.begin(), at.begin() + 3), (std::vector<int>{p.row, p.col, p.w})) << p.field;
+            }
+            EXPECT_EQ(units(folder()), (std::vector<int>{30, 8, 470, 210}));
+            std::shared_ptr<gui::TGroup> group;
+            for (const auto& c : folder()->aDialogs[1]->controls())
+                if (auto g = std::dynamic_pointer_cast<gui::TGroup>(c)) group = g;
+            ASSERT_TRUE(group);
+            EXPECT_EQ(group->label(), "Datos del representante legal");
+            EXPECT_EQ(group->fore(), 8388608u);
+            EXPECT_EQ(units(group), (std::vector<int>{7, 10, 315, 62}));
+
+            folder()->SetOption(3);
+            auto logo = rt::var("EMP1_OBMP").as<gui::TBitmap>();
+            ASSERT_TRUE(logo);
+            EXPECT_EQ(units(logo), (std::vector<int>{30, 99, 140, 140}));
+            EXPECT_FALSE(logo->loaded()) << "no logo named yet";
+            gui::RBtnP examinar;
+            for (const auto& c : folder()->aDialogs[2]->controls())
+                if (auto b = std::dynamic_pointer_cast<gui::TRBtn>(c); b && b->caption() == "&Examinar") examinar = b;
+            ASSERT_TRUE(examinar);
+            chooser->answer = logoFile;
+            examinar->Click();
+            EXPECT_EQ(rt::trim(get(17)->text()), logoFile);
+            EXPECT_TRUE(logo->loaded());
+            EXPECT_EQ(pixelAt(*logo, 0, 0), gui::rgb(0, 0, 0)) << "the frame";
+            EXPECT_EQ(pixelAt(*logo, logo->w() / 2, logo->h() / 2), gui::rgb(200, 10, 10)) << "stretched inside it";
+            chooser->answer.clear();
+            examinar->Click();   // cancelled: the field and the picture stay
+            EXPECT_EQ(rt::trim(get(17)->text()), logoFile);
+            EXPECT_EQ(pixelAt(*logo, logo->w() / 2, logo->h() / 2), gui::rgb(200, 10, 10));
+            s.press("&Salir");
+        };
+        CAPTEMPR(OWTARVE());
+    });
+    gui::setFileChooser(previousChooser);
+    EXPECT_EQ(chooser->asked, (std::vector<std::string>{"*.bmp|Seleccione un archivo de Mapa de bits",
+                                                        "*.bmp|Seleccione un archivo de Mapa de bits"}));
+}
+
+TEST_F(CompanyForm, EnterOnTheListOpensTheFormWithoutAnOwnerAndItsPictureButtonOpensTheHelpVideo)
+{
+    const std::filesystem::path opener = testing_drive::buildDir() / "tests/launcher/recorder";
+    setenv("TARVELON_OPENER", opener.c_str(), 1);
+    setenv("TARVELON_VIDEO_EMPRESA", "https://videos.example/empresa", 1);
+    onTheDesktop([&](gui::Shown&) {
+        gui::DialogP listDialog;
+        bool owned = true;
+        answers[kCompanies] = [&](gui::Shown& s) {
+            listDialog = s.dialog;
+            listOf(s)->SetFocus();
+            s.key(gui::K_ENTER);
+            s.press("&Salir");
+        };
+        answers[kForm] = [&](gui::Shown& s) {
+            owned = listDialog && s.dialog->ownedBy(*listDialog);
+            gui::RBtnP video;
+            for (const auto& c : folder()->aDialogs[3]->controls())
+                if (auto b = std::dynamic_pointer_cast<gui::TRBtn>(c); b && b->caption().empty()) video = b;
+            ASSERT_TRUE(video);
+            EXPECT_EQ(std::vector<int>({video->y() / gui::CONTROL_UNIT, video->x() / gui::CONTROL_UNIT}),
+                      (std::vector<int>{158, 165}));
+            video->Click();
+            s.press("&Salir");
+        };
+        CAPTEMPR(OWTARVE());
+        EXPECT_FALSE(owned);
+    });
+    EXPECT_EQ(openerRan(), opener.string() + " https://videos.example/empresa\n");
+    unsetenv("TARVELON_OPENER");
+    unsetenv("TARVELON_VIDEO_EMPRESA");
 }

@@ -165,13 +165,7 @@ TEST_F(CompaniesList, ThePictureButtonOpensTheHelpVideoOfItsSetting)
         };
         CAPTEMPR(OWTARVE());
     });
-    const std::filesystem::path ran = drive.tarvelon() / "BitMap" / "RAN.TXT";
-    auto done = [&] {
-        const std::string text = std::filesystem::exists(ran) ? drive.read(ran) : std::string();
-        return !text.empty() && text.back() == '\n';
-    };
-    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(drive.read(ran), opener.string() + " https://videos.example/empresas\n");
+    EXPECT_EQ(openerRan(), opener.string() + " https://videos.example/empresas\n");
     unsetenv("TARVELON_OPENER");
     unsetenv("TARVELON_VIDEO_EMPRESAS");
 }

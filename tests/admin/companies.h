@@ -1,6 +1,10 @@
 // The companies catalog's screens driven as a user drives them.
 #pragma once
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "screens.h"
 
 namespace admintest {
@@ -17,6 +21,17 @@ protected:
     {
         ASSERT_TRUE(MENU_OSERVER()->SqlQuery("INSERT INTO empresas (NUMERO, NOMBRE) VALUES (" + db::quote(number) +
                                              ", " + db::quote(name) + ")"));
+    }
+    // What the recording opener wrote in the picture folder: its command line.
+    std::string openerRan()
+    {
+        const std::filesystem::path ran = drive.tarvelon() / "BitMap" / "RAN.TXT";
+        auto done = [&] {
+            const std::string text = std::filesystem::exists(ran) ? drive.read(ran) : std::string();
+            return !text.empty() && text.back() == '\n';
+        };
+        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return drive.read(ran);
     }
     void emptyCompanies() { ASSERT_TRUE(MENU_OSERVER()->SqlQuery("DELETE FROM empresas")); }
     // The table's numbers in order.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bmp_file.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -63,37 +65,7 @@ void writeFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A 24-bit BMP of one colour.
-void writeBmp(const std::string& path, int w, int h, RGB colour)
-{
-    const int row = (w * 3 + 3) / 4 * 4;
-    std::string s = "BM";
-    put32(s, unsigned(54 + row * h));
-    put32(s, 0);
-    put32(s, 54);
-    put32(s, 40);
-    put32(s, unsigned(w));
-    put32(s, unsigned(h));
-    put16(s, 1);
-    put16(s, 24);
-    put32(s, 0);
-    put32(s, unsigned(row * h));
-    put32(s, 2835);
-    put32(s, 2835);
-    put32(s, 0);
-    put32(s, 0);
-    for (int y = 0; y < h; ++y) {
-        std::string line;
-        for (int x = 0; x < w; ++x) {
-            line += char((colour >> 16) & 0xFF);   // blue, green, red
-            line += char((colour >> 8) & 0xFF);
-            line += char(colour & 0xFF);
-        }
-        line.resize(std::size_t(row), '\0');
-        s += line;
-    }
-    writeFile(path, s);
-}
+using testbmp::writeBmp;
 
 // A 32x32 icon of one colour, 32 bits per pixel, as Windows stores it.
 void writeIco(const std::string& path, RGB colour)

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "bmp_file.h"
+
 // Fontconfig keeps a few bytes of its cache for good when the first font is
 // matched; the leak checker of the sanitizer build is told so.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -19,33 +21,8 @@ using namespace gui;
 
 namespace {
 
-void put(std::string& s, unsigned v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) s += char((v >> (8 * i)) & 0xFF);
-}
-
-// A 24-bit BMP of one colour.
-void writeBmp(const std::string& path, int w, int h)
-{
-    const int row = (w * 3 + 3) / 4 * 4;
-    std::string s = "BM";
-    put(s, unsigned(54 + row * h), 4);
-    put(s, 0, 4);
-    put(s, 54, 4);
-    put(s, 40, 4);
-    put(s, unsigned(w), 4);
-    put(s, unsigned(h), 4);
-    put(s, 1, 2);
-    put(s, 24, 2);
-    put(s, 0, 4);
-    put(s, unsigned(row * h), 4);
-    put(s, 2835, 4);
-    put(s, 2835, 4);
-    put(s, 0, 4);
-    put(s, 0, 4);
-    s.append(std::size_t(row * h), '\x40');
-    std::ofstream(path, std::ios::binary) << s;
-}
+// A 24-bit BMP of one grey.
+void writeBmp(const std::string& path, int w, int h) { testbmp::writeBmp(path, w, h, 0x404040); }
 
 // Gives a file another modification time, as a later write would.
 void touchLater(const std::string& path, int seconds)
