@@ -126,6 +126,17 @@ std::string programFile();         // host path of the running program
 long long programFileSize();       // -1 when unknown
 long programFileDate();            // Julian day number of its last change (0 when unknown)
 
+// ---- shared libraries --------------------------------------------------------
+// Loads a shared library of another party by its file name, looked for only
+// in the given folders (host paths), in order, the name matched without regard
+// to case; the loader gets the absolute path, never a bare name, so neither
+// the loader's search path nor the working folder decides. A library once
+// loaded is never unloaded. nullptr when no folder holds it or it does not
+// load (not a library, missing dependencies).
+void* loadLibrary(const std::string& fileName, const std::vector<std::string>& hostFolders);
+// The address of an export by its name; nullptr when missing.
+void* librarySymbol(void* library, const std::string& name);
+
 // ---- mail ---------------------------------------------------------------------
 // One HTML mail. Texts are Windows-1252; to is one address.
 struct Mail {
