@@ -466,8 +466,10 @@ void EMP1CTRLFOCUS()
     const int left = static_cast<int>(rt::var("EMP1_CMP1").number());
     const int entered = static_cast<int>(rt::var("EMP1_CMP2").number());
     if (left == 1 && entered != 1) {
-        if (EMP1_CHECKNUMERO()) {
-            // A number that passes: taken, and on to the name.
+        bool stored = false;
+        if (EMP1_CHECKNUMERO(&stored) && !stored) {
+            // A new number: taken, and on to the name; the stored company's
+            // own number in mode "CAMBIOS" leaves the focus where it went.
             checking() = true;
             if (auto g = getOf(2)) g->SetFocus();
             checking() = false;
@@ -477,7 +479,7 @@ void EMP1CTRLFOCUS()
     }
 }
 
-bool EMP1_CHECKNUMERO()
+bool EMP1_CHECKNUMERO(bool* stored)
 {
     ROUTINE();
     auto number = getOf(1);
@@ -498,6 +500,7 @@ bool EMP1_CHECKNUMERO()
     auto q = server->Query("SELECT NUMERO FROM empresas WHERE NUMERO + 0 = " + db::quote(rt::padl(std::to_string(typed), 4, '0')));
     const bool exists = q && q->LastRec() > 0;
     if (q) q->End();
+    if (stored) *stored = exists;
     if (!exists) {
         values().at(1) = rt::Value(typed);
         checking() = false;

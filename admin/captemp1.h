@@ -33,7 +33,8 @@ void COMBOKEY(int key);
 void EMP1_COMMIT();
 // The two checks as the focus reports make them, for the save: true when the
 // value passes; otherwise the message is shown and the field has the focus.
-bool EMP1_CHECKNUMERO();
+// stored, when given, tells whether a company has the number.
+bool EMP1_CHECKNUMERO(bool* stored = nullptr);
 bool EMP1_CHECKESTRUCTURA();
 
 // The number of field 1 as NUMERO holds it: four digits with leading zeros.

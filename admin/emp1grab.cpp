@@ -83,19 +83,21 @@ void copyInto(const std::string& cerKey, const std::string& source)
 {
     if (source.empty() || !os::fileExists(source)) return;
     const std::string from = os::resolve(source);
+    // The name as the disk spells it: the copy is made between host paths, so
+    // that a name with accents is not read as Windows-1252 a second time (a
+    // copy there already under another case is the one written over).
     const std::string name = std::filesystem::path(from).filename().string();
-    const std::string target = cerKey + "\\" + name;
-    const std::string to = os::resolve(target);
+    const std::string to = os::resolve(os::resolve(cerKey) + "/" + name);
     std::error_code ec;
     if (std::filesystem::exists(to) && std::filesystem::equivalent(from, to, ec)) return;
     if (lower(from) == lower(to)) return;
-    if (!os::copyFile(source, target)) {
+    if (!os::copyFile(from, to)) {
         rt::ErrorObject e;
         e.GENCODE = 24;
         e.SUBSYSTEM = "BASE";
         e.DESCRIPTION = "Error al copiar el archivo";
         e.OPERATION = "COPY FILE";
-        e.FILENAME = target;
+        e.FILENAME = to;
         rt::raise(e);
     }
 }

@@ -37,18 +37,7 @@ protected:
     // body runs on the form, which is then left with "&Salir" unless closed.
     void onTheForm(const std::string& button, int row, std::function<void(gui::Shown&)> body)
     {
-        answers[kForm] = [body](gui::Shown& s) {
-            body(s);
-            if (rt::findVar("EMP1_OCAPT") && rt::var("EMP1_OCAPT").as<gui::TDialog>() == s.dialog) s.close();
-        };
-        answers[kCompanies] = [button, row](gui::Shown& s) {
-            auto l = listOf(s);
-            ASSERT_TRUE(l);
-            l->Select(row);
-            s.press(button);
-            s.press("&Salir");
-        };
-        CAPTEMPR(OWTARVE());
+        fromTheMenu(button, row, std::move(body));
     }
     void plantFull(const std::string& number, const std::string& repleg, int regime, int risk)
     {
