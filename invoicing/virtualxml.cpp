@@ -1,0 +1,467 @@
+// VirtualXML.dll: the certificate-and-key check (virtualxml.h says what it
+// answers). A library of its own, loaded by the launcher at run time: it
+// links nothing of the launcher, only OpenSSL's libcrypto, and exports only
+// the C functions of virtualxml.h.
+//
+// Every cryptographic step runs in a library context of its own, with the
+// default and the legacy providers loaded into it (the legacy one opens keys
+// enciphered the old ways: DES, RC2, ...). Loading a provider into the
+// process's default context would stop that context from loading its default
+// provider by itself, and the TLS of the launcher's downloads would fail.
+#define VIRTUALXML_API __attribute__((visibility("default")))
+#include "invoicing/virtualxml.h"
+
+#include <openssl/asn1.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/provider.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- Windows-1252 -----------------------------------------------------------
+
+// The characters of 0x80-0x9F; every other byte is the character of its own
+// number. The five bytes the code page leaves undefined stand for themselves.
+constexpr char32_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::string utf8Of1252(std::string_view w)
+{
+    std::string out;
+    out.reserve(w.size() * 2);
+    for (unsigned char b : w) {
+        const char32_t c = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+char byteOf(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    for (unsigned i = 0; i < 32; ++i)
+        if (kHigh[i] == c) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+// UTF-8 as Windows-1252: a character the code page lacks, or a broken
+// sequence (one byte at a time), becomes "?".
+std::string cp1252OfUtf8(std::string_view u)
+{
+    std::string out;
+    out.reserve(u.size());
+    std::size_t i = 0;
+    while (i < u.size()) {
+        const unsigned char b = static_cast<unsigned char>(u[i]);
+        const std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        bool whole = n != 0 && i + n <= u.size();
+        for (std::size_t k = 1; whole && k < n; ++k) {
+            const unsigned char t = static_cast<unsigned char>(u[i + k]);
+            if ((t & 0xC0) != 0x80) whole = false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if (!whole) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        out += byteOf(c);
+        i += n;
+    }
+    return out;
+}
+
+// Upper case in Windows-1252: a-z, à-þ (not ÷), š œ ž ÿ.
+std::string upper1252(std::string s)
+{
+    for (char& ch : s) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) ch = static_cast<char>(b - 0x20);
+        else if (b == 0x9A || b == 0x9C || b == 0x9E) ch = static_cast<char>(b - 0x10);
+        else if (b == 0xFF) ch = static_cast<char>(0x9F);
+    }
+    return s;
+}
+
+std::string trimBlanks(std::string_view s)
+{
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
+}
+
+// ---- program paths ------------------------------------------------------------
+//
+// The launcher's drive mapping (platform/os/paths.cpp), written again here
+// because this library links nothing of the launcher: the drive root is the
+// folder named by TARVELON_DRIVE (by default ~/.local/share/tarvelon/c) and
+// every drive letter is that root; "\" and "/" separate components; each
+// component names the entry of its folder that it spells in Windows-1252,
+// exactly or else without regard to case; a path already below the root (a
+// host path, as the file chooser gives) is taken as it is; a relative path
+// starts at the process's current folder.
+
+bool isSep(char c) { return c == '\\' || c == '/'; }
+
+std::string join(const std::string& root, const std::vector<std::string>& rel)
+{
+    std::string out = root;
+    for (const auto& c : rel) {
+        if (out.empty() || out.back() != '/') out += '/';
+        out += c;
+    }
+    return out;
+}
+
+bool entryExists(const std::string& host)
+{
+    struct stat st;
+    return ::lstat(host.c_str(), &st) == 0;
+}
+
+bool isDir(const std::string& host)
+{
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string withoutTrailingSlashes(std::string s)
+{
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string driveRoot()
+{
+    std::string root;
+    if (const char* env = std::getenv("TARVELON_DRIVE"); env && *env) {
+        root = env;
+    } else {
+        if (const char* h = std::getenv("HOME"); h && *h) {
+            root = h;
+        } else {
+            passwd pw;
+            passwd* found = nullptr;
+            std::vector<char> buf(16384);
+            root = ::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found ? found->pw_dir : "/tmp";
+        }
+        root += "/.local/share/tarvelon/c";
+    }
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(root, ec);
+    return withoutTrailingSlashes(ec ? root : p.lexically_normal().string());
+}
+
+// The host name as Windows-1252, or empty when the code page cannot spell it.
+std::string hostNameAs1252(const std::string& utf8)
+{
+    std::string w = cp1252OfUtf8(utf8);
+    return utf8Of1252(w) == utf8 ? w : std::string();
+}
+
+// The entry of dir that the Windows-1252 name spells: exactly, else the
+// first in byte order of those equal to it without regard to case.
+std::string matchEntry(const std::string& dir, const std::string& name1252)
+{
+    const std::string spelled = utf8Of1252(name1252);
+    if (entryExists(dir + "/" + spelled)) return spelled;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return {};
+    const std::string want = upper1252(name1252);
+    std::string best;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        const std::string w = hostNameAs1252(n);
+        if (w.empty() || w.size() != want.size() || upper1252(w) != want) continue;
+        if (best.empty() || n < best) best = n;
+    }
+    ::closedir(d);
+    return best;
+}
+
+std::vector<std::string> componentsBelow(const std::string& root, const std::string& host)
+{
+    std::vector<std::string> rel;
+    std::size_t i = root.size();
+    while (i < host.size()) {
+        std::size_t j = host.find('/', i + 1);
+        if (j == std::string::npos) j = host.size();
+        if (j > i + 1) rel.push_back(host.substr(i + 1, j - i - 1));
+        i = j;
+    }
+    return rel;
+}
+
+bool below(const std::string& host, const std::string& root)
+{
+    return root != "/" && host.compare(0, root.size(), root) == 0 &&
+           (host.size() == root.size() || host[root.size()] == '/');
+}
+
+std::string hostPath(const std::string& path)
+{
+    std::string root = driveRoot();
+    std::vector<std::string> rel;
+    std::size_t from = 0;
+    bool hostComponents = false;
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+        from = 2;
+    } else if (below(path, root)) {
+        from = root.size();
+        hostComponents = true;
+    } else if (path.empty() || !isSep(path[0])) {
+        std::vector<char> cwd(PATH_MAX + 1);
+        if (!::getcwd(cwd.data(), cwd.size())) return {};
+        const std::string here = withoutTrailingSlashes(cwd.data());
+        if (below(here, root)) rel = componentsBelow(root, here);
+        else root = here;   // outside the drive: names below the current folder only
+    }
+
+    bool existing = isDir(join(root, rel));
+    std::size_t i = from;
+    while (i <= path.size()) {
+        std::size_t j = i;
+        while (j < path.size() && !isSep(path[j])) ++j;
+        const std::string comp = path.substr(i, j - i);
+        i = j + 1;
+        if (comp.empty() || comp == ".") continue;
+        if (comp == "..") {
+            if (!rel.empty()) rel.pop_back();   // never above the root
+            existing = isDir(join(root, rel));
+            continue;
+        }
+        const std::string here = join(root, rel);
+        const std::string spelled = hostComponents ? hostNameAs1252(comp) : comp;
+        std::string name;
+        if (existing && !spelled.empty()) name = matchEntry(here, spelled);
+        else if (existing && entryExists(here + "/" + comp)) name = comp;
+        if (name.empty()) {
+            existing = false;
+            name = hostComponents ? comp : utf8Of1252(comp);
+        } else {
+            existing = isDir(here + "/" + name);
+        }
+        rel.push_back(name);
+    }
+    return join(root, rel);
+}
+
+// ---- the two files --------------------------------------------------------------
+
+constexpr off_t kLargestFile = 1 << 20;
+
+// The whole of a regular file of at most 1 MiB. Opened without waiting (a
+// FIFO or a device is refused by its kind, never read), its size known
+// before a byte is read.
+bool readSmallFile(const std::string& host, std::string& out)
+{
+    const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestFile;
+    if (ok) {
+        // One byte more than its size: a file that grows meanwhile is refused.
+        out.assign(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        std::size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        if (got > static_cast<std::size_t>(st.st_size)) ok = false;
+        out.resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// ---- the cryptographic library ------------------------------------------------------
+
+struct Free {
+    void operator()(X509* p) const { X509_free(p); }
+    void operator()(X509_SIG* p) const { X509_SIG_free(p); }
+    void operator()(PKCS8_PRIV_KEY_INFO* p) const { PKCS8_PRIV_KEY_INFO_free(p); }
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+    void operator()(unsigned char* p) const { OPENSSL_free(p); }
+};
+template <class T> using Owned = std::unique_ptr<T, Free>;
+
+// The library's own context, made at the first check and kept for the
+// process. Without the legacy provider (not installed) the old key
+// encryptions fail to open and everything else works.
+OSSL_LIB_CTX* context()
+{
+    static OSSL_LIB_CTX* const ctx = [] {
+        OSSL_LIB_CTX* c = OSSL_LIB_CTX_new();
+        if (c && !OSSL_PROVIDER_load(c, "default")) {
+            OSSL_LIB_CTX_free(c);
+            return static_cast<OSSL_LIB_CTX*>(nullptr);
+        }
+        if (c) OSSL_PROVIDER_load(c, "legacy");
+        return c;
+    }();
+    return ctx;
+}
+
+// Exactly one certificate, nothing after it, with a public key that can be read.
+Owned<X509> certificateOf(const std::string& der, OSSL_LIB_CTX* ctx)
+{
+    X509* x = X509_new_ex(ctx, nullptr);
+    if (!x) return nullptr;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    if (!d2i_X509(&x, &p, static_cast<long>(der.size()))) return nullptr;   // d2i frees x
+    Owned<X509> cert(x);
+    if (p != reinterpret_cast<const unsigned char*>(der.data()) + der.size()) return nullptr;
+    if (!X509_get0_pubkey(cert.get())) return nullptr;
+    return cert;
+}
+
+// Exactly one EncryptedPrivateKeyInfo, nothing after it.
+Owned<X509_SIG> encryptedKeyOf(const std::string& der)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    Owned<X509_SIG> sig(d2i_X509_SIG(nullptr, &p, static_cast<long>(der.size())));
+    if (sig && p != reinterpret_cast<const unsigned char*>(der.data()) + der.size()) sig.reset();
+    return sig;
+}
+
+Owned<PKCS8_PRIV_KEY_INFO> opened(const X509_SIG* sig, const std::string& password, OSSL_LIB_CTX* ctx)
+{
+    if (password.size() > INT_MAX) return nullptr;
+    return Owned<PKCS8_PRIV_KEY_INFO>(
+        PKCS8_decrypt_ex(sig, password.data(), static_cast<int>(password.size()), ctx, nullptr));
+}
+
+// The first x500UniqueIdentifier of the subject as Windows-1252, from any of
+// the string types (UTF8String, PrintableString, BMPString, T61String, ...);
+// false when there is none or its value is no text.
+bool subjectRfc(X509* cert, std::string& out)
+{
+    const X509_NAME* subject = X509_get_subject_name(cert);
+    const int at = X509_NAME_get_index_by_NID(subject, NID_x500UniqueIdentifier, -1);
+    if (at < 0) return false;
+    const ASN1_STRING* value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at));
+    if (!value) return false;
+    unsigned char* utf8 = nullptr;
+    const int n = ASN1_STRING_to_UTF8(&utf8, value);
+    if (n < 0) return false;
+    Owned<unsigned char> hold(utf8);
+    out = cp1252OfUtf8(std::string_view(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(n)));
+    return true;
+}
+
+bool rfcMatches(X509* cert, const std::string& rfc)
+{
+    std::string held;
+    if (!subjectRfc(cert, held)) return false;
+    const std::string own = upper1252(trimBlanks(std::string_view(held).substr(0, held.find('/'))));
+    return !own.empty() && own == upper1252(trimBlanks(rfc));
+}
+
+bool withinDates(X509* cert)
+{
+    return X509_cmp_current_time(X509_get0_notBefore(cert)) < 0 &&
+           X509_cmp_current_time(X509_get0_notAfter(cert)) > 0;
+}
+
+int32_t check(const char* rfc, const char* cerPath, const char* keyPath, const char* password)
+{
+    OSSL_LIB_CTX* ctx = context();
+    if (!ctx) return VIRTUALXML_CANNOT_RUN;
+
+    std::string bytes;
+    Owned<X509> cert;
+    if (readSmallFile(hostPath(cerPath), bytes)) cert = certificateOf(bytes, ctx);
+    if (!cert) return VIRTUALXML_BAD_CER;
+
+    Owned<X509_SIG> sealed;
+    if (readSmallFile(hostPath(keyPath), bytes)) sealed = encryptedKeyOf(bytes);
+    if (!sealed) return VIRTUALXML_BAD_KEY;
+
+    const std::string pass = password;
+    if (pass.empty()) return VIRTUALXML_EMPTY_PASSWORD;
+    Owned<PKCS8_PRIV_KEY_INFO> info = opened(sealed.get(), pass, ctx);
+    const bool plainAscii = std::all_of(pass.begin(), pass.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!info && !plainAscii) info = opened(sealed.get(), utf8Of1252(pass), ctx);
+    if (!info) return VIRTUALXML_WRONG_PASSWORD;
+    Owned<EVP_PKEY> key(EVP_PKCS82PKEY_ex(info.get(), ctx, nullptr));
+    if (!key) return VIRTUALXML_BAD_KEY;
+
+    const EVP_PKEY* pub = X509_get0_pubkey(cert.get());
+    if (EVP_PKEY_get_base_id(pub) != EVP_PKEY_get_base_id(key.get())) return VIRTUALXML_KIND_DIFFERS;
+    if (EVP_PKEY_eq(pub, key.get()) != 1) return VIRTUALXML_OTHER_KEY;
+
+    if (!rfcMatches(cert.get(), rfc)) return VIRTUALXML_RFC_DIFFERS;
+    if (!withinDates(cert.get())) return VIRTUALXML_OUT_OF_DATES;
+    return VIRTUALXML_OK;
+}
+
+std::atomic<int32_t> lastHandle{0};
+
+}  // namespace
+
+extern "C" int32_t VirtualXML_New(const char* version)
+{
+    if (!version) return VIRTUALXML_NULL_ARGUMENT;
+    int32_t h = lastHandle.load();
+    do {
+        if (h == INT32_MAX) return VIRTUALXML_NO_HANDLE_LEFT;
+    } while (!lastHandle.compare_exchange_weak(h, h + 1));
+    return h + 1;
+}
+
+extern "C" int32_t VirtualXML_CerKeyMatch(int32_t handle, const char* rfc, const char* cerPath,
+                                          const char* keyPath, const char* password)
+{
+    if (handle <= 0 || handle > lastHandle.load()) return VIRTUALXML_UNKNOWN_HANDLE;
+    if (!rfc || !cerPath || !keyPath || !password) return VIRTUALXML_NULL_ARGUMENT;
+    // The caller's queue of OpenSSL errors is left as it was.
+    ERR_set_mark();
+    int32_t code;
+    try {
+        code = check(rfc, cerPath, keyPath, password);
+    } catch (...) {
+        code = VIRTUALXML_CANNOT_RUN;
+    }
+    ERR_pop_to_mark();
+    return code;
+}
