@@ -93,6 +93,12 @@ void processEvents()
     detail::rethrowPending();
 }
 
+void idle()
+{
+    processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void beep()
 {
     detail::ensureApp();

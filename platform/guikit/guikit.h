@@ -27,6 +27,10 @@ inline constexpr int CONTROL_UNIT = 2;   // screen pixels per control unit in a 
 void init(int argc = 0, char** argv = nullptr);
 bool initialised();
 void processEvents();        // let pending window messages run
+// What the message loop does between two actions of the user: pending
+// messages, then the windows and controls released meanwhile are destroyed.
+// For tests that act many times from one answer of the test hook.
+void idle();
 // Whether windows are shown to a person (false on the headless platforms,
 // where nobody could answer a box).
 bool interactive();

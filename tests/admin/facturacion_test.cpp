@@ -12,6 +12,7 @@
 #include "admin/captemp1.h"
 #include "admin/captempr.h"
 #include "companies.h"
+#include "invoicing/certificates.h"
 
 using namespace admintest;
 using rt::W;
@@ -307,5 +308,76 @@ TEST_F(CertificateCheck, EachOperationOfTheFamilyPassesItsArgumentsOneForOne)
         std::string leyendas = "SetLeyendasFiscales10Full|5";
         for (int i = 1; i <= 30; ++i) leyendas += i == 7 ? "|(null)" : "|t" + std::to_string(i);
         EXPECT_EQ(lib.log(), "GetValue|-7|3\nGetValue|0|1\nFree|-1\n" + leyendas + "\nGeneraCBB|a|b|-3|d|-1|-2147483648|2\n");
+    });
+}
+
+// ---- the invoicing library itself, through the form ----------------------------------
+
+TEST_F(CertificateCheck, TheLibrarysAnswerForTheFilesChosenIsShown)
+{
+    const certfx::Fixtures& f = certfx::fixtures();
+    ASSERT_TRUE(f.ok) << "openssl could not make the fixtures";
+    struct Case { const char* rfc; const char* cer; const char* key; std::string password; std::string shown; };
+    const std::string same = W("!! SON CORRECTOS ¡¡") + "|" + W("Los archivos CER,KEY y la contraseña coinciden");
+    const std::string P = certfx::kPass;
+    const Case cases[] = {
+        {"AAA010101AAA", "a.cer", "a.key", P, same},
+        {"aaa010101aaa", "a.cer", "a.key", P, same},
+        {"AAA010101AAA", "a.cer", "ec.key", P, "Cer y Key no son del mismo par."},
+        {"AAA010101AAA", "a.cer", "a.key", "", W("Contraseña Key no es correcta.")},
+        {"AAA010101AAA", "cut.cer", "a.key", P, "Error en la apertura del archivo .CER,|es posible que no exista, o que este corrupto."},
+        {"AAA010101AAA", "a-cer.pem", "a.key", P, "Error en la apertura del archivo .CER,|es posible que no exista, o que este corrupto."},
+        {"BBB010101BBB", "a.cer", "a.key", P, "El RFC proporcionado no corresponde con el RFC del certificado."},
+        {"AAA010101AAA", "expired.cer", "a.key", P, "-5 Error no identificado."},
+        {"AAA010101AAA", "a.cer", "a-plain.key", P, "Error en la apertura del archivo .KEY,|es posible que no exista, o que este corrupto."},
+        {"AAA010101AAA", "a.cer", "a.key", "clave124", W("La contraseña del archivo .KEY es incorrecta.")},
+        {"AAA010101AAA", "a.cer", "b.key", P, "El certificado no corresponde a la llave privada|o viceversa el archivo KEY no corresponde al CER."},
+        {"AAA010101AAA", "a.cer", "a-rc2.key", P, same},
+        {"AAA010101AAA", "a.cer", "a-utf8pw.key", certfx::kPass1252, same},
+        {"a\xF1&010101ab1", "enie-utf8.cer", "a.key", P, same},
+    };
+    onTheDesktop([&](gui::Shown&) {
+        const fs::path dll = drive.tarvelon() / "Dll";
+        fs::create_directories(dll);
+        fs::copy_file(REAL_VIRTUALXML, dll / "VirtualXML.dll", fs::copy_options::overwrite_existing);
+        // The files in a folder named with an "ñ", given as program paths.
+        const fs::path folder = drive.tarvelon() / "Compa\xC3\xB1\xC3\xAD" "a";
+        fs::create_directories(folder);
+        for (const Case& c : cases)
+            for (const char* name : {c.cer, c.key})
+                fs::copy_file(f.at(name), folder / name, fs::copy_options::overwrite_existing);
+        for (const Case& c : cases) {
+            seen.clear();
+            const std::string in = "C:\\TARVELON\\COMPA\xD1\xCD" "A\\";
+            onTheForm("&Agregar", [&](gui::Shown&) {
+                fill(c.rfc, in + c.cer, in + c.key, c.password, c.password);
+                pressVerify();
+            });
+            EXPECT_EQ(boxes(), std::vector<std::string>{c.shown}) << c.cer << " " << c.key << " " << c.rfc;
+        }
+    });
+}
+
+TEST_F(CertificateCheck, ThousandPressesKeepTheMemoryFlat)
+{
+    const certfx::Fixtures& f = certfx::fixtures();
+    ASSERT_TRUE(f.ok) << "openssl could not make the fixtures";
+    onTheDesktop([&](gui::Shown&) {
+        const fs::path dll = drive.tarvelon() / "Dll";
+        fs::create_directories(dll);
+        fs::copy_file(REAL_VIRTUALXML, dll / "VirtualXML.dll", fs::copy_options::overwrite_existing);
+        for (const char* name : {"a.cer", "a-rc2.key"}) fs::copy_file(f.at(name), drive.tarvelon() / name);
+        long long before = 0, after = 0;
+        onTheForm("&Agregar", [&](gui::Shown&) {
+            fill("AAA010101AAA", "\\TARVELON\\a.cer", "\\TARVELON\\a-rc2.key", certfx::kPass, certfx::kPass);
+            for (int i = 0; i < 1100; ++i) {
+                if (i == 100) before = os::memoryInUse();
+                pressVerify();
+                gui::idle();   // as the form's loop runs between two presses
+            }
+            after = os::memoryInUse();
+        });
+        EXPECT_EQ(boxes().size(), 1100u);
+        EXPECT_LT(after - before, 2LL << 20) << before << " -> " << after;
     });
 }
