@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, runs the installer on the demonstration drive
-# root (by default demo/c in the project) and starts the installed launcher.
+# root (by default demo/c in the project), copies the invoicing library into
+# its \TARVELON\Dll and starts the installed launcher.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,4 +17,7 @@ if [ "$rc" -ne 3 ]; then
 fi
 # The installed tree's folder is "Tarvelon", or an existing one in another case.
 tarvelon="$(find "$TARVELON_DRIVE" -mindepth 1 -maxdepth 1 -type d -iname tarvelon | sort | head -n1)"
+# The invoicing library comes apart from the installer: into \TARVELON\Dll.
+mkdir -p "$tarvelon/Dll"
+cp build/launcher/VirtualXML.dll "$tarvelon/Dll/VirtualXML.dll"
 exec "$tarvelon/launcher.EXE"
