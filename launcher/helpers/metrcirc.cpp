@@ -41,7 +41,7 @@ struct TProgressWheel::Data {
     double nInnerDia = 0.75;
     std::optional<double> nInnerSize;
     rt::Value aClrSrc[2];   // waiting gradient pairs: [0] done part, [1] remaining part
-    gui::BrushP oColorInner, oColorRemain, oColorDoneMin;
+    gui::GdipBrushP oColorInner, oColorRemain, oColorDoneMin;
     std::shared_ptr<MyRegion> oClipArea;
     Ellipse outer, inner;   // the ellipses of the ring region
     bool lIndefinite = false;
@@ -149,7 +149,7 @@ namespace {
 // GradientBrush: over the ellipse inscribed in the client rectangle, the
 // centre colour at the middle of the ring's thickness and the surround colour
 // at its two edges (positions run from the ellipse's edge to its centre).
-gui::BrushP gradientBrush(int W, int H, double s, double centre, double surround)
+gui::GdipBrushP gradientBrush(int W, int H, double s, double centre, double surround)
 {
     auto path = gui::Path::New();
     path->AddEllipse(0, 0, W, H);
@@ -184,7 +184,7 @@ bool gradientPair(const rt::Value& list, double& c1, double& c2)
 }
 
 // nColorRemain and nColorDoneMin alike; waiting is the part's aClrSrc element.
-void setPartColour(TProgressWheel& w, TProgressWheel::Data& d, const rt::Value& colour, gui::BrushP& brush,
+void setPartColour(TProgressWheel& w, TProgressWheel::Data& d, const rt::Value& colour, gui::GdipBrushP& brush,
                    rt::Value& waiting)
 {
     double c1 = 0, c2 = 0;
@@ -271,7 +271,7 @@ void TProgressWheel::SetInner(std::optional<double> innerDia)
     inner->AddEllipse(ix, iy, iw, ih);
     d->oClipArea->Exclude(*inner);
 
-    auto reblend = [&](rt::Value& waiting, const gui::BrushP& brush, void (TProgressWheel::*setter)(const rt::Value&)) {
+    auto reblend = [&](rt::Value& waiting, const gui::GdipBrushP& brush, void (TProgressWheel::*setter)(const rt::Value&)) {
         if (waiting.isArray()) {
             const rt::Value pair = waiting;
             (this->*setter)(pair);
@@ -420,9 +420,9 @@ TProgressWheel::Ellipse TProgressWheel::innerDisc() const
 }
 
 gui::RegionP TProgressWheel::clipArea() const { return d->oClipArea ? d->oClipArea->hRegion : nullptr; }
-gui::BrushP TProgressWheel::brushInner() const { return d->oColorInner; }
-gui::BrushP TProgressWheel::brushRemain() const { return d->oColorRemain; }
-gui::BrushP TProgressWheel::brushDoneMin() const { return d->oColorDoneMin; }
+gui::GdipBrushP TProgressWheel::brushInner() const { return d->oColorInner; }
+gui::GdipBrushP TProgressWheel::brushRemain() const { return d->oColorRemain; }
+gui::GdipBrushP TProgressWheel::brushDoneMin() const { return d->oColorDoneMin; }
 
 rt::Value TProgressWheel::waiting(int element) const
 {
@@ -442,7 +442,7 @@ gui::TimerP TProgressWheel::timer() const { return d->oTimer; }
 std::string TProgressWheel::drawnText() const { return d->drawn; }
 int TProgressWheel::paints() const { return d->paints; }
 
-gui::BrushP ImageBrush::New(const rt::Value& image)
+gui::GdipBrushP ImageBrush::New(const rt::Value& image)
 {
     gui::GDIBmpP bmp = image.as<gui::GDIBmp>();
     if (!bmp) bmp = gui::GDIBmp::New(rt::hostPath(image.isText() ? image.text() : std::string()));

@@ -15,7 +15,7 @@
 // The wheel's companions: a texture brush from an image (a bitmap object or
 // the picture a file names), and a region built from paths.
 struct ImageBrush {
-    static gui::BrushP New(const rt::Value& image);
+    static gui::GdipBrushP New(const rt::Value& image);
 };
 
 class MyRegion : public rt::Object {
@@ -93,9 +93,9 @@ public:
     Ellipse ringInner() const;                // ... less this one
     Ellipse innerDisc() const;                // where Paint draws the inner disc
     gui::RegionP clipArea() const;
-    gui::BrushP brushInner() const;
-    gui::BrushP brushRemain() const;
-    gui::BrushP brushDoneMin() const;
+    gui::GdipBrushP brushInner() const;
+    gui::GdipBrushP brushRemain() const;
+    gui::GdipBrushP brushDoneMin() const;
     rt::Value waiting(int element) const;     // aClrSrc element: 1 done, 2 remaining
     double angle1() const;                    // spinning mode
     double angle2() const;

@@ -58,7 +58,7 @@ public:
     struct Impl;
     std::shared_ptr<Impl> impl;
 };
-using BrushP = std::shared_ptr<Brush>;
+using GdipBrushP = std::shared_ptr<Brush>;
 
 class SolidBrush : public Brush {
 public:

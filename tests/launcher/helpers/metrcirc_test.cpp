@@ -162,7 +162,7 @@ TEST_F(Wheel, DefaultsOfTheConstructor)
     EXPECT_EQ(w->oFont->face, "Verdana");
     EXPECT_EQ(w->oFont->height, -10);
     EXPECT_TRUE(w->oFont->bold);
-    auto solid = [](const gui::BrushP& b) { return std::dynamic_pointer_cast<gui::SolidBrush>(b); };
+    auto solid = [](const gui::GdipBrushP& b) { return std::dynamic_pointer_cast<gui::SolidBrush>(b); };
     ASSERT_TRUE(solid(w->brushInner()) && solid(w->brushRemain()) && solid(w->brushDoneMin()));
     EXPECT_EQ(solid(w->brushInner())->Color(), gui::argb(255, 192, 192, 192));
     EXPECT_EQ(solid(w->brushRemain())->Color(), gui::argb(255, 255, 0, 0));
@@ -313,12 +313,12 @@ TEST_F(Wheel, ColourSettersTakeNumbersPicturesAndGradientPairsAndIgnoreTheRest)
     EXPECT_TRUE(std::dynamic_pointer_cast<gui::TextureBrush>(w->brushRemain()));
     EXPECT_EQ(ringAt(*w, 180), rgb(20, 140, 30));
 
-    const gui::BrushP before = w->brushDoneMin();
+    const gui::GdipBrushP before = w->brushDoneMin();
     for (const rt::Value& v : {rt::Value(true), rt::Value(), rt::Value::array(0), rt::Value::date(2450000)}) {
         w->nColorDoneMin(v);
         EXPECT_EQ(w->brushDoneMin(), before) << v.typeLetter();
     }
-    const gui::BrushP inner = w->brushInner();
+    const gui::GdipBrushP inner = w->brushInner();
     w->nColorInner(rt::Value("disco.bmp"));
     w->nColorInner(rt::Value::array({rt::Value(1.0), rt::Value(2.0)}));
     EXPECT_EQ(w->brushInner(), inner);
