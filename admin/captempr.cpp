@@ -43,26 +43,42 @@ const rt::Value* currentPair()
     return pair.isArray() && pair.len() >= 2 ? &pair : nullptr;
 }
 
-void addPair(rt::Array& rows, const rt::Value& number, const rt::Value& name)
+// True when the value's array is held by that value alone: the copy of the
+// reference taken here is the second holder.
+bool unshared(const rt::Value& v)
 {
-    rows.push_back(rt::Value::array(rt::Array{number, name}));
+    return v.isArray() && v.array().use_count() == 2;
 }
 
-// The table's rows into EMPR_AREGI, the placeholder only when asked for.
+// The table's rows into EMPR_AREGI, the placeholder only when asked for. The
+// pairs of the rows read before are filled again where nothing else holds
+// them: a list of thousands of companies is read again without making and
+// releasing a pair for each row.
 void readRows(const std::string& statement, bool placeholder)
 {
     auto server = MENU_OSERVER();
     UTILERIA_ACTUALIZAR_DB(server);
     rt::Array rows;
+    if (rt::Value* held = rt::findVar("EMPR_AREGI"); held && unshared(*held)) rows.swap(*held->array());
+    std::size_t used = 0;
+    auto put = [&](rt::Value number, rt::Value name) {
+        if (used == rows.size()) rows.emplace_back();
+        rt::Value& pair = rows[used++];
+        if (!unshared(pair) || pair.len() != 2) pair = rt::Value::array(2);
+        pair.at(1) = std::move(number);
+        pair.at(2) = std::move(name);
+    };
     auto q = server->Query(statement);
     if (q) {
-        if (placeholder && q->LastRec() == 0) addPair(rows, rt::Value("DEMO"), rt::Value("Empresa demo"));
+        if (placeholder && q->LastRec() == 0) put(rt::Value("DEMO"), rt::Value("Empresa demo"));
+        rows.reserve(static_cast<std::size_t>(q->LastRec()));
         for (long r = 1; r <= q->LastRec(); ++r) {
             q->GetRow(r);
-            addPair(rows, q->FieldGet("NUMERO"), q->FieldGet("NOMBRE"));
+            put(q->FieldGet("NUMERO"), q->FieldGet("NOMBRE"));
         }
         q->End();
     }
+    rows.resize(used);
     rt::setPublic("EMPR_AREGI", rt::Value::array(std::move(rows)));
 }
 

@@ -108,9 +108,12 @@ void EMP1GRAB()
 {
     ROUTINE();
     // Every field's edit as the user left it, and the two field checks first:
-    // "&Guardar" may be pressed straight from either field.
+    // "&Guardar" may be pressed straight from either field. The number's check
+    // ran when another field gained the focus after it; it is made again only
+    // when the number field was the last to gain the focus ("&Guardar" takes
+    // none), that is when its value may not have been checked.
     EMP1_COMMIT();
-    if (!EMP1_CHECKNUMERO()) return;
+    if (static_cast<int>(rt::var("EMP1_CMP2").number()) == 1 && !EMP1_CHECKNUMERO()) return;
     if (!EMP1_CHECKESTRUCTURA()) return;
     EMP1_COMMIT();
 

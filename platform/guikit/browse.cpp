@@ -56,6 +56,16 @@ public:
     std::weak_ptr<TBrowse> owner;   // the view may outlive its browse until it is deleted
 
 protected:
+    // Home and End go to the list's first and last row (a table view's own
+    // Home and End move along the current row).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action != MoveHome && action != MoveEnd) return QTableView::moveCursor(action, modifiers);
+        const int rows = model()->rowCount();
+        if (rows == 0) return {};
+        const QModelIndex at = currentIndex();
+        return model()->index(action == MoveHome ? 0 : rows - 1, at.isValid() ? at.column() : 0);
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         const int k = kitKeyOf(*e);

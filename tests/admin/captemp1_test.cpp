@@ -293,23 +293,45 @@ TEST_F(CompanyForm, ChangingKeepsWhatTheFormDoesNotShowAndNeedsTheRowItRead)
     });
 }
 
-TEST_F(CompanyForm, SavingStraightFromTheNumberFieldRepeatsTheNumberCheck)
+TEST_F(CompanyForm, SavingStraightFromTheNumberFieldRepeatsTheNumberCheckAndOnlyThen)
 {
+    // An older short number has the typed number's value without being its four digits.
+    struct Case { const char* stored; const char* typed; };
     onTheDesktop([&](gui::Shown&) {
-        plantCompany("0001", "PRIMERA");
-        bool open = false, focused = false;
+        for (const Case& c : {Case{"0001", "1"}, Case{"12", "12"}}) {
+            emptyCompanies();
+            plantCompany(c.stored, "GUARDADA");
+            const std::vector<std::string> before = numbers();
+            seen.clear();
+            bool open = false, focused = false;
+            onTheForm("&Agregar", 1, [&](gui::Shown& s) {
+                get(1)->SetFocus();
+                get(1)->SetText(c.typed);
+                get(4)->SetText("ABC010101AB1");
+                s.press("&Guardar");
+                open = rt::var("EMP1_OCAPT").as<gui::TDialog>() != nullptr;
+                focused = get(1)->hasFocus();
+            });
+            EXPECT_EQ(messages(), std::vector<std::string>{W("Este número de empresa ya existe.")}) << c.stored;
+            EXPECT_TRUE(open) << c.stored;
+            EXPECT_TRUE(focused) << c.stored;
+            EXPECT_EQ(numbers(), before) << c.stored;
+        }
+
+        // A number checked when its field was left is not checked again by the save.
+        emptyCompanies();
+        int checks = 0;
+        db::setStatementObserver([&](const std::string& sql) { checks += sql.find("NUMERO + 0") != std::string::npos; });
         onTheForm("&Agregar", 1, [&](gui::Shown& s) {
             get(1)->SetFocus();
-            get(1)->SetText("1");
+            get(1)->SetText("20");
+            get(2)->SetFocus();
             get(4)->SetText("ABC010101AB1");
             s.press("&Guardar");
-            open = rt::var("EMP1_OCAPT").as<gui::TDialog>() != nullptr;
-            focused = get(1)->hasFocus();
         });
-        EXPECT_EQ(messages(), std::vector<std::string>{W("Este número de empresa ya existe.")});
-        EXPECT_TRUE(open);
-        EXPECT_TRUE(focused);
-        EXPECT_EQ(numbers(), (std::vector<std::string>{"0000", "0001"}));
+        db::setStatementObserver(nullptr);
+        EXPECT_EQ(checks, 1);
+        EXPECT_EQ(numbers(), std::vector<std::string>{"0020"});
     });
 }
 

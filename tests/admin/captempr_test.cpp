@@ -84,12 +84,15 @@ TEST_F(CompaniesList, DeletesTheSelectedRowOnlyWhenTheAnswerIsYes)
                 if (std::string(c.answer) == "Enter") s.key(gui::K_ENTER);
                 else s.press(c.answer);
             };
+            std::vector<std::string> kept;
             answers[kCompanies] = [&](gui::Shown& s) {
                 auto list = listOf(s);
                 ASSERT_TRUE(list);
                 list->Select(2);
+                const rt::Value copy = rt::var("EMPR_AREGI");   // shares the array read at opening
                 s.press("&Eliminar");
                 after = listed(list);
+                for (std::size_t r = 1; r <= copy.len(); ++r) kept.push_back(copy.at(r).at(1).text());
                 at = list->nAt();
                 focused = list->hasFocus();
                 s.press("&Salir");
@@ -106,6 +109,8 @@ TEST_F(CompaniesList, DeletesTheSelectedRowOnlyWhenTheAnswerIsYes)
             }
             EXPECT_TRUE(std::filesystem::is_directory(drive.tarvelon() / "Empr0001" / "Nomina"))
                 << "the company's folders stay";
+            EXPECT_EQ(kept, (std::vector<std::string>{"0000", "0001", "0002"}))
+                << c.answer << ": a copy of the rows read before keeps them";
         }
     });
 }

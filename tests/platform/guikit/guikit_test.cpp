@@ -1043,7 +1043,7 @@ TEST_F(GuiKit, NegativeFontHeightsArePixelsAndSaysWithoutASizeFitTheirText)
     EXPECT_EQ(sized("MS Sans Serif", -8)->h(), sized("MS Sans Serif", -11)->h());
 }
 
-TEST_F(GuiKit, ABrowseShowsWhatItsColumnActionGivesForEachRowAndPassesKeysFirst)
+TEST_F(GuiKit, ABrowseShowsWhatItsColumnActionGivesForEachRowPassesKeysFirstAndGoesHomeAndToItsEnd)
 {
     std::vector<std::pair<std::string, std::string>> rows = {{"0001", "UNA"}, {"0002", "DOS"}, {"0003", "TRES"}};
     auto dlg = TDialog::New(pixelBox(0, 0, 550, 890));
@@ -1075,10 +1075,14 @@ TEST_F(GuiKit, ABrowseShowsWhatItsColumnActionGivesForEachRowAndPassesKeysFirst)
         s.key(K_ENTER);
         browse->Select(3);
         s.key(K_ENTER);
+        s.key(K_HOME);      // Home and End: the first and the last row
+        s.key(K_END);
+        s.key(K_ENTER);
         s.close();
     });
     dlg->Activate();
-    EXPECT_EQ(keys, (std::vector<std::string>{std::to_string(K_DOWN) + "@1", "13@2", "13@3"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{std::to_string(K_DOWN) + "@1", "13@2", "13@3",
+                                              std::to_string(K_HOME) + "@3", std::to_string(K_END) + "@1", "13@3"}));
     // New rows: read again, on the first row.
     rows = {{"0009", "NUEVA"}};
     browse->SetRows(1);
