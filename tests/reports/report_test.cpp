@@ -654,3 +654,121 @@ TEST_F(Engine, ColumnsAlignByTextOrByTheirFirstValue)
     EXPECT_EQ(col->aPicture, (std::vector<std::string>{"99.9", "99.9", "99.9"}));
     EXPECT_EQ(TRColumn::New({}, r)->aTitle.size(), 1u);
 }
+
+TEST_F(Engine, TheStretchColumnTakesTheSpareWidthOrGivesBackTheMissingOne)
+{
+    struct Case { double size2; double width2; double rptWidth; };
+    const double printable = PAGE_W - 2 * MARGIN;   // 4660
+    for (auto c : {// 4 + 10 characters: the second column grows to fill the printable width.
+                   Case{10, 10 * W + printable - 15 * W, PAGE_W},
+                   // 4 + 110: 112.5 pixels too wide, taken from the second column; the block keeps its width.
+                   Case{110, 110 * W - (115 * W - printable), 115 * W}}) {
+        auto d = device();
+        auto r = build(d, {{4, "LEFT", "A"}, {c.size2, "LEFT", "B"}});
+        r->nStretchCol = 2;
+        run(r, [](TReport&) {});
+        EXPECT_DOUBLE_EQ(r->aColumns[1]->nWidth, c.width2) << c.size2;
+        EXPECT_DOUBLE_EQ(r->nRptWidth, c.rptWidth) << c.size2;
+        EXPECT_EQ(r->nMargin, MARGIN) << c.size2;
+        EXPECT_EQ(r->aCols[1], MARGIN + 4 * W + W) << c.size2;
+    }
+}
+
+TEST_F(Engine, ColumnsAndLinesChangedAfterTheLayoutAreLaidOutAgain)
+{
+    auto d = device();
+    auto r = build(d, {{4, "LEFT", "A"}, {6, "LEFT", "B"}});
+    auto c = TRColumn::New({.aTitle = {Value("C")}, .nSize = 2}, r);
+    EXPECT_EQ(r->InsColumn(c, 1), c);
+    EXPECT_EQ(r->aColumns.front(), c);
+    r->DelColumn(3);
+    ASSERT_EQ(r->aColumns.size(), 2u);
+    EXPECT_EQ(r->aColumns[1]->aTitle[0].text(), "A");
+    r->DelColumn(9);   // no such column
+    EXPECT_EQ(r->aColumns.size(), 2u);
+    run(r, [&](TReport& rep) {
+        EXPECT_EQ(rep.nTitleRow, MARGIN + H);
+        // A fourth title line: the set is laid out again, 4 text heights ÷ 3.
+        rep.oTitle->Add(Value("otra"));
+        EXPECT_DOUBLE_EQ(rep.oTitle->nHeight, 4 * H / 3);
+        EXPECT_DOUBLE_EQ(rep.nTitleRow, MARGIN + 4 * H / 3);
+        rep.oTitle->Ins(1, Value("primera"));
+        EXPECT_EQ(rep.oTitle->aLine.size(), 5u);
+        EXPECT_EQ(rep.oTitle->aLine[0].text(), "primera");
+        EXPECT_EQ(rep.oTitle->aFont.size(), 5u);
+        rep.oTitle->Del(1, 2);
+        EXPECT_EQ(rep.oTitle->aLine.size(), 3u);
+        EXPECT_EQ(rep.oTitle->aPad, (std::vector<int>{3, 3, 1}));   // the title's code, then Add's default
+        EXPECT_DOUBLE_EQ(rep.nTitleRow, MARGIN + H);
+    });
+}
+
+TEST_F(Engine, ActionsOfAKindAreNotReenteredFromInsideThemselves)
+{
+    auto d = device();
+    auto r = build(d, {{4, "LEFT", "A"}});
+    int startLines = 0, changes = 0;
+    r->bStartLine = Value::action([&](rt::Args& a) {
+        ++startLines;
+        a[0].as<TReport>()->StartLine();   // asks for the start-line action again
+        return Value();
+    });
+    r->bChange = Value::action([&](rt::Args& a) {
+        ++changes;
+        a[0].as<TReport>()->Skip(1);
+        return Value();
+    });
+    r->bSkip = Value::action([](rt::Args& a) { return Value(a[0].number() * 2); });
+    run(r, [&](TReport& rep) {
+        for (int k = 0; k < 3; ++k) push(rep, {Value("x")});
+        EXPECT_EQ(rep.Skip(3).number(), 6);
+    });
+    EXPECT_EQ(startLines, 3);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(r->nCounter, 2);
+}
+
+TEST_F(Engine, UnderlinesLineCountsAndPictureColumns)
+{
+    auto d = device();
+    auto r = build(d, {{4, "RIGHT", "A"}, {10, "LEFT", "MEMO"}, {6, "LEFT", "IMG"}});
+    auto& a = *r->aColumns[0];
+    auto& memo = *r->aColumns[1];
+    auto& img = *r->aColumns[2];
+    memo.lMemo = true;
+    img.lImage = true;
+    img.nSize = 0;
+    img.aData = {Value("logo.bmp")};
+    run(r, [&](TReport& rep) {
+        a.aData[0] = Value("12");
+        struct Case { bool text, twice, grid; std::vector<double> ys; double left, right; };
+        const double x = a.nCalCol, y = 3000;
+        for (const auto& c : {Case{false, false, false, {y}, x, x + 4 * W},
+                              Case{false, false, true, {y}, x - std::trunc(W / 2), x + 4 * W + std::trunc(W / 2)},
+                              Case{true, false, false, {y}, x + 4 * W - 2 * W, x + 4 * W},   // under "12", right-aligned
+                              Case{false, true, false, {y - 8, y + 8}, x, x + 4 * W}}) {
+            a.lGrid = c.grid;
+            auto before = d->of(Dev::LINE).size();
+            a.Underline(c.text, c.twice, 1, y);
+            auto lines = d->of(Dev::LINE);
+            ASSERT_EQ(lines.size() - before, c.ys.size());
+            for (std::size_t i = 0; i < c.ys.size(); ++i) {
+                EXPECT_EQ(lines[before + i].row, c.ys[i]);
+                EXPECT_EQ(lines[before + i].col, c.left);
+                EXPECT_EQ(lines[before + i].col2, c.right);
+                EXPECT_EQ(lines[before + i].pen, rep.aPen[0]);
+            }
+        }
+        memo.aData[0] = Value("  uno dos tres cuatro cinco  ");
+        EXPECT_EQ(memo.LineCount(), 4);   // "uno dos", "tres", "cuatro", "cinco" in 10 characters
+        EXPECT_EQ(a.LineCount(), 1);
+    });
+    // A picture column: 10 characters, its picture action taken from the first data line, 4 lines.
+    EXPECT_EQ(img.nSize, 10);
+    EXPECT_EQ(img.nWidth, 10 * W);
+    EXPECT_EQ(img.bImage.text(), "logo.bmp");
+    EXPECT_EQ(img.aData[0].text(), "");
+    EXPECT_EQ(img.nImgLines, 4);
+    EXPECT_EQ(img.nImgHtx, 4 * H);
+    EXPECT_EQ(a.nImgLines, 0);
+}
