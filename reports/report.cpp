@@ -29,7 +29,9 @@ struct Reentry {
 };
 Reentry reentry;
 
-void guarded(bool& flag, const rt::Value& action, rt::Args args)
+// The action is called with the report (or the group) only when there is one.
+template <class T>
+void guarded(bool& flag, const rt::Value& action, const std::shared_ptr<T>& with)
 {
     if (flag || !action.isAction()) return;
     flag = true;
@@ -37,7 +39,7 @@ void guarded(bool& flag, const rt::Value& action, rt::Args args)
         bool& f;
         ~Reset() { f = false; }
     } reset{flag};
-    action.call(std::move(args));
+    action.call({rt::Value::object(with)});
 }
 
 int alignCode(const std::string& fmt, int otherwise)
@@ -439,7 +441,7 @@ void TReport::StartPage()
 {
     oDevice->StartPage();
     ++nPage;
-    guarded(reentry.startPage, bStartPage, {rt::Value::object(shared_from_this())});
+    guarded(reentry.startPage, bStartPage, shared_from_this());
     oHeader->Say();
     oTitle->Say();
     ColTitle();
@@ -449,12 +451,12 @@ void TReport::StartPage()
 
 void TReport::EndPage()
 {
-    rt::Value self = rt::Value::object(shared_from_this());
-    guarded(reentry.endPage, bEndPage, {self});
+    auto self = shared_from_this();
+    guarded(reentry.endPage, bEndPage, self);
     PageTotal();
     oFooter->Say();
-    guarded(reentry.endPage, bPostPage, {self});
-    if (lFinish && !lBreak) guarded(reentry.endPage, bPostEnd, {self});
+    guarded(reentry.endPage, bPostPage, self);
+    if (lFinish && !lBreak) guarded(reentry.endPage, bPostEnd, self);
     oDevice->EndPage();
     if (!lFinish) StartPage();
 }
@@ -470,13 +472,13 @@ void TReport::StartLine(std::optional<double> nHeight, bool lSep)
     if (lSep) Separator();
     Shadow(h);
     Grid(h);
-    guarded(reentry.startLine, bStartLine, {rt::Value::object(shared_from_this())});
+    guarded(reentry.startLine, bStartLine, shared_from_this());
 }
 
 void TReport::EndLine(std::optional<double> nHeight)
 {
     double h = nHeight.value_or(nStdLineHeight);
-    guarded(reentry.endLine, bEndLine, {rt::Value::object(shared_from_this())});
+    guarded(reentry.endLine, bEndLine, shared_from_this());
     nRow += h;
     lFirstRow = false;
     if (nRow >= nBottomRow) EndPage();
@@ -527,7 +529,7 @@ void TReport::Imprimir()
 rt::Value TReport::Skip(int n)
 {
     ++nCounter;
-    guarded(reentry.change, bChange, {rt::Value::object(shared_from_this())});
+    guarded(reentry.change, bChange, shared_from_this());
     if (bSkip.isAction()) return bSkip.call({rt::Value(n)});
     return rt::Value(0);   // no table to move
 }
@@ -538,7 +540,7 @@ void TReport::StartGroup(int n)
     auto g = aGroups[std::size_t(n - 1)];
     g->lNeedStart = false;
     if (!evalValue(bWhile, {rt::Value::object(shared_from_this())}).logical()) return;
-    guarded(reentry.startGroup, bStartGroup, {rt::Value::object(g)});
+    guarded(reentry.startGroup, bStartGroup, g);
     if (g->lHeader) {
         StartLine(g->nHeaderHeight);
         g->Header(nRow);
@@ -551,7 +553,7 @@ void TReport::EndGroup(int n)
     if (n < 1 || n > int(aGroups.size())) return;
     auto g = aGroups[std::size_t(n - 1)];
     rt::Value self = rt::Value::object(shared_from_this());
-    guarded(reentry.endGroup, bEndGroup, {rt::Value::object(g)});
+    guarded(reentry.endGroup, bEndGroup, g);
     if (!lSummary && lTotal) StartLine(2 * g->nFooterHeight);   // room for the footer and the rule
     if (g->lFooter) {
         Separator();
@@ -559,7 +561,7 @@ void TReport::EndGroup(int n)
         g->Footer(nRow);
         EndLine(g->nFooterHeight);
     }
-    guarded(reentry.endGroup, bPostGroup, {rt::Value::object(g)});
+    guarded(reentry.endGroup, bPostGroup, g);
     if (!lSummary && lTotal) TotalLine(nGroupLine, 0);
     if (!lFirstRow && g->lEject && evalValue(bWhile, {self}).logical() && evalValue(bFor, {self}).logical())
         EndPage();
