@@ -16,6 +16,7 @@
 #include "platform/runtime/vars.h"
 #include "reports/recording_device.h"
 #include "reports/rptcmds.h"
+#include "reports/title_lines.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ void titles()
 {
     rt::setPublic("REPO_NLINEA", rt::Value(1));
     rt::setPublic("IMP_TDR", rt::Value(2));
-    rt::setPublic("REPO_ATDR", rt::Value::array(rt::Array{
-                                   rt::Value::action([](rt::Args&) { return rt::Value("31/12/2026 10:00:00"); }),
-                                   rt::Value::action([](rt::Args&) { return rt::Value("@ABLISTA DE EMPRESAS"); }),
-                                   rt::Value::action([](rt::Args&) {
-                                       auto r = rt::var("REPO_OREP").as<TReport>();
-                                       return rt::Value("Pagina " + std::to_string(r ? r->nPage : 0));
-                                   })}));
+    rt::setPublic("REPO_ATDR", titleTriple("31/12/2026 10:00:00"));
 }
 
 struct Result {

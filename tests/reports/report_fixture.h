@@ -15,6 +15,7 @@
 #include "reports/rcolumn.h"
 #include "reports/report.h"
 #include "reports/rptcmds.h"
+#include "title_lines.h"
 
 // Installs a show hook for one case and puts the previous one back.
 struct Hook {
@@ -41,13 +42,7 @@ protected:
         rt::setPublic("REPO_NLINEA", rt::Value(1));
         rt::setPublic("IMP_TDR", rt::Value(2));
         // The title triple: date at the left, the big title, the page number at the right.
-        rt::setPublic("REPO_ATDR", rt::Value::array(rt::Array{
-                                       rt::Value::action([](rt::Args&) { return rt::Value("31/12/2026"); }),
-                                       rt::Value::action([](rt::Args&) { return rt::Value("@ABLISTA DE EMPRESAS"); }),
-                                       rt::Value::action([](rt::Args&) {
-                                           auto r = rt::var("REPO_OREP").as<TReport>();
-                                           return rt::Value("Pagina " + std::to_string(r ? r->nPage : 0));
-                                       })}));
+        rt::setPublic("REPO_ATDR", titleTriple("31/12/2026"));
     }
 
     // The driver's fonts: the data font and the big-title font (one font
