@@ -772,3 +772,34 @@ TEST_F(Engine, UnderlinesLineCountsAndPictureColumns)
     EXPECT_EQ(img.nImgHtx, 4 * H);
     EXPECT_EQ(a.nImgLines, 0);
 }
+
+TEST_F(Engine, EveryPageHasItsHeaderTitleAndFooterAtTheirRows)
+{
+    auto d = device();
+    auto r = build(d, {{6, "LEFT", "NUM"}},
+                   {.aHead = {Value("EMPRESA"), Value("ENCABEZADO"), Value("HOJA")},
+                    .aFoot = {Value("pie izquierdo"), Value(""), Value("pie derecho")}});
+    run(r, [&](TReport& rep) {
+        for (int k = 1; k <= 100; ++k) push(rep, {Value(std::to_string(k))});
+    });
+    // Header at the top margin, the title under it, the footer ending at the bottom margin.
+    const double footer = PAGE_H - MARGIN - H;
+    EXPECT_EQ(r->nTitleRow, MARGIN + H + H);
+    EXPECT_EQ(r->nBottomRow, footer);
+    ASSERT_EQ(d->pages, 2);
+    for (int p = 1; p <= 2; ++p) {
+        struct Expect { const char* text; double row; };
+        for (auto e : {Expect{"EMPRESA", MARGIN}, Expect{"ENCABEZADO", MARGIN}, Expect{"HOJA", MARGIN},
+                       Expect{"31/12/2026", MARGIN + H}, Expect{"NUM", MARGIN + H + H + BAND1},
+                       Expect{"pie izquierdo", footer}, Expect{"pie derecho", footer}}) {
+            auto s = saysWith(*d, e.text, p);
+            ASSERT_EQ(s.size(), 1u) << e.text << " " << p;
+            EXPECT_EQ(s[0].row, e.row) << e.text;
+        }
+        // The footer is written last, before the page ends.
+        auto page = std::vector<Dev::Call>();
+        for (const auto& c : d->calls)
+            if (c.page == p && c.kind != Dev::ENDPAGE) page.push_back(c);
+        EXPECT_EQ(page.back().text, "pie derecho");
+    }
+}
