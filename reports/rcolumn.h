@@ -16,15 +16,15 @@ class TRColumn : public rt::Object {
 public:
     // The arguments of New, in their order (the report comes last).
     struct NewArgs {
-        rt::Array aTitle{};                  // empty: one line giving an empty text
-        double nCol = 0;                   // fixed x; 0 = after the previous column
-        rt::Array aData{};                   // empty: one line giving an empty text
-        double nSize = 0;                  // width in characters; 0 = measured
-        std::vector<std::string> aPicture{}; // empty: one empty picture
-        rt::Value bDataFont{};               // nil: font 1
+        rt::Array aTitle{};                   // empty: one line giving an empty text
+        double nCol = 0;                      // fixed x; 0 = after the previous column
+        rt::Array aData{};                    // empty: one line giving an empty text
+        double nSize = 0;                     // width in characters; 0 = measured
+        std::vector<std::string> aPicture{};  // empty: one empty picture
+        rt::Value bDataFont{};                // nil: font 1
         bool lTotal = false;
-        rt::Value bTotalExpr{};              // condition for adding a value to the total
-        std::string cPad{};                  // "LEFT" "RIGHT" "CENTER"; empty: by the first data line
+        rt::Value bTotalExpr{};               // condition for adding a value to the total
+        std::string cPad{};                   // "LEFT" "RIGHT" "CENTER"; empty: by the first data line
         bool lShadow = false, lGrid = false;
         int nPen = 1;
     };

@@ -91,7 +91,6 @@ ReportP TReport::New() { return New(NewArgs{}); }
 ReportP TReport::New(const NewArgs& a)
 {
     auto r = std::make_shared<TReport>();
-    rt::Value self = rt::Value::object(r);
     rt::Array titles;
     if (auto* t = rt::findVar("REPO_ATDR"); t && t->isArray()) titles = *t->array();
     r->bStdFont = rt::Value::action([](rt::Args&) { return rt::Value(1); });

@@ -25,14 +25,14 @@ class TReport : public rt::Object, public std::enable_shared_from_this<TReport> 
 public:
     // The arguments of New, in their order; each may be left out.
     struct NewArgs {
-        rt::Array aTitle{};                 // not used: the title lines are REPO_ATDR
-        rt::Array aHead{}, aFoot{};           // actions (or values) giving the lines' texts
-        std::vector<gui::FontP> aFont{};    // heights in points
-        std::vector<gui::PenP> aPen{};      // widths in points
+        rt::Array aTitle{};               // not used: the title lines are REPO_ATDR
+        rt::Array aHead{}, aFoot{};       // actions (or values) giving the lines' texts
+        std::vector<gui::FontP> aFont{};  // heights in points
+        std::vector<gui::PenP> aPen{};    // widths in points
         bool lSummary = false;
         std::string cRptFile{}, cResName{};
         bool lPrinter = false, lScreen = false;
-        std::string cFile{};                // a name selects the text-file device
+        std::string cFile{};              // a name selects the text-file device
         gui::ReportDeviceP oDevice{};
         std::string cName{};
         std::string cTFmt = "CENTER", cHFmt = "LEFT", cFFmt = "LEFT";

@@ -14,9 +14,9 @@ public:
     // The arguments of New, in their order (the report comes last).
     struct NewArgs {
         rt::Value bGroup{};                  // the group's key, for the caller that detects the breaks
-        rt::Value bHeader{}, bFooter{};        // actions giving the header and footer texts (nil: none)
-        rt::Value bHeadFont{}, bFootFont{};    // actions giving their report font index (nil: font 1)
-        bool lEject = false;               // the end of the group ends the page
+        rt::Value bHeader{}, bFooter{};      // actions giving the header and footer texts (nil: none)
+        rt::Value bHeadFont{}, bFootFont{};  // actions giving their report font index (nil: font 1)
+        bool lEject = false;                 // the end of the group ends the page
     };
     static std::shared_ptr<TRGroup> New(const NewArgs& a, const std::shared_ptr<TReport>& oReport);
     std::string className() const override { return "TRGROUP"; }
