@@ -97,6 +97,26 @@ public:
     virtual std::pair<double, double> Inch2Pix(double& row, double& col) = 0;
     virtual void SetLandscape() = 0;
     virtual int GetOrientation() = 0;        // 1 portrait, 2 landscape
+    // A report's title line, which may hold the big centred title (its "@AB"
+    // marker): the printer device draws that in bigTitleFont, centred on the
+    // paper; any other device writes the text as Say does.
+    virtual void SayTitle(double row, double col, const std::string& text, const FontP& font, double width,
+                          long long colour, int bkMode, int pad, const FontP& bigTitleFont)
+    {
+        Say(row, col, text, font, width, colour, bkMode, pad);
+    }
+    // Text made of a report's rule and grid characters (the box-drawing bytes
+    // of DOS code page 437): the text-file device puts these bytes into its
+    // file as they are, where Say converts a text to the DOS code page; any
+    // other device writes it as Say does.
+    virtual void SayRaw(double row, double col, const std::string& bytes, const FontP& font = nullptr,
+                        double width = 0)
+    {
+        Say(row, col, bytes, font, width);
+    }
+    // The physical page in device units, {width, height} (PRNGETSIZE of the
+    // context); a device without paper answers its printable size.
+    virtual std::pair<double, double> PrnGetSize() { return {nHorzRes(), nVertRes()}; }
     // The page width a report may set: characters on the text-file device;
     // graphic devices ignore it and keep their printable width.
     virtual void setWidth(double) {}

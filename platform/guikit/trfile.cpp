@@ -1,0 +1,132 @@
+#include "platform/guikit/trfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "platform/guikit/units.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
+
+namespace gui {
+
+std::shared_ptr<TRFile> TRFile::New(const std::string& cFile)
+{
+    auto d = std::make_shared<TRFile>();
+    d->file_ = cFile;
+    d->fd_ = ::open(rt::hostPath(cFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return d;
+}
+
+TRFile::~TRFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TRFile::fail()
+{
+    // A file that cannot take a page takes no later one either.
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void TRFile::StartPage()
+{
+    if (fd_ < 0) return;
+    if (pageOpen_) EndPage();
+    page_.assign(PAGE_LINES, std::string(PAGE_COLUMNS, ' '));
+    pageOpen_ = true;
+}
+
+void TRFile::EndPage()
+{
+    if (fd_ < 0 || !pageOpen_) return;
+    pageOpen_ = false;
+    std::string out;
+    // A line longer than the page's normal width asks for condensed print.
+    if (std::any_of(page_.begin(), page_.end(), [](const std::string& l) { return rt::trim(l).size() > PAGE_COLUMNS; }))
+        out += '\x0F';
+    for (const auto& line : page_) out += rt::trim(line) + "\r\n";
+    out += '\x0C';
+    const char* p = out.data();
+    std::size_t left = out.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail();
+        p += n;
+        left -= std::size_t(n);
+    }
+}
+
+void TRFile::End()
+{
+    if (fd_ < 0) return;
+    EndPage();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void TRFile::place(double row, double col, const std::string& bytes, double width, int pad)
+{
+    if (!pageOpen_) return;
+    long r = long(std::trunc(row));
+    if (r < 0 || r >= PAGE_LINES) return;
+    if (pad == DEFAULT_PAD) pad = 0;
+    std::string text = bytes;
+    long x = long(std::trunc(col));
+    long len = long(text.size());
+    if (width > 0) {
+        // Aligned inside the width and cut to it, as a clipped rectangle shows it.
+        long w = long(std::trunc(width));
+        if (len > w) {
+            long from = pad == 1 ? len - w : pad == 2 ? (len - w) / 2 : 0;
+            text = text.substr(std::size_t(from), std::size_t(w));
+            len = w;
+        }
+        if (pad == 1) x += w - len;
+        else if (pad == 2) x += (w - len) / 2;
+    } else if (pad == 1) {
+        x = std::max(0L, x - len);
+    } else if (pad == 2) {
+        x = std::max(0L, x - len / 2);
+    }
+    if (x < 0) {
+        if (-x >= len) return;
+        text = text.substr(std::size_t(-x));
+        x = 0;
+    }
+    auto& line = page_[std::size_t(r)];
+    if (line.size() < std::size_t(x) + text.size()) line.resize(std::size_t(x) + text.size(), ' ');
+    line.replace(std::size_t(x), text.size(), text);
+}
+
+void TRFile::Say(double row, double col, const std::string& text, const FontP&, double width, long long, int,
+                 int pad)
+{
+    place(row, col, rt::cp1252ToCp850(text), width, pad);
+}
+
+void TRFile::SayRaw(double row, double col, const std::string& bytes, const FontP&, double width)
+{
+    place(row, col, bytes, width, DEFAULT_PAD);
+}
+
+std::pair<double, double> TRFile::Cmtr2Pix(double& row, double& col)
+{
+    row = std::max(0.0, units::inchesToDeviceExact(units::cmToInches(row), nLogPixelY()));
+    col = std::max(0.0, units::inchesToDeviceExact(units::cmToInches(col), nLogPixelX()));
+    return {row, col};
+}
+
+std::pair<double, double> TRFile::Inch2Pix(double& row, double& col)
+{
+    row = std::max(0.0, units::inchesToDeviceExact(row, nLogPixelY()));
+    col = std::max(0.0, units::inchesToDeviceExact(col, nLogPixelX()));
+    return {row, col};
+}
+
+}  // namespace gui

@@ -1,0 +1,568 @@
+// The report engine: construction, layout, the page and line cycles, the
+// pushed rows, groups and the run. The rules, totals and free drawing are in
+// rules.cpp.
+#include "reports/report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/guikit/guikit.h"
+#include "platform/guikit/trfile.h"
+#include "platform/guikit/units.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/routines.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "reports/printer.h"
+#include "reports/rcolumn.h"
+#include "reports/rgroup.h"
+#include "reports/rline.h"
+#include "reports/wheel.h"
+
+namespace {
+
+// One re-entry flag per kind of action, shared by every report: an action
+// that (indirectly) asks for another action of its own kind does not get it.
+struct Reentry {
+    bool change = false, startPage = false, endPage = false, startLine = false, endLine = false,
+         startGroup = false, endGroup = false;
+};
+Reentry reentry;
+
+// The action is called with the report (or the group) only when there is one.
+template <class T>
+void guarded(bool& flag, const rt::Value& action, const std::shared_ptr<T>& with)
+{
+    if (flag || !action.isAction()) return;
+    flag = true;
+    struct Reset {
+        bool& f;
+        ~Reset() { f = false; }
+    } reset{flag};
+    action.call({rt::Value::object(with)});
+}
+
+int alignCode(const std::string& fmt, int otherwise)
+{
+    std::string f = rt::upper(rt::alltrim(fmt));
+    if (f == "LEFT") return 1;
+    if (f == "RIGHT") return 2;
+    if (f == "CENTER" || f == "CENTERED") return 3;
+    return otherwise;
+}
+
+rt::Value always(bool answer)
+{
+    return rt::Value::action([answer](rt::Args&) { return rt::Value(answer); });
+}
+
+// A routine of a later module, called by name; false when it is not there.
+bool callByName(const std::string& name, rt::Args args)
+{
+    const rt::Action* routine = rt::findRoutine(name);
+    if (!routine || !*routine) return false;
+    rt::callRoutine(name, std::move(args));
+    return true;
+}
+
+}  // namespace
+
+rt::Value evalValue(const rt::Value& v, rt::Args args)
+{
+    return v.isAction() ? v.call(std::move(args)) : v;
+}
+
+std::string valueText(const rt::Value& v)
+{
+    switch (v.type()) {
+    case rt::Value::Type::Text: return v.text();
+    case rt::Value::Type::Number:
+        return rt::str(v.number(), v.width() + (v.decimals() > 0 ? v.decimals() + 1 : 0), v.decimals());
+    case rt::Value::Type::Date: return rt::DTOC(v.date());
+    case rt::Value::Type::Logical: return v.logical() ? "T" : "F";
+    default: return "";
+    }
+}
+
+// ---- construction -------------------------------------------------------------
+
+ReportP TReport::New() { return New(NewArgs{}); }
+
+ReportP TReport::New(const NewArgs& a)
+{
+    auto r = std::make_shared<TReport>();
+    rt::Array titles;
+    if (auto* t = rt::findVar("REPO_ATDR"); t && t->isArray()) titles = *t->array();
+    r->bStdFont = rt::Value::action([](rt::Args&) { return rt::Value(1); });
+    r->bPreview = rt::Value::action([](rt::Args& args) {
+        // The preview window is the preview module's; without it the device
+        // is ended, so that its page files go with it.
+        if (!callByName("RPREVIEW", args) && !args.empty())
+            if (auto d = args[0].as<gui::ReportDevice>()) d->End();
+        return rt::Value();
+    });
+    r->cFile = a.cFile;
+    r->cName = a.cName;
+    r->cRptFile = a.cRptFile;
+    r->cResName = a.cResName;
+    if (auto* l = rt::findVar("REPO_NLINEA"); l && l->isNumber()) r->nTitleUpLine = r->nTitleDnLine = int(l->number());
+    r->lSummary = a.lSummary;
+    r->lPrinter = a.lPrinter;
+    r->lScreen = a.lScreen;
+    int titlePad = alignCode(a.cTFmt, 3), headPad = alignCode(a.cHFmt, 1), footPad = alignCode(a.cFFmt, 1);
+
+    if (a.oDevice) {
+        r->oDevice = a.oDevice;
+        r->lScreen = a.oDevice->lMeta();
+        r->lPrinter = !r->lScreen;
+    } else if (r->lPrinter) {
+        r->oDevice = TPrinter::New(r->cName, false);
+    } else if (r->lScreen) {
+        r->oDevice = TPrinter::New(r->cName, false, true, "", true);
+    } else if (!r->cFile.empty()) {
+        r->oDevice = gui::TRFile::New(r->cFile);
+        r->lPrinter = false;
+    } else {
+        r->oDevice = TPrinter::New(r->cName, false);
+        r->lPrinter = true;
+    }
+    auto& dev = *r->oDevice;
+    if (r->cName.empty()) r->cName = dev.cDocument().empty() ? "Imprimiendo reporte" : dev.cDocument();
+    if (!dev.hasDC()) {
+        r->lCreated = false;
+        return r;
+    }
+    r->lCreated = true;
+    r->nWidth = dev.nHorzRes();
+    r->nHeight = dev.nVertRes();
+    r->nLogPixX = dev.nLogPixelX();
+    r->nLogPixY = dev.nLogPixelY();
+
+    std::vector<gui::FontP> fonts = a.aFont;
+    std::vector<gui::PenP> pens = a.aPen;
+    bool tempFonts = fonts.empty(), tempPens = pens.empty();
+    if (tempFonts) fonts = {gui::TFont::New("ARIAL", 0, -10), gui::TFont::New("Arial Black", 0, -13, true)};
+    if (tempPens) pens = {gui::TPen::New(0, 1, 0)};
+    using gui::units::pointsToDevice;
+    r->oPenHorz = gui::TPen::New(pens[0]->style, gui::units::pointsToDeviceExact(pens[0]->width, r->nLogPixX),
+                                 pens[0]->colour);
+    for (const auto& f : fonts) {
+        auto d = gui::TFont::New(f->face, int(pointsToDevice(f->width, r->nLogPixX)),
+                                 int(pointsToDevice(f->height, r->nLogPixY)), f->bold, f->italic, f->underline);
+        d->escapement = f->escapement;
+        d->orientation = f->orientation;
+        d->weight = f->weight;
+        d->strikeOut = f->strikeOut;
+        d->charSet = f->charSet;
+        d->outPrecision = f->outPrecision;
+        d->clipPrecision = f->clipPrecision;
+        d->quality = f->quality;
+        d->pitchFamily = f->pitchFamily;
+        r->aFont.push_back(d);
+    }
+    for (const auto& p : pens)
+        r->aPen.push_back(gui::TPen::New(p->style, pointsToDevice(p->width, r->nLogPixX), p->colour));
+    if (tempFonts)
+        for (auto& f : fonts) f->End();
+    if (tempPens)
+        for (auto& p : pens) p->End();
+
+    r->aClrText.assign(r->aFont.size(), 0);
+    r->nLeftMargin = r->nRightMargin = gui::units::inchesToDevice(0.2, r->nLogPixX);
+    r->nTopMargin = r->nDnMargin = gui::units::inchesToDevice(0.2, r->nLogPixY);
+    r->oHeader = TRLine::New(a.aHead, r, headPad);
+    r->oTitle = TRLine::New(titles, r, titlePad);
+    r->oFooter = TRLine::New(a.aFoot, r, footPad);
+    return r;
+}
+
+// ---- columns and groups --------------------------------------------------------
+
+void TReport::AddColumn(const std::shared_ptr<TRColumn>& oColumn) { aColumns.push_back(oColumn); }
+
+void TReport::DelColumn(int n)
+{
+    if (n >= 1 && n <= int(aColumns.size())) aColumns.erase(aColumns.begin() + (n - 1));
+}
+
+std::shared_ptr<TRColumn> TReport::InsColumn(const std::shared_ptr<TRColumn>& oColumn, int n)
+{
+    n = std::clamp(n, 1, int(aColumns.size()) + 1);
+    aColumns.insert(aColumns.begin() + (n - 1), oColumn);
+    return oColumn;
+}
+
+void TReport::AddGroup(const std::shared_ptr<TRGroup>& oGroup) { aGroups.push_back(oGroup); }
+
+void TReport::DelGroup(int n)
+{
+    if (n >= 1 && n <= int(aGroups.size())) aGroups.erase(aGroups.begin() + (n - 1));
+}
+
+gui::FontP TReport::font(int index) const
+{
+    if (aFont.empty()) return nullptr;
+    if (index < 1 || index > int(aFont.size())) index = 1;
+    return aFont[std::size_t(index - 1)];
+}
+
+long long TReport::textColour(int index) const
+{
+    if (aClrText.empty()) return 0;
+    if (index < 1 || index > int(aClrText.size())) index = 1;
+    return aClrText[std::size_t(index - 1)];
+}
+
+int TReport::stdFont() const
+{
+    rt::Value v = evalValue(bStdFont);
+    return v.isNumber() ? int(v.number()) : 1;
+}
+
+gui::PenP TReport::pen(int index) const
+{
+    if (index < 1 || index > int(aPen.size())) return nullptr;
+    return aPen[std::size_t(index - 1)];
+}
+
+// ---- layout ---------------------------------------------------------------------------
+
+void TReport::Stabilize()
+{
+    if (aColumns.empty()) {
+        lCreated = false;
+        return;
+    }
+    auto& dev = *oDevice;
+    auto f1 = font(stdFont());
+    if (nSeparator == 0) nSeparator = dev.GetTextWidth(cCharPattern, f1);
+    nStdLineHeight = dev.GetTextHeight(cCharPattern, f1);
+
+    nMaxTitle = nMaxData = 0;
+    for (const auto& c : aColumns) {
+        nMaxTitle = std::max(nMaxTitle, int(c->aTitle.size()));
+        nMaxData = std::max(nMaxData, int(c->aData.size()));
+    }
+    rt::Value empty = rt::Value::action([](rt::Args&) { return rt::Value(""); });
+    aText.clear();
+    aData.clear();
+    for (const auto& c : aColumns) {
+        rt::Array t = c->aTitle, d = c->aData;
+        t.resize(std::size_t(nMaxTitle), empty);
+        d.resize(std::size_t(nMaxData), empty);
+        aText.push_back(std::move(t));
+        aData.push_back(std::move(d));
+    }
+
+    lGroup = !aGroups.empty();
+    oHeader->Stabilize(0, 0);
+    oFooter->Stabilize(0, 0);
+    oTitle->Stabilize(0, 0);
+    for (std::size_t i = 0; i < aGroups.size(); ++i) aGroups[i]->Stabilize(int(i + 1));
+    for (std::size_t i = 0; i < aColumns.size(); ++i) aColumns[i]->Stabilize(int(i + 1));
+    lTotal = lShadow = lGrid = false;
+    for (const auto& c : aColumns) {
+        lTotal = lTotal || c->lTotal;
+        lShadow = lShadow || c->lShadow;
+        lGrid = lGrid || c->lGrid;
+    }
+
+    nRptWidth = nSeparator * double(aColumns.size() - 1);
+    for (const auto& c : aColumns) nRptWidth += c->nWidth;
+
+    double printable = nWidth - nLeftMargin - nRightMargin;
+    if (nStretchCol >= 1 && nStretchCol <= int(aColumns.size()) && graphic()) {
+        auto& c = *aColumns[std::size_t(nStretchCol - 1)];
+        double w0 = c.nWidth;
+        if (nRptWidth < printable) {
+            c.nWidth += printable - nRptWidth;
+            nRptWidth = nWidth;
+        } else {
+            c.nWidth -= std::min(nRptWidth - printable, 0.75 * w0);
+        }
+        if (c.lMemo && w0 > 0) c.nSize = std::trunc(c.nWidth * c.nSize / w0);
+    }
+    nRptWidth = std::max({nRptWidth, oTitle->nWidth, oHeader->nWidth, oFooter->nWidth});
+
+    if (!graphic()) {
+        // The text page holds the report with five separators to spare on each side.
+        dev.setWidth(nRptWidth + 10 * nSeparator);
+        nWidth = dev.nHorzRes();
+    } else if (nRptWidth > nWidth) {
+        if (lAutoLand && !lIsNarrow && dev.GetOrientation() == 1) {
+            lStable = false;
+            lIsNarrow = true;
+            return;
+        }
+        if (!gui::MsgYesNo("El ancho del reporte es mas grande que el ancho de pagina", "Atencion")) {
+            lStable = false;
+            return;
+        }
+    }
+    nRptWidth = std::min(nRptWidth, nWidth);
+    printable = nWidth - nLeftMargin - nRightMargin;
+    nMargin = std::max(std::trunc((printable - nRptWidth) / 2), 0.0) + nLeftMargin;
+
+    aCols.assign(aColumns.size(), 0);
+    for (std::size_t i = 0; i < aColumns.size(); ++i) {
+        auto& c = *aColumns[i];
+        if (c.nCol > 0) aCols[i] = c.nCol;
+        else if (i == 0) aCols[i] = nMargin;
+        else aCols[i] = aCols[i - 1] + aColumns[i - 1]->nWidth + nSeparator;
+        c.nCalCol = aCols[i];
+    }
+
+    double hH = oHeader->nHeight, hT = oTitle->nHeight, hF = oFooter->nHeight;
+    oHeader->Stabilize(nTopMargin, nMargin);
+    oTitle->Stabilize(hH + nTopMargin, nMargin);
+    oFooter->Stabilize(nHeight - nDnMargin - hF, nMargin);
+    nTitleRow = hH + hT + nTopMargin;
+
+    double dataH = 0, titleH = 0;
+    for (const auto& c : aColumns) {
+        dataH = std::max(dataH, c->nDataHeight);
+        titleH = std::max(titleH, c->nTitleHeight);
+    }
+    double ruleBand = oPenHorz->width * 10;
+    nBottomRow = nHeight - hF - nDnMargin - (lTotal ? nStdLineHeight + dataH : 0) -
+                 (lSeparator && !lTotal ? ruleBand : 0) - (lTotal && lBoxOnTotal ? nStdLineHeight : 0);
+    nTitleHeight = nMaxTitle * titleH;
+    aDataHeight.assign(std::size_t(nMaxData), dataH);
+    nFirstdrow = nTitleRow + (nTitleUpLine != 0 ? nStdLineHeight : 0) + nTitleHeight +
+                 (nTitleDnLine != 0 ? nStdLineHeight : 0);
+    nLastdrow = nBottomRow - (lTotal ? nStdLineHeight / 2 : 0) - (lSeparator && !lTotal ? ruleBand : 0) -
+                (lTotal && lBoxOnTotal ? nStdLineHeight : 0);
+    lStable = true;
+    lFinish = false;
+    laidOut_ = true;
+}
+
+// ---- running ------------------------------------------------------------------------------
+
+void TReport::Activate() { Activate(Actions{}); }
+
+void TReport::Activate(const Actions& a)
+{
+    rt::Value self = rt::Value::object(shared_from_this());
+    auto keep = [](rt::Value& slot, const rt::Value& given) {
+        if (slot.isNil()) slot = given;
+    };
+    keep(bFor, a.bFor);
+    keep(bWhile, a.bWhile);
+    keep(bInit, a.bInit);
+    keep(bEnd, a.bEnd);
+    keep(bStartPage, a.bStartPage);
+    keep(bEndPage, a.bEndPage);
+    keep(bStartGroup, a.bStartGroup);
+    keep(bEndGroup, a.bEndGroup);
+    keep(bStartLine, a.bStartLine);
+    keep(bEndLine, a.bEndLine);
+    keep(bChange, a.bChange);
+    keep(bPostEnd, a.bPostEnd);
+    keep(bPostPage, a.bPostPage);
+    keep(bPostGroup, a.bPostGroup);
+    if (bFor.isNil()) bFor = always(true);
+    // No table is walked: the rows are pushed, so the walk never reaches an end.
+    if (bWhile.isNil()) bWhile = always(true);
+
+    if (!aGroups.empty())
+        while (evalValue(bWhile, {self}).logical() && !evalValue(bFor, {self}).logical()) Skip(1);
+    if (!lCreated) return End();
+
+    Stabilize();
+    if (lIsNarrow && !lStable && lCreated) {
+        oDevice->SetLandscape();
+        nWidth = oDevice->nHorzRes();
+        nHeight = oDevice->nVertRes();
+        Stabilize();
+    }
+    if (!lStable) return End();
+
+    rt::setPublic("BTN_OFONT", rt::Value::object(gui::TFont::New("Arial Black", 0, -13, true)));
+    Play();
+    if (!lScreen) return;
+    rt::Value device = rt::Value::object(oDevice);
+    std::string file = oDevice->cFile();
+    if (file.empty()) {
+        evalValue(bPreview, {device, self});
+    } else if (rt::lower(file).find("pdf") != std::string::npos) {
+        auto dot = file.rfind('.');
+        bool named = dot != std::string::npos && rt::lower(file.substr(dot + 1)) == "pdf";
+        if (!callByName("SAVEPREVIEWTOPDF",
+                        {device, named ? rt::Value(file) : rt::Value(), rt::Value(oDevice->lPreview())}))
+            oDevice->End();
+    } else {
+        oDevice->End();
+    }
+}
+
+void TReport::Play()
+{
+    StartPage();
+    Init();
+    for (auto& g : aGroups) g->Reset();
+    End();
+}
+
+void TReport::Init()
+{
+    if (bInit.isAction()) bInit.call({rt::Value::object(shared_from_this())});
+}
+
+void TReport::releaseDrawingObjects()
+{
+    if (oShdBrush) oShdBrush->End();
+    for (auto& f : aFont) f->End();
+    for (auto& p : aPen) p->End();
+    if (oPenHorz) oPenHorz->End();
+}
+
+void TReport::End()
+{
+    if (ended_) return;
+    ended_ = true;
+    lFinish = true;
+    if (!lCreated || !laidOut_) {
+        releaseDrawingObjects();
+        if (oDevice) oDevice->End();
+        return;
+    }
+    if (!lBreak && bEnd.isAction()) bEnd.call({rt::Value::object(shared_from_this())});
+    EndPage();
+    // A recording device belongs to the preview (or the PDF export) from here.
+    if (!lScreen) oDevice->End();
+    releaseDrawingObjects();
+}
+
+// ---- pages and lines -----------------------------------------------------------------
+
+void TReport::StartPage()
+{
+    oDevice->StartPage();
+    ++nPage;
+    guarded(reentry.startPage, bStartPage, shared_from_this());
+    oHeader->Say();
+    oTitle->Say();
+    ColTitle();
+    lFirstRow = true;
+    rt::setPublic("REPO_NREN", rt::Value(1));
+}
+
+void TReport::EndPage()
+{
+    auto self = shared_from_this();
+    guarded(reentry.endPage, bEndPage, self);
+    PageTotal();
+    oFooter->Say();
+    guarded(reentry.endPage, bPostPage, self);
+    if (lFinish && !lBreak) guarded(reentry.endPage, bPostEnd, self);
+    oDevice->EndPage();
+    if (!lFinish) StartPage();
+}
+
+void TReport::StartLine(std::optional<double> nHeight, bool lSep)
+{
+    double h = nHeight.value_or(nStdLineHeight);
+    if (h == 0) return;
+    if (nRow + h >= nBottomRow) {
+        EndPage();
+        lSep = false;
+    }
+    if (lSep) Separator();
+    Shadow(h);
+    Grid(h);
+    guarded(reentry.startLine, bStartLine, shared_from_this());
+}
+
+void TReport::EndLine(std::optional<double> nHeight)
+{
+    double h = nHeight.value_or(nStdLineHeight);
+    guarded(reentry.endLine, bEndLine, shared_from_this());
+    nRow += h;
+    lFirstRow = false;
+    if (nRow >= nBottomRow) EndPage();
+}
+
+void TReport::NewLine(std::optional<double> nHeight)
+{
+    StartLine(nHeight);
+    if (!lFirstRow) EndLine(nHeight);
+}
+
+void TReport::ColTitle()
+{
+    nRow = nTitleRow;
+    TotalLine(nTitleUpLine, 1);
+    double h = 0;
+    for (const auto& c : aColumns) h = std::max(h, c->nTitleHeight);
+    for (int k = 1; k <= nMaxTitle; ++k) {
+        for (std::size_t i = 0; i < aColumns.size(); ++i) aColumns[i]->SayTitle(nRow, aCols[i], k);
+        if (nTitleUpLine != 0) Grid(h);
+        nRow += h;
+    }
+    TotalLine(nTitleDnLine, 2);
+    lFirstRow = true;
+}
+
+void TReport::Imprimir()
+{
+    if (!laidOut_ || ended_) return;
+    if (auto* wheel = rt::findVar("REPO_OMET")) {
+        auto* reg = rt::findVar("REPO_NREG");
+        moveWheel(*wheel, reg ? reg->number() : 0);
+    }
+    nDataLine = 1;
+    double h = aDataHeight.empty() ? nStdLineHeight : aDataHeight[0];
+    if (!lSummary) {
+        StartLine(h, lSeparator && !lFirstRow);
+        for (std::size_t i = 0; i < aColumns.size(); ++i) aColumns[i]->SayData(nRow, aCols[i], 1);
+    }
+    // Counted before the line ends: a page the row fills ends with it in its total.
+    if (lTotal)
+        for (auto& c : aColumns) c->addToTotal();
+    EndLine(h);
+}
+
+// ---- the table walk and groups ----------------------------------------------------
+
+rt::Value TReport::Skip(int n)
+{
+    ++nCounter;
+    guarded(reentry.change, bChange, shared_from_this());
+    if (bSkip.isAction()) return bSkip.call({rt::Value(n)});
+    return rt::Value(0);   // no table to move
+}
+
+void TReport::StartGroup(int n)
+{
+    if (n < 1 || n > int(aGroups.size())) return;
+    auto g = aGroups[std::size_t(n - 1)];
+    g->lNeedStart = false;
+    if (!evalValue(bWhile, {rt::Value::object(shared_from_this())}).logical()) return;
+    guarded(reentry.startGroup, bStartGroup, g);
+    if (g->lHeader) {
+        StartLine(g->nHeaderHeight);
+        g->Header(nRow);
+        EndLine(g->nHeaderHeight);
+    }
+}
+
+void TReport::EndGroup(int n)
+{
+    if (n < 1 || n > int(aGroups.size())) return;
+    auto g = aGroups[std::size_t(n - 1)];
+    rt::Value self = rt::Value::object(shared_from_this());
+    guarded(reentry.endGroup, bEndGroup, g);
+    if (!lSummary && lTotal) StartLine(2 * g->nFooterHeight);   // room for the footer and the rule
+    if (g->lFooter) {
+        Separator();
+        StartLine(g->nFooterHeight);
+        g->Footer(nRow);
+        EndLine(g->nFooterHeight);
+    }
+    guarded(reentry.endGroup, bPostGroup, g);
+    if (!lSummary && lTotal) TotalLine(nGroupLine, 0);
+    if (!lFirstRow && g->lEject && evalValue(bWhile, {self}).logical() && evalValue(bFor, {self}).logical())
+        EndPage();
+    g->Reset();
+}
