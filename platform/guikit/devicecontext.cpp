@@ -171,11 +171,18 @@ const QFont& DeviceContext::Impl::currentFont()
 {
     const TFont* f = state.font.get();
     const double k = std::abs(scale().y());
-    if (f != fontKey || !f || f->height != fontKeyHeight || k != fontScale) {
+    auto same = [](const TFont& a, const TFont& b) {
+        return a.face == b.face && a.height == b.height && a.bold == b.bold && a.italic == b.italic &&
+               a.underline == b.underline && a.strikeOut == b.strikeOut;
+    };
+    if (state.font != fontKey || k != fontScale || (f && !same(*f, fontSeen)) || (!f && fontScale == 0)) {
         qfont = f ? detail::qfont(*f) : QFont();
         if (f && f->height != 0) qfont.setPixelSize(std::max(1, int(std::lround(std::abs(f->height) * k))));
-        fontKey = f;
-        fontKeyHeight = f ? f->height : 0;
+        // Laid out by the font's design: the same on the printer, in a
+        // recording and wherever the recording is played.
+        qfont.setHintingPreference(QFont::PreferNoHinting);
+        fontKey = state.font;
+        if (f) fontSeen = *f;
         fontScale = k;
     }
     return qfont;
@@ -249,6 +256,23 @@ QPen qpen(const PenP& pen)
     return p;
 }
 
+// GDI's pen of n pixels covers whole pixels from the line's own one; a Qt
+// line is centred on its coordinates: an odd width moves half a pixel so that
+// both cover the same pixels on any device.
+double penCentre(const QPen& pen)
+{
+    const int w = pen.isCosmetic() ? 1 : int(std::lround(pen.widthF()));
+    return w % 2 ? 0.5 : 0;
+}
+
+// The outline of a GDI figure's box: its left and top edges are inside, its
+// right and bottom ones outside.
+QRectF outline(const QRectF& box, const QPen& pen)
+{
+    const double c = penCentre(pen);
+    return box.adjusted(c, c, c - 1, c - 1);
+}
+
 QBrush qbrush(const BrushP& brush) { return QBrush(brush ? qcolor(brush->colour) : QColor(Qt::white)); }
 
 // Parametric angle (degrees, counter-clockwise as seen) of a radial point
@@ -283,7 +307,8 @@ void DeviceContext::TextOut(double x, double y, const std::string& text, int ali
     if (d.state.bkMode == OPAQUE) p.fillRect(QRectF(at.x(), top, w, fm.height()), qcolor(d.state.bkColour));
     p.setFont(f);
     p.setPen(qcolor(d.state.textColour));
-    p.drawText(QPointF(at.x(), top + fm.ascent()), s);
+    // GDI places text at whole pixels.
+    p.drawText(QPointF(std::round(at.x()), std::round(top + fm.ascent())), s);
     p.restore();
 }
 
@@ -332,39 +357,41 @@ void DeviceContext::LineTo(double x, double y)
     const QPointF from = d.map(d.state.position.x(), d.state.position.y()), to = d.map(x, y);
     d.state.position = QPointF(x, y);
     if (!d.ready()) return;
-    d.painter.setPen(qpen(d.state.pen));
-    d.painter.drawLine(from, to);
+    const QPen pen = qpen(d.state.pen);
+    const double c = penCentre(pen);
+    d.painter.setPen(pen);
+    d.painter.drawLine(from + QPointF(c, c), to + QPointF(c, c));
 }
 
 void DeviceContext::Rectangle(double left, double top, double right, double bottom)
 {
     Impl& d = *impl;
     if (!d.ready()) return;
-    d.painter.setPen(qpen(d.state.pen));
+    const QPen pen = qpen(d.state.pen);
+    d.painter.setPen(pen);
     d.painter.setBrush(qbrush(d.state.brush));
-    // GDI's rectangle covers its left and top edges, not its right and bottom ones.
-    const QRectF r = d.mapRect(left, top, right, bottom);
-    d.painter.drawRect(r.adjusted(0, 0, -1, -1));
+    d.painter.drawRect(outline(d.mapRect(left, top, right, bottom), pen));
 }
 
 void DeviceContext::RoundRect(double left, double top, double right, double bottom, double width, double height)
 {
     Impl& d = *impl;
     if (!d.ready()) return;
-    d.painter.setPen(qpen(d.state.pen));
+    const QPen pen = qpen(d.state.pen);
+    d.painter.setPen(pen);
     d.painter.setBrush(qbrush(d.state.brush));
     const QPointF k = d.scale();
-    const QRectF r = d.mapRect(left, top, right, bottom).adjusted(0, 0, -1, -1);
-    d.painter.drawRoundedRect(r, std::abs(width * k.x()) / 2, std::abs(height * k.y()) / 2);
+    d.painter.drawRoundedRect(outline(d.mapRect(left, top, right, bottom), pen), std::abs(width * k.x()) / 2, std::abs(height * k.y()) / 2);
 }
 
 void DeviceContext::Ellipse(double left, double top, double right, double bottom)
 {
     Impl& d = *impl;
     if (!d.ready()) return;
-    d.painter.setPen(qpen(d.state.pen));
+    const QPen pen = qpen(d.state.pen);
+    d.painter.setPen(pen);
     d.painter.setBrush(qbrush(d.state.brush));
-    d.painter.drawEllipse(d.mapRect(left, top, right, bottom).adjusted(0, 0, -1, -1));
+    d.painter.drawEllipse(outline(d.mapRect(left, top, right, bottom), pen));
 }
 
 namespace {
@@ -375,12 +402,13 @@ void radialFigure(DeviceContext::Impl& d, Figure fig, double l, double t, double
                   double xe, double ye)
 {
     if (!d.ready()) return;
-    const QRectF box = d.mapRect(l, t, r, b).adjusted(0, 0, -1, -1);
+    const QPen pen = qpen(d.state.pen);
+    const QRectF box = outline(d.mapRect(l, t, r, b), pen);
     const double a0 = radialAngle(box, d.map(xs, ys)), a1 = radialAngle(box, d.map(xe, ye));
     double span = a1 - a0;
     while (span <= 0) span += 360;   // counter-clockwise; equal points give the whole ellipse
     const int start = int(std::lround(a0 * 16)), sweep = int(std::lround(span * 16));
-    d.painter.setPen(qpen(d.state.pen));
+    d.painter.setPen(pen);
     d.painter.setBrush(qbrush(d.state.brush));
     switch (fig) {
     case Figure::Arc: d.painter.drawArc(box, start, sweep); break;

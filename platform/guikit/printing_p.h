@@ -53,9 +53,11 @@ struct gui::DeviceContext::Impl {
     State state;
     std::vector<State> saved;
 
-    // A font converted once for as long as it stays selected.
-    const TFont* fontKey = nullptr;
-    int fontKeyHeight = 0;
+    // A font converted once for as long as it stays selected: the font is
+    // held (so that no other font takes its place in memory) with the
+    // description it was converted from.
+    FontP fontKey;
+    TFont fontSeen;
     QFont qfont;
     double fontScale = 0;
 
