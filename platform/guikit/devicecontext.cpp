@@ -184,8 +184,24 @@ const QFont& DeviceContext::Impl::currentFont()
         fontKey = state.font;
         if (f) fontSeen = *f;
         fontScale = k;
+        qmetrics.emplace(qfont, reference);
     }
     return qfont;
+}
+
+const QFontMetricsF& DeviceContext::Impl::currentMetrics()
+{
+    currentFont();
+    return *qmetrics;
+}
+
+void DeviceContext::Impl::textState(const QFont& font, const QColor& colour)
+{
+    if (!textStateSet || font != textFont) painter.setFont(font);
+    if (!textStateSet || colour != textColour) painter.setPen(colour);
+    textStateSet = true;
+    textFont = font;
+    textColour = colour;
 }
 
 // ---- the context ------------------------------------------------------------------------
@@ -230,7 +246,7 @@ void DeviceContext::SetBkColor(RGB colour) { impl->state.bkColour = colour; }
 
 double DeviceContext::TextWidth(const std::string& text) const
 {
-    const QFontMetricsF fm(impl->currentFont(), impl->reference);
+    const QFontMetricsF& fm = impl->currentMetrics();
     const double k = std::abs(impl->scale().x());
     return std::round(fm.horizontalAdvance(toQ(text))) / (k ? k : 1);
 }
@@ -238,7 +254,7 @@ double DeviceContext::TextWidth(const std::string& text) const
 double DeviceContext::TextHeight() const
 {
     if (impl->state.font && impl->state.font->height != 0) return std::abs(impl->state.font->height);
-    const QFontMetricsF fm(impl->currentFont(), impl->reference);
+    const QFontMetricsF& fm = impl->currentMetrics();
     return std::round(fm.height());
 }
 
@@ -292,9 +308,9 @@ void DeviceContext::TextOut(double x, double y, const std::string& text, int ali
     Impl& d = *impl;
     if (!d.ready() || text.empty()) return;
     const QFont& f = d.currentFont();
+    const QFontMetricsF& fm = d.currentMetrics();
     const QString s = toQ(text);
-    const QFontMetricsF fm(f, d.reference);
-    const double w = fm.horizontalAdvance(s);
+    const double w = (align & (TA_CENTER | TA_RIGHT)) || d.state.bkMode == OPAQUE ? fm.horizontalAdvance(s) : 0;
     QPointF at = d.map(x, y);
     if ((align & TA_CENTER) == TA_CENTER) at.rx() -= w / 2;
     else if (align & TA_RIGHT) at.rx() -= w;
@@ -302,14 +318,18 @@ void DeviceContext::TextOut(double x, double y, const std::string& text, int ali
     if ((align & TA_BASELINE) == TA_BASELINE) top -= fm.ascent();
     else if (align & TA_BOTTOM) top -= fm.height();
     QPainter& p = d.painter;
-    p.save();
-    if (clip) p.setClipRect(d.mapRect(clip->left, clip->top, clip->right, clip->bottom));
+    if (clip) {
+        p.save();
+        p.setClipRect(d.mapRect(clip->left, clip->top, clip->right, clip->bottom));
+    }
     if (d.state.bkMode == OPAQUE) p.fillRect(QRectF(at.x(), top, w, fm.height()), qcolor(d.state.bkColour));
-    p.setFont(f);
-    p.setPen(qcolor(d.state.textColour));
+    d.textState(f, qcolor(d.state.textColour));
     // GDI places text at whole pixels.
     p.drawText(QPointF(std::round(at.x()), std::round(top + fm.ascent())), s);
-    p.restore();
+    if (clip) {
+        p.restore();
+        d.forget();
+    }
 }
 
 double DeviceContext::DrawText(const std::string& text, DeviceRect& rect, int format)
@@ -346,6 +366,7 @@ double DeviceContext::DrawText(const std::string& text, DeviceRect& rect, int fo
     p.setPen(qcolor(d.state.textColour));
     p.drawText(box, flags, s);
     p.restore();
+    d.forget();
     return height;
 }
 
@@ -360,6 +381,7 @@ void DeviceContext::LineTo(double x, double y)
     const QPen pen = qpen(d.state.pen);
     const double c = penCentre(pen);
     d.painter.setPen(pen);
+    d.forget();
     d.painter.drawLine(from + QPointF(c, c), to + QPointF(c, c));
 }
 
@@ -369,6 +391,7 @@ void DeviceContext::Rectangle(double left, double top, double right, double bott
     if (!d.ready()) return;
     const QPen pen = qpen(d.state.pen);
     d.painter.setPen(pen);
+    d.forget();
     d.painter.setBrush(qbrush(d.state.brush));
     d.painter.drawRect(outline(d.mapRect(left, top, right, bottom), pen));
 }
@@ -379,6 +402,7 @@ void DeviceContext::RoundRect(double left, double top, double right, double bott
     if (!d.ready()) return;
     const QPen pen = qpen(d.state.pen);
     d.painter.setPen(pen);
+    d.forget();
     d.painter.setBrush(qbrush(d.state.brush));
     const QPointF k = d.scale();
     d.painter.drawRoundedRect(outline(d.mapRect(left, top, right, bottom), pen), std::abs(width * k.x()) / 2, std::abs(height * k.y()) / 2);
@@ -390,6 +414,7 @@ void DeviceContext::Ellipse(double left, double top, double right, double bottom
     if (!d.ready()) return;
     const QPen pen = qpen(d.state.pen);
     d.painter.setPen(pen);
+    d.forget();
     d.painter.setBrush(qbrush(d.state.brush));
     d.painter.drawEllipse(outline(d.mapRect(left, top, right, bottom), pen));
 }
@@ -409,6 +434,7 @@ void radialFigure(DeviceContext::Impl& d, Figure fig, double l, double t, double
     while (span <= 0) span += 360;   // counter-clockwise; equal points give the whole ellipse
     const int start = int(std::lround(a0 * 16)), sweep = int(std::lround(span * 16));
     d.painter.setPen(pen);
+    d.forget();
     d.painter.setBrush(qbrush(d.state.brush));
     switch (fig) {
     case Figure::Arc: d.painter.drawArc(box, start, sweep); break;
@@ -459,6 +485,7 @@ void DeviceContext::DrawPicture(const TPicture& picture, double x, double y, dou
     p.setCompositionMode(rasterMode(raster));
     p.drawImage(d.mapRect(x, y, x + w, y + h), picture.impl->image);
     p.restore();
+    d.forget();
 }
 
 void DeviceContext::AlphaBlend(const TPicture& picture, double x, double y, double w, double h, int alpha)
@@ -472,6 +499,7 @@ void DeviceContext::AlphaBlend(const TPicture& picture, double x, double y, doub
     p.drawImage(r, picture.impl->image.scaled(int(std::lround(r.width())), int(std::lround(r.height())),
                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     p.restore();
+    d.forget();
 }
 
 void DeviceContext::PlayPage(const PageFile& page, const DeviceRect& rect)
@@ -479,6 +507,7 @@ void DeviceContext::PlayPage(const PageFile& page, const DeviceRect& rect)
     Impl& d = *impl;
     if (!d.ready()) return;
     playPage(d.painter, d.mapRect(rect.left, rect.top, rect.right, rect.bottom), page);
+    d.forget();
 }
 
 int DeviceContext::SetMapMode(int mode)
@@ -591,6 +620,7 @@ bool PrinterDC::StartPage()
     // Qt opens the first page when painting begins and each further one on request.
     if (!d.painter.isActive()) {
         if (!d.painter.begin(d.printer.get())) return false;
+        d.forget();
     } else if (!d.printer->newPage()) {
         return false;
     }
@@ -634,6 +664,9 @@ std::shared_ptr<PageRecorder> PageRecorder::New(const std::shared_ptr<PrinterDC>
     d.reference = printer->impl->reference;
     d.keep = printer;   // the printer its fonts are measured on outlives the recording
     d.picture = std::make_unique<QPicture>();
+    // Read while the picture is empty: a picture works its metrics out from
+    // all it holds.
+    d.recordingDpi = QPointF(d.picture->logicalDpiX(), d.picture->logicalDpiY());
     d.pageOpen = d.painter.begin(d.picture.get());
     return r;
 }
@@ -647,8 +680,8 @@ std::string PageRecorder::Finish()
     return std::string(d.picture->data(), d.picture->size());
 }
 
-double PageRecorder::recordingDpiX() const { return impl->picture->logicalDpiX(); }
-double PageRecorder::recordingDpiY() const { return impl->picture->logicalDpiY(); }
+double PageRecorder::recordingDpiX() const { return impl->recordingDpi.x(); }
+double PageRecorder::recordingDpiY() const { return impl->recordingDpi.y(); }
 
 // ---- dialogs' error ----------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPicture>
 #include <QPointF>
@@ -10,6 +11,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/guikit/devicecontext.h"
@@ -32,6 +34,7 @@ struct gui::DeviceContext::Impl {
     // What is drawn on: the printer or a picture.
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPicture> picture;
+    QPointF recordingDpi;
     QPainter painter;
     bool pageOpen = false;
     QPaintDevice* reference = nullptr;   // fonts are measured on the printer
@@ -59,7 +62,13 @@ struct gui::DeviceContext::Impl {
     FontP fontKey;
     TFont fontSeen;
     QFont qfont;
+    std::optional<QFontMetricsF> qmetrics;   // of qfont, on the reference device
     double fontScale = 0;
+    // What the painter was last given for text, so that a page's recording
+    // holds a font or colour only where it changes.
+    bool textStateSet = false;
+    QFont textFont;
+    QColor textColour;
 
     // Printers only.
     std::string printerName;
@@ -75,5 +84,10 @@ struct gui::DeviceContext::Impl {
     QPointF map(double x, double y) const;
     QRectF mapRect(double left, double top, double right, double bottom) const;
     const QFont& currentFont();
+    const QFontMetricsF& currentMetrics();
+    // Gives the painter the text font and colour when they differ from
+    // what it has; forget() after anything else set its pen or state.
+    void textState(const QFont& font, const QColor& colour);
+    void forget() { textStateSet = false; }
     bool ready() { return pageOpen && painter.isActive(); }
 };

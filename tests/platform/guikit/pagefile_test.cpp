@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include "page_images.h"
 #include "platform/guikit/devicecontext.h"
@@ -82,6 +83,11 @@ TEST(PageFile, ReaderRefusesAnythingButAWholeIntactFile)
     gui::PageFile zeroDpi = samplePage();
     zeroDpi.header.dpiX = 0;
     gui::PageFile notPicture = samplePage("QPIX is no picture");
+    // A body changed with its CRC-32 made right again: the seal still tells.
+    std::string crafted = with(bodyAt + 5, '!');
+    const std::string body = crafted.substr(bodyAt);
+    const auto crc = std::uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+    for (int i = 0; i < 4; ++i) crafted[bodyAt - 16 + i] = char((crc >> (8 * i)) & 0xFF);
     struct Case { const char* what; std::string bytes; };
     const Case cases[] = {
         {"empty", ""},
@@ -91,7 +97,9 @@ TEST(PageFile, ReaderRefusesAnythingButAWholeIntactFile)
         {"cut in the body", good.substr(0, good.size() - 1)},
         {"a byte more", good + "x"},
         {"body changed", with(bodyAt + 5, '!')},
-        {"crc changed", with(bodyAt - 1, char(good[bodyAt - 1] ^ 1))},
+        {"crc changed", with(bodyAt - 16, char(good[bodyAt - 16] ^ 1))},
+        {"seal changed", with(bodyAt - 1, char(good[bodyAt - 1] ^ 1))},
+        {"body and crc made to agree", crafted},
         {"no density", gui::encodePageFile(zeroDpi)},
         {"no picture", gui::encodePageFile(notPicture)},
     };
