@@ -422,6 +422,10 @@ TEST(Printer, CharacterCellsCountInTheDeviceFont)
     EXPECT_EQ(p->oFont->face, "COURIER");
     const double b = p->GetTextWidth("B");
     EXPECT_GT(b, 0);
+    const auto other = font(30);
+    p->GetTextWidth("B", other);   // a font given to a measure becomes the device font
+    EXPECT_EQ(p->oFont, other);
+    p->SetFont(gui::TFont::New("COURIER", 0, -12));
     EXPECT_EQ(p->CharWidth(), int(p->nHorzRes() / b));
     p->StartPage();
     p->CharSay(0, -3, "X");   // cells below 1 count as 1
@@ -498,6 +502,50 @@ TEST(Printer, SayImageFitsAndPlacesThePicture)
     p->EndPage();
     const auto bmp = pagetest::inkBox(played(room, p->aMeta.back()));
     EXPECT_EQ(bmp, (pagetest::InkBox{off + 100, off + 100, off + 299, off + 199}));
+    p->End();
+}
+
+TEST(Printer, AlphaPicturesAreBlendedAtTheirOpacity)
+{
+    PrintingRoom room(300);
+    QImage black(20, 20, QImage::Format_ARGB32);
+    black.fill(QColor(0, 0, 0, 255));
+    ASSERT_TRUE(black.save((room.root / "negro.png").string().c_str()));
+    fs::create_directories(room.tempewf());
+    fs::copy_file(room.root / "negro.png", room.tempewf() / "negro.png");
+    auto p = TPrinter::New("Alfa", false, true);
+    struct Case { int alpha, grey; };
+    for (auto c : {Case{255, 0}, Case{128, 127}, Case{0, 255}}) {
+        p->StartPage();
+        p->SayImage(100, 100, rt::Value("negro.png"), 100, 100, 0, true, c.alpha);
+        p->EndPage();
+        const QImage img = played(room, p->aMeta.back());
+        const int off = room.printer.offsetX;
+        EXPECT_NEAR(qGray(img.pixel(off + 150, off + 150)), c.grey, 3) << c.alpha;
+    }
+    p->End();
+}
+
+TEST(Printer, ImportWMFPlaysAPageFileOnThePage)
+{
+    PrintingRoom room(300);
+    auto p = TPrinter::New("Importar", false, true);
+    p->StartPage();
+    p->FillRect({1000, 1000, 1400, 1400}, gui::TBrush::New(0));
+    p->EndPage();
+    p->StartPage();
+    p->ImportWMF(p->aMeta[0]);
+    p->ImportWMF("no-existe.emf");
+    p->ImportRAW("no-existe.prn");
+    p->EndPage();
+    // The whole paper stretched over the printable area.
+    const QImage img = played(room, p->aMeta[1]);
+    const auto ink = pagetest::inkBox(img);
+    const double k = p->nHorzRes() / room.printer.paperWidth;
+    const int off = room.printer.offsetX;
+    EXPECT_NEAR(ink.left, off + (1000 + off) * k, 3);
+    EXPECT_NEAR(ink.right, off + (1400 + off) * k, 3);
+    EXPECT_EQ(p->hDC->mapMode(), gui::MM_ISOTROPIC);   // left so on the printer's context
     p->End();
 }
 
