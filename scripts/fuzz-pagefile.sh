@@ -35,7 +35,7 @@ printf 'leak:libfontconfig\n' > "$out/pagefile-lsan.supp"
 export LSAN_OPTIONS="suppressions=$out/pagefile-lsan.supp"
 export TV_FUZZ_MODE="$mode"
 extra=()
-if [ "$mode" = player ]; then extra=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -malloc_limit_mb=2048); fi
+if [ "$mode" = player ]; then extra=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -timeout=10 -malloc_limit_mb=2048); fi
 exec ./pagefile_fuzz -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
   "${extra[@]}" -artifact_prefix="$out/pagefile-artifacts/$mode-" "$out/pagefile-corpus-$mode" \
   "$out/pagefile-seeds/$mode"

@@ -467,7 +467,7 @@ TEST(Printer, SayImageFitsAndPlacesThePicture)
     auto p = TPrinter::New("Imagen", false, true);
     struct Case { double w, h; bool stretch; int align; int left, top, width, height; };
     const Case cases[] = {
-        {100, 100, false, 4, 0, 25, 100, 50},    // the Part's box: 100 × 50, 25 lower
+        {100, 100, false, 4, 0, 25, 100, 50},    // a 200 × 100 picture in a 100 × 100 box: 100 × 50, 25 lower
         {100, 100, false, 0, 0, 0, 100, 50},
         {100, 100, false, 8, 0, 50, 100, 50},
         {300, 100, false, 1, 50, 0, 200, 100},   // centred across
