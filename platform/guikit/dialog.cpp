@@ -601,7 +601,26 @@ protected:
             auto fn = get->lostFocus;
             guarded([&] { fn(); });
         }
+        // The valid rule judges a move to another control of the window, not
+        // the window losing the keyboard (a box over it) or closing.
+        const Qt::FocusReason why = e->reason();
+        if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason || !isVisible()) return;
+        get = owner.lock();
+        if (refocusing || !get || !get->valid) return;
+        auto rule = get->valid;
+        bool ok = true;
+        QPointer<GetEdit> self = this;
+        guarded([&] { ok = rule(); });
+        if (ok || !self) return;
+        // Back into the get; the control it leaves on the way is not judged,
+        // or two refusing gets would hand the focus to and fro for ever.
+        refocusing = true;
+        setFocus(Qt::OtherFocusReason);
+        refocusing = false;
     }
+
+private:
+    static inline bool refocusing = false;
 };
 
 GetEdit* getOf(const TGet& g) { return dynamic_cast<GetEdit*>(widgetOf(g)); }
