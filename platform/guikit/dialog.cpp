@@ -65,7 +65,10 @@ bool TControl::hasFocus() const
 {
     // The window's focus, whether or not the window system has made it active.
     QWidget* w = wid(*this);
-    return w && w->window()->focusWidget() == w;
+    if (!w) return false;
+    // A control whose keyboard part is another widget (a folder's tabs) has it there.
+    QWidget* f = w->window()->focusWidget();
+    return f && (f == w || f == w->focusProxy());
 }
 
 void TControl::Refresh()
@@ -831,6 +834,14 @@ std::shared_ptr<TRBtn> TRBtn::New(const std::shared_ptr<TDialog>& dialog, const 
 }
 
 std::string TRBtn::caption() const { return btnOf(*this) ? btnOf(*this)->caption : ""; }
+
+void TRBtn::SetText(const std::string& caption)
+{
+    if (auto* b = btnOf(*this)) {
+        b->caption = caption;
+        b->update();
+    }
+}
 
 void TRBtn::Click()
 {

@@ -312,6 +312,7 @@ public:
                                       std::function<void()> action, const Options& o);
     std::string className() const override { return "TRBTN"; }
     std::string caption() const;
+    void SetText(const std::string& caption);   // a new caption, shown at once
     void Click();                          // as a user's click (nothing when disabled)
     // Colours: resting, under the mouse, text.
     void SetColors(RGB resting, RGB over, RGB text);
