@@ -321,7 +321,7 @@ gui::DialogP buildDialog(const std::string& key)
     co.row = 40;
     co.col = 80;
     co.w = 60;
-    co.h = 60;
+    co.h = 12;
     co.font = labels;
     auto port = gui::TComboBox::New(p1, {"LPT1", "LPT2", "LPT3"}, int(numVar("ICO_NPTO")), co);
     std::weak_ptr<gui::TComboBox> weakPort = port;
