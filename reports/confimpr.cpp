@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "launcher/helpers/utileria.h"
+#include "platform/guikit/devicecontext.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/units.h"
 #include "platform/os/os.h"
+#include "platform/os/printers.h"
 #include "platform/runtime/memvar.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
@@ -16,8 +19,6 @@
 namespace {
 
 // ---- the kit's printer functions over the shared print set-up ---------------------
-// Until the kit's printing is there, no printer is installed: the set-up has
-// no context, no name, and always prints portrait.
 
 // A device context of the set-up's printer (GETPRINTDEFAULT): its physical page.
 struct PrnContext {
@@ -26,15 +27,23 @@ struct PrnContext {
     double dpiX = 0, dpiY = 0;
 };
 
-PrnContext GETPRINTDEFAULT() { return {}; }
-void PRNPORTRAIT() {}
-void PRNLANDSCAPE() {}
-void PRNSETPAGE(int) {}
+PrnContext GETPRINTDEFAULT()
+{
+    PrnContext c;
+    if (auto dc = gui::PrinterDC::ForSetup()) {
+        const gui::units::PageMetrics m = dc->metrics();
+        c = {true, m.physicalWidth, m.physicalHeight, m.logPixelsX, m.logPixelsY};
+    }
+    return c;
+}
+void PRNPORTRAIT() { os::printSetup().orientation = 1; }
+void PRNLANDSCAPE() { os::printSetup().orientation = 2; }
+void PRNSETPAGE(int paper) { os::printSetup().paper = paper; }
 std::pair<double, double> PRNGETSIZE(const PrnContext& dc) { return {dc.width, dc.height}; }
-std::string PRNGETNAME() { return {}; }
-int PRNGETORIENTATION() { return 1; }
+std::string PRNGETNAME() { return os::printSetup().printer; }
+int PRNGETORIENTATION() { return os::printSetup().orientation; }
 // The print set-up dialog; true when the user accepted it.
-bool PRINTERSETUP() { return false; }
+bool PRINTERSETUP() { return gui::PrintSetupDialog(); }
 
 // ---- variables and controls ----------------------------------------------------------
 

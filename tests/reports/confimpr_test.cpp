@@ -2,6 +2,7 @@
 // test hook; its settings files read back by a reader of their format of
 // its own (memfile.py).
 #include "reports/confimpr.h"
+#include "platform/os/printers.h"
 
 #include <gtest/gtest.h>
 
@@ -502,3 +503,40 @@ TEST(PaperTable, TheMeasuredPageSelectsItsPaperWhicheverWayItLies)
 }
 
 }  // namespace
+
+TEST_F(Confimpr, ThePrintersPageFollowsTheSharedPrintSetUp)
+{
+    // An A4 printer at 600 dpi, chosen and left in landscape by an earlier job.
+    os::FakePrinter a4;
+    a4.name = "A4 PRUEBA";
+    a4.paperWidth = 4961;
+    a4.paperHeight = 7016;
+    a4.printableWidth = 4761;
+    a4.printableHeight = 6816;
+    a4.folder = (drive.root / "jobs").string();
+    fs::create_directories(a4.folder);
+    os::installFakePrinter(a4);
+    os::printSetup().printer = a4.name;
+    os::printSetup().orientation = 2;
+    std::vector<std::string> setUps;
+    EXPECT_FALSE(open([&](Screen& s) {
+        EXPECT_EQ(rt::textVar("ILI_CIMPR"), "A4 PRUEBA");
+        EXPECT_EQ(number("ILI_NORIE"), 1) << "the set-up is put back to portrait";
+        EXPECT_EQ(os::printSetup().orientation, 1);
+        EXPECT_EQ(os::printSetup().paper, 9) << "A4, measured on the printer";
+        EXPECT_EQ(var<gui::TSay>("ILI_OSAY1")->text(), "A4 PRUEBA");
+        // "Configurar y seleccionar impresora": the kit's set-up dialog, answered here.
+        auto previousHook = gui::setShowHook([&](gui::Shown& d) {
+            setUps.push_back(d.title);
+            d.press("Cancelar");
+        });
+        s.button(2, "Configurar y seleccionar impresora")->Click();
+        gui::setShowHook(previousHook);
+        EXPECT_EQ(number("ILI_NPAGE"), 9);
+        EXPECT_EQ(rt::textVar("ILI_CIMPR"), "A4 PRUEBA");
+        s.shown.press("&Salir");
+    }));
+    EXPECT_EQ(setUps, std::vector<std::string>{rt::W("Configurar impresión")});
+    os::removeFakePrinters();
+    os::releasePrintSetup();
+}
