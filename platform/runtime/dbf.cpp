@@ -487,8 +487,8 @@ void DbfTable::reloadAfterForeignWrite()
     noteOwnWrite();
     unsigned char h[8];
     std::size_t got = 0;
-    if (preadAll(fd_, reinterpret_cast<char*>(h), sizeof h, 0, got) && got == sizeof h)
-        count_ = std::min(long(le32(h + 4)), wholeRecordsOnDisk(size_));
+    const bool read = preadAll(fd_, reinterpret_cast<char*>(h), sizeof h, 0, got) && got == sizeof h;
+    count_ = std::min(read ? long(le32(h + 4)) : count_, wholeRecordsOnDisk(size_));
     flushed_ = count_;
     cacheCount_ = 0;
     buildOrders();
@@ -583,28 +583,48 @@ void DbfTable::buildOrder(Order& o)
     for (std::size_t r = std::size_t(flushed_); r < n; ++r)
         std::memcpy(o.keys.data() + r * keyLen, tail_.data() + (r - std::size_t(flushed_)) * recLen + at, keyLen);
 
-    // Sorted on the first eight bytes as one number, then the rest, then the record number.
+    // Sorted on the first eight bytes as one number by a stable radix sort (the
+    // entries start in record order, so equal keys stay in it), then each run
+    // of equal first bytes on the rest of the key and the record number.
     struct Entry {
         std::uint64_t head;
         std::uint32_t rec;
     };
-    std::vector<Entry> entries(n);
+    std::vector<Entry> entries(n), spare(n);
     const std::size_t headLen = std::min<std::size_t>(8, keyLen);
+    constexpr std::size_t kDigits = 4, kBuckets = 1 << 16;
+    std::vector<std::uint32_t> counts(kDigits * kBuckets, 0);
     for (std::size_t r = 0; r < n; ++r) {
         std::uint64_t head = 0;
         const unsigned char* k = reinterpret_cast<const unsigned char*>(o.keys.data() + r * keyLen);
         for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < headLen ? k[i] : 0);
         entries[r] = {head, std::uint32_t(r + 1)};
+        for (std::size_t d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((head >> (16 * d)) & 0xFFFF)];
     }
-    const char* keys = o.keys.data();
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (keyLen > 8) {
-            const int c = std::memcmp(keys + (a.rec - 1) * keyLen + 8, keys + (b.rec - 1) * keyLen + 8, keyLen - 8);
-            if (c != 0) return c < 0;
+    for (std::size_t d = 0; d < kDigits && n > 1; ++d) {
+        std::uint32_t* count = counts.data() + d * kBuckets;
+        if (count[(entries[0].head >> (16 * d)) & 0xFFFF] == n) continue;   // every key has this digit
+        std::uint32_t at = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            const std::uint32_t c = count[b];
+            count[b] = at;
+            at += c;
         }
-        return a.rec < b.rec;
-    });
+        for (const Entry& e : entries) spare[count[(e.head >> (16 * d)) & 0xFFFF]++] = e;
+        entries.swap(spare);
+    }
+    spare = {};
+    const char* keys = o.keys.data();
+    for (std::size_t i = 0; keyLen > 8 && i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && entries[j].head == entries[i].head) ++j;
+        if (j - i > 1)
+            std::sort(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(j), [&](const Entry& a, const Entry& b) {
+                const int c = std::memcmp(keys + (a.rec - 1) * keyLen + 8, keys + (b.rec - 1) * keyLen + 8, keyLen - 8);
+                return c != 0 ? c < 0 : a.rec < b.rec;
+            });
+        i = j;
+    }
     o.recs.resize(n);
     for (std::size_t i = 0; i < n; ++i) o.recs[i] = entries[i].rec;
 }
@@ -921,7 +941,8 @@ bool DbfTable::writeMemo(const std::string& text, std::string& pointer)
         pointer = space(10);
         return true;
     }
-    // New blocks at the end of the memo file; the blocks of the text it replaces stay unused.
+    // New blocks at the end of the memo file (whatever its first block says); the
+    // blocks of the text it replaces stay unused.
     std::unique_ptr<HeaderHold> hold;
     if (shared_) {
         if (!lockHeader()) {
@@ -930,15 +951,13 @@ bool DbfTable::writeMemo(const std::string& text, std::string& pointer)
         }
         hold.reset(new HeaderHold{fd_});
     }
-    unsigned char h[4] = {0, 0, 0, 0};
-    std::size_t got = 0;
     struct stat st;
-    if (!preadAll(memoFd_, reinterpret_cast<char*>(h), 4, 0, got) || fstat(memoFd_, &st) != 0) {
+    if (fstat(memoFd_, &st) != 0) {
         dbError(EG_READ, EDBF_READ, "Read error", memoFile_, dosErrorCode(errno));
         return false;
     }
     const unsigned long long inFile = ((unsigned long long)st.st_size + kMemoBlock - 1) / kMemoBlock;
-    const unsigned long long block = std::max<unsigned long long>({got == 4 ? le32(h) : 1, inFile, 1});
+    const unsigned long long block = std::max<unsigned long long>(inFile, 1);
     const std::string bytes = text + std::string(2, kEndByte);
     const unsigned long long next = block + (bytes.size() + kMemoBlock - 1) / kMemoBlock;
     std::string head(4, '\0');
