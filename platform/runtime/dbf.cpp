@@ -474,11 +474,12 @@ void DbfTable::noteOwnWrite()
     mtime_ = st.st_mtim;
 }
 
-void DbfTable::refresh()
+bool DbfTable::refresh()
 {
-    if (!shared_ || !(foreign_ || statChanged())) return;
+    if (!shared_ || !(foreign_ || statChanged())) return false;
     flushRecord();
     reloadAfterForeignWrite();
+    return true;
 }
 
 void DbfTable::reloadAfterForeignWrite()
@@ -585,10 +586,12 @@ void DbfTable::buildOrder(Order& o)
 
     // Sorted on the first eight bytes as one number by a stable radix sort (the
     // entries start in record order, so equal keys stay in it), then each run
-    // of equal first bytes on the rest of the key and the record number.
+    // of equal first bytes on the rest of the key (bytes 8 to 11 as one more
+    // number) and the record number.
     struct Entry {
         std::uint64_t head;
         std::uint32_t rec;
+        std::uint32_t next;
     };
     std::vector<Entry> entries(n), spare(n);
     const std::size_t headLen = std::min<std::size_t>(8, keyLen);
@@ -598,7 +601,9 @@ void DbfTable::buildOrder(Order& o)
         std::uint64_t head = 0;
         const unsigned char* k = reinterpret_cast<const unsigned char*>(o.keys.data() + r * keyLen);
         for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < headLen ? k[i] : 0);
-        entries[r] = {head, std::uint32_t(r + 1)};
+        std::uint32_t next = 0;
+        for (std::size_t i = 8; i < 12; ++i) next = next << 8 | (i < keyLen ? k[i] : 0);
+        entries[r] = {head, std::uint32_t(r + 1), next};
         for (std::size_t d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((head >> (16 * d)) & 0xFFFF)];
     }
     for (std::size_t d = 0; d < kDigits && n > 1; ++d) {
@@ -620,8 +625,12 @@ void DbfTable::buildOrder(Order& o)
         while (j < n && entries[j].head == entries[i].head) ++j;
         if (j - i > 1)
             std::sort(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(j), [&](const Entry& a, const Entry& b) {
-                const int c = std::memcmp(keys + (a.rec - 1) * keyLen + 8, keys + (b.rec - 1) * keyLen + 8, keyLen - 8);
-                return c != 0 ? c < 0 : a.rec < b.rec;
+                if (a.next != b.next) return a.next < b.next;
+                if (keyLen > 12) {
+                    const int c = std::memcmp(keys + (a.rec - 1) * keyLen + 12, keys + (b.rec - 1) * keyLen + 12, keyLen - 12);
+                    if (c != 0) return c < 0;
+                }
+                return a.rec < b.rec;
             });
         i = j;
     }
@@ -738,10 +747,12 @@ void DbfTable::goTo(long recno)
 
 void DbfTable::skip(long n)
 {
+    // A walk reads the table as its read-ahead found it; another writer is
+    // looked for when the walk reaches the end (and by every other movement).
     flushRecord();
-    refresh();
     found_ = bof_ = eof_ = false;
     if (n == 0) {
+        refresh();
         cacheCount_ = 0;
         load(recno_);
         eof_ = recno_ > count_;
@@ -758,8 +769,17 @@ void DbfTable::skip(long n)
         pos = posOf(recno_);
     }
     const int dir = n > 0 ? 1 : -1;
+    bool lookedAgain = false;
     for (long steps = n > 0 ? n : -n; steps > 0; --steps) {
         if (stepFrom(pos, dir)) continue;
+        if (dir > 0 && !lookedAgain) {
+            lookedAgain = true;
+            const long here = recAt(pos);
+            if (refresh()) {
+                pos = posOf(here);
+                if (stepFrom(pos, dir)) continue;
+            }
+        }
         if (dir > 0) {
             atEnd(!anyVisible());
             return;

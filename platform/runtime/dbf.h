@@ -169,7 +169,7 @@ private:
     // Another writer: the header's count and the file's time and size.
     bool statChanged();
     void noteOwnWrite();
-    void refresh();
+    bool refresh();   // true when another writer was seen and the table read again
     void reloadAfterForeignWrite();
     bool lockByte(int fd, off_t at, short type);
     bool lockHeader();

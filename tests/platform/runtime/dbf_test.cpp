@@ -632,6 +632,24 @@ TEST_F(Dbf, NumberAndDateKeysAndOrdersKeptCurrentOnOurWrites)
     EXPECT_EQ(rt::dbKeyNo(), 2);
 }
 
+TEST_F(Dbf, LongKeysAreOrderedOverEveryByteAndTiesByRecordNumber)
+{
+    // Keys of 20 bytes that differ only at byte 3, 10, 15 or 20, and two ties.
+    const std::string base = "ABCDEFGHIJKLMNOPQRST";
+    auto at = [&](std::size_t i, char c) { return Value(std::string(base).replace(i - 1, 1, 1, c)); };
+    make("L.DBF", {{"K", 'C', 20, 0}},
+         {{false, {at(20, 'Z')}}, {false, {at(15, 'A')}}, {false, {at(10, 'A')}}, {false, {Value(base)}},
+          {false, {at(3, 'A')}}, {false, {at(20, 'A')}}, {false, {Value(base)}}, {false, {at(15, 'Z')}},
+          {false, {at(10, 'Z')}}});
+    spit(dir / "L.IND", "");
+    ASSERT_TRUE(rt::dbUseArea(true, path("L.DBF"), "", true, {{path("L"), "K"}}));
+    std::vector<long> order;
+    for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip()) order.push_back(rt::dbRecNo());
+    EXPECT_EQ(order, (std::vector<long>{5, 3, 2, 6, 4, 7, 1, 8, 9}));
+    EXPECT_TRUE(rt::dbSeek(Value(base)));
+    EXPECT_EQ(rt::dbRecNo(), 4);
+}
+
 TEST_F(Dbf, AMissingIndexFileOrKeyFieldIsAnOpenErrorAndTheAreaStaysFree)
 {
     make("I.DBF", {{"K", 'C', 2, 0}, {"M", 'M', 10, 0}}, {});
@@ -937,6 +955,30 @@ TEST_F(Dbf, AnotherWritersKeyChangeIsSeenByTheNextSeek)
     EXPECT_TRUE(rt::dbSeek(Value("aa")));
     EXPECT_EQ(rt::dbRecNo(), 3);
     EXPECT_EQ(rt::dbLastRec(), 3);
+}
+
+TEST_F(Dbf, AWalkReachingTheEndSeesWhatAnotherWriterAppended)
+{
+    make("F.DBF", {{"K", 'C', 4, 0}}, {{false, {Value("b")}}, {false, {Value("d")}}});
+    spit(dir / "F.IND", "");
+    for (int order : {0, 1}) {
+        ASSERT_TRUE(rt::dbUseArea(true, path("F.DBF"), "", true, {{path("F"), "K"}}));
+        rt::dbSetOrder(order);
+        rt::dbGoBottom();
+        ASSERT_EQ(rt::dbField("K").text(), "d   ");
+        Holder other([&] {
+            auto t = rt::DbfTable::open(path("F.DBF"), true);
+            return t->append() && (t->put(1, Value(order ? "e" : "a")), true);
+        });
+        ASSERT_TRUE(other.held());
+        rt::dbSkip();
+        EXPECT_FALSE(rt::dbEof()) << order;
+        EXPECT_EQ(rt::dbRecNo(), 3 + order) << order;
+        EXPECT_EQ(rt::dbField("K").text(), order ? "e   " : "a   ") << order;
+        rt::dbSkip();
+        EXPECT_TRUE(rt::dbEof()) << order;
+        rt::dbCloseAll();
+    }
 }
 
 // ---- damaged files -----------------------------------------------------------------------------
