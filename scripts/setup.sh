@@ -11,6 +11,7 @@ PKGS=(
   fonts-liberation xvfb imagemagick x11-utils xdg-utils
   libclang-rt-14-dev
   libcups2-dev cups-daemon cups-client poppler-utils
+  python3-dbfread python3-dbf
 )
 missing=()
 for p in "${PKGS[@]}"; do

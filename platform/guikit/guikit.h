@@ -582,7 +582,8 @@ std::string Decrypt(const std::string& scrambled, const std::string& key);
 // Windows' AddFontResource; false when the file holds no font.
 bool AddFontResource(const std::string& hostPath);
 
-// The network-error flag that a failing shared open sets for its caller.
+// The network-error flag that a failing shared open or append sets for its
+// caller (the table layer's flag, rt::netErr).
 bool NetErr();
 void NetErr(bool on);
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/runtime/dates.h"
+#include "platform/runtime/dbf.h"
 
 namespace gui {
 
@@ -48,16 +49,9 @@ std::string Decrypt(const std::string& scrambled, const std::string& key)
     return out;
 }
 
-namespace {
-bool& netErr()
-{
-    static bool flag = false;
-    return flag;
-}
-}  // namespace
-
-bool NetErr() { return netErr(); }
-void NetErr(bool on) { netErr() = on; }
+// The flag is the table layer's: its opens and appends clear and set it.
+bool NetErr() { return rt::netErr(); }
+void NetErr(bool on) { rt::setNetErr(on); }
 
 std::string TimeFromStart()
 {

@@ -30,6 +30,19 @@ ErrorAction setErrorAction(ErrorAction action)
 
 const ErrorAction& errorAction() { return state().action; }
 
+ErrorObject errorOf(int gencode, int subcode, std::string subsystem, std::string description, std::string operation,
+                    std::string file)
+{
+    ErrorObject e;
+    e.GENCODE = gencode;
+    e.SUBCODE = subcode;
+    e.SUBSYSTEM = std::move(subsystem);
+    e.DESCRIPTION = std::move(description);
+    e.OPERATION = std::move(operation);
+    e.FILENAME = std::move(file);
+    return e;
+}
+
 Value raise(ErrorObject e)
 {
     if (state().action) {

@@ -14,7 +14,7 @@ namespace rt {
 enum GenCode {
     EG_ARG = 1, EG_BOUND = 2, EG_STROVERFLOW = 3, EG_NUMOVERFLOW = 4, EG_ZERODIV = 5,
     EG_NUMERR = 6, EG_SYNTAX = 7, EG_COMPLEXITY = 8, EG_MEM = 11, EG_NOFUNC = 12,
-    EG_NOMETHOD = 13, EG_NOVAR = 14, EG_NOALIAS = 15, EG_NOVARMETHOD = 16,
+    EG_NOMETHOD = 13, EG_NOVAR = 14, EG_NOALIAS = 15, EG_NOVARMETHOD = 16, EG_BADALIAS = 17, EG_DUPALIAS = 18,
     EG_CREATE = 20, EG_OPEN = 21, EG_CLOSE = 22, EG_READ = 23, EG_WRITE = 24, EG_PRINT = 25,
     EG_UNSUPPORTED = 30, EG_LIMIT = 31, EG_CORRUPTION = 32, EG_DATATYPE = 33, EG_DATAWIDTH = 34,
     EG_NOTABLE = 35, EG_NOORDER = 36, EG_SHARED = 37, EG_UNLOCKED = 38, EG_READONLY = 39,
@@ -38,6 +38,11 @@ struct ErrorObject {
     bool CANSUBSTITUTE = false;
     int TRIES = 0;
 };
+
+// An error object with its general code, sub-code, sub-system, description,
+// operation and file name; the rest as they start.
+ErrorObject errorOf(int gencode, int subcode, std::string subsystem, std::string description,
+                    std::string operation = {}, std::string file = {});
 
 // The current error action gets the error and either returns a value to the
 // failing operation (true asks a retry where CANRETRY is set) or does not return.

@@ -105,4 +105,22 @@ bool readWholeFile(const std::string& hostFile, std::string& bytes)
     return true;
 }
 
+int dosErrorCode(int err)
+{
+    switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return 5;
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY: return kSharingViolation;
+    default: return err;
+    }
+}
+
 }  // namespace rt

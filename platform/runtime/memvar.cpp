@@ -25,7 +25,6 @@ constexpr std::size_t kNameField = 11;
 constexpr std::size_t kNameMax = 10;
 constexpr unsigned char kEnd = 0x1A;
 constexpr std::size_t kTextMaxField = 65535;
-constexpr int kSharingViolation = 32;
 
 unsigned char byteAt(const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
@@ -58,33 +57,9 @@ int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 ErrorObject argError(int subCode, const char* operation, const Args& args)
 {
-    ErrorObject e;
-    e.GENCODE = EG_ARG;
-    e.SUBCODE = subCode;
-    e.SUBSYSTEM = "BASE";
-    e.DESCRIPTION = "Argument error";
-    e.OPERATION = operation;
+    ErrorObject e = errorOf(EG_ARG, subCode, "BASE", "Argument error", operation);
     e.ARGS = args;
     return e;
-}
-
-// The DOS error code a failing open is reported with.
-int dosCode(int err)
-{
-    switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return 5;
-    case EAGAIN:
-    case EBUSY:
-    case ETXTBSY: return kSharingViolation;
-    default: return err;
-    }
 }
 
 // Whole-file open-file-description lock: released when the descriptor is closed.
@@ -122,7 +97,7 @@ int openWithRetry(const std::string& programFile, bool forWriting)
         e.DESCRIPTION = forWriting ? "Create error" : "Open error";
         e.OPERATION = programFile;
         e.FILENAME = programFile;
-        e.OSCODE = dosCode(err);
+        e.OSCODE = dosErrorCode(err);
         e.CANRETRY = true;
         e.CANDEFAULT = true;
         e.TRIES = tries;

@@ -1,0 +1,1112 @@
+// DBF tables (dBASE III): the table file, its records, memo file, orders and locks.
+//
+// File layout: a 32-byte header (version, date YY MM DD with YY = year - 1900,
+// record count, header length, record length; little-endian), one 32-byte
+// descriptor per field (name, type, length, decimals), the byte 0x0D, the
+// records (a deletion flag, blank or "*", then the fields as text) and the
+// end byte 0x1A. A memo field holds the number of the first 512-byte block of
+// its text in the ".DBT" file, whose first four bytes give the next free block;
+// a text ends with 0x1A 0x1A.
+#include "platform/runtime/dbf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/runtime/dates.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
+
+namespace rt {
+
+namespace {
+
+constexpr unsigned char kFieldEnd = 0x0D;
+constexpr char kEndByte = 0x1A;
+constexpr std::size_t kMemoBlock = 512;
+constexpr std::size_t kReadAhead = 64 * 1024;      // bytes of records read at once
+constexpr std::size_t kBuildChunk = 1024 * 1024;   // bytes read at once while building orders
+constexpr std::size_t kTailMax = 1024 * 1024;      // appended bytes an exclusive table holds back
+constexpr int kHeaderTries = 500;                  // header lock: tries, 100 microseconds apart
+constexpr off_t kHeaderLockAt = kLockBase + 1;
+
+bool& netErrFlag()
+{
+    static bool flag = false;
+    return flag;
+}
+
+unsigned le16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
+unsigned long le32(const unsigned char* p)
+{
+    return (unsigned long)p[0] | (unsigned long)p[1] << 8 | (unsigned long)p[2] << 16 | (unsigned long)p[3] << 24;
+}
+void putLe(std::string& s, std::size_t at, unsigned long v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) s[at + std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+
+Value dbError(int gen, int sub, const char* description, const std::string& file, int os = 0, bool canDefault = false,
+              bool canRetry = false, int tries = 0)
+{
+    ErrorObject e = errorOf(gen, sub, "DBFNTX", description, "", file);
+    e.OSCODE = os;
+    e.CANDEFAULT = canDefault;
+    e.CANRETRY = canRetry;
+    e.TRIES = tries;
+    return raise(std::move(e));
+}
+
+bool isTrue(const Value& v) { return v.isLogical() && v.logical(); }
+
+bool preadAll(int fd, char* buf, std::size_t n, off_t at, std::size_t& got)
+{
+    got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd, buf + got, n - got, at + off_t(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        got += std::size_t(r);
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const char* buf, std::size_t n, off_t at)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pwrite(fd, buf + done, n - done, at + off_t(done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += std::size_t(r);
+    }
+    return true;
+}
+
+bool setLock(int fd, off_t at, short type)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Opens a file and takes the table lock, handing each failure to the error
+// action (true retries). -1 when the action gave up.
+int openLocked(const std::string& file, const std::string& host, int flags, short lockType, int gen, int sub,
+               const char* description)
+{
+    for (int tries = 1;; ++tries) {
+        int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+        int err = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            struct stat st;
+            if (fstat(fd, &st) != 0) err = errno;
+            else if (!S_ISREG(st.st_mode)) err = EISDIR;
+            else if (lockType != F_UNLCK && !setLock(fd, kLockBase, lockType)) err = EAGAIN;
+            if (err == 0) return fd;
+            ::close(fd);
+        }
+        const int os = dosErrorCode(err);
+        if (isTrue(dbError(gen, sub, description, file, os, true, true, tries))) continue;
+        if (os == kSharingViolation) netErrFlag() = true;
+        return -1;
+    }
+}
+
+// The memo file's program name: the table's with the extension ".DBT", in
+// lower case when the table's extension is ("p.dbf" and "p.dbt").
+std::string memoFileOf(const std::string& file)
+{
+    const std::size_t slash = file.find_last_of("\\/");
+    const std::size_t dot = file.find_last_of('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    if (!hasExt) return file + ".DBT";
+    const std::string ext = file.substr(dot + 1);
+    const bool lowerExt = !ext.empty() && ext == lower(ext) && ext != upper(ext);
+    return file.substr(0, dot) + (lowerExt ? ".dbt" : ".DBT");
+}
+
+std::string headerDate()
+{
+    const Ymd d = ymdFromJdn(today());
+    std::string s(3, '\0');
+    s[0] = char(std::clamp(d.year - 1900, 0, 255));
+    s[1] = char(d.month);
+    s[2] = char(d.day);
+    return s;
+}
+
+// The structure's own rules: what a field of each type may be.
+bool validField(const DbField& f)
+{
+    switch (f.type) {
+    case 'C': return f.len >= 1 && f.len <= 255 && f.dec == 0;
+    case 'N': return f.len >= 1 && f.len <= 20 && f.dec >= 0 && (f.dec == 0 || f.dec < f.len);
+    case 'D': return f.len == 8 && f.dec == 0;
+    case 'L': return f.len == 1 && f.dec == 0;
+    case 'M': return f.len == 10 && f.dec == 0;
+    default: return false;
+    }
+}
+
+bool validName(const std::string& name)
+{
+    if (name.empty() || name.size() > 10) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c > ' '; });
+}
+
+}  // namespace
+
+bool netErr() { return netErrFlag(); }
+void setNetErr(bool on) { netErrFlag() = on; }
+
+// ---- opening, creating, closing ----------------------------------------------------------
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& file, bool shared)
+{
+    setNetErr(false);
+    std::unique_ptr<DbfTable> t(new DbfTable);
+    t->file_ = file;
+    t->host_ = hostPath(file);
+    t->shared_ = shared;
+    t->fd_ = openLocked(file, t->host_, O_RDWR, shared ? F_RDLCK : F_WRLCK, EG_OPEN, EDBF_OPEN_DBF, "Open error");
+    if (t->fd_ < 0) return nullptr;
+    std::string why;
+    if (!t->readHeader(why)) {
+        dbError(EG_CORRUPTION, EDBF_CORRUPT, "Corruption detected", file);
+        return nullptr;
+    }
+    if (!t->openMemo()) return nullptr;
+    t->noteOwnWrite();
+    t->goTop();
+    return t;
+}
+
+bool DbfTable::readHeader(std::string& why)
+{
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return false;
+    unsigned char h32[32];
+    std::size_t got = 0;
+    if (st.st_size < 32 || !preadAll(fd_, reinterpret_cast<char*>(h32), 32, 0, got) || got < 32) {
+        why = "short header";
+        return false;
+    }
+    version_ = h32[0];
+    if (version_ != 0x03 && version_ != 0x83) {
+        why = "not a dBASE III table";
+        return false;
+    }
+    const unsigned long headerCount = le32(h32 + 4);
+    headerLen_ = int(le16(h32 + 8));
+    recLen_ = int(le16(h32 + 10));
+    if (headerLen_ < 32 + 32 + 1 || off_t(headerLen_) > st.st_size) {
+        why = "header length";
+        return false;
+    }
+    std::string h(std::size_t(headerLen_), '\0');
+    if (!preadAll(fd_, h.data(), h.size(), 0, got) || got < h.size()) return false;
+    std::size_t p = 32;
+    int offset = 1;
+    while (p < h.size() && (unsigned char)h[p] != kFieldEnd) {
+        if (p + 32 > h.size()) {
+            why = "descriptor cut";
+            return false;
+        }
+        const char* d = h.data() + p;
+        DbField f;
+        f.name = upper(std::string(d, strnlen(d, 11)));
+        f.type = d[11];
+        f.len = (unsigned char)d[16];
+        f.dec = (unsigned char)d[17];
+        if (f.type == 'C') f.dec = 0;   // the high byte of long texts, which this layer does not write
+        if (!validName(f.name) || !validField(f)) {
+            why = "field " + f.name;
+            return false;
+        }
+        fields_.push_back(f);
+        offsets_.push_back(offset);
+        offset += f.len;
+        p += 32;
+    }
+    if (p >= h.size() || fields_.empty()) {
+        why = "no field terminator";
+        return false;
+    }
+    if (recLen_ != offset) {
+        why = "record length";
+        return false;
+    }
+    count_ = std::min(long(headerCount), wholeRecordsOnDisk(st.st_size));
+    flushed_ = count_;
+    return true;
+}
+
+bool DbfTable::openMemo()
+{
+    if (std::none_of(fields_.begin(), fields_.end(), [](const DbField& f) { return f.type == 'M'; })) return true;
+    memoFile_ = memoFileOf(file_);
+    memoHost_ = hostPath(memoFile_);
+    memoFd_ = openLocked(memoFile_, memoHost_, O_RDWR, F_UNLCK, EG_OPEN, EDBF_OPEN_MEMO, "Open error");
+    return memoFd_ >= 0;
+}
+
+bool DbfTable::create(const std::string& file, const std::vector<DbField>& given)
+{
+    std::vector<DbField> fields = given;
+    bool ok = !fields.empty() && fields.size() <= (65535 - 33) / 32;
+    long recLen = 1;
+    for (auto& f : fields) {
+        f.name = upper(f.name);
+        if (f.type == 'D') f.len = 8;
+        if (f.type == 'L') f.len = 1;
+        if (f.type == 'M') f.len = 10;
+        if (f.type != 'N') f.dec = 0;
+        ok = ok && validName(f.name) && validField(f);
+        recLen += f.len;
+    }
+    for (std::size_t i = 0; ok && i < fields.size(); ++i)
+        for (std::size_t j = i + 1; j < fields.size(); ++j)
+            if (fields[i].name == fields[j].name) ok = false;
+    if (!ok || recLen > 65535) {
+        raise(errorOf(EG_ARG, EDBF_CREATE, "DBFNTX", "Argument error", "DBCREATE", file));
+        return false;
+    }
+    const bool memo = std::any_of(fields.begin(), fields.end(), [](const DbField& f) { return f.type == 'M'; });
+
+    std::string h(32 + 32 * fields.size() + 1, '\0');
+    h[0] = char(memo ? 0x83 : 0x03);
+    h.replace(1, 3, headerDate());
+    putLe(h, 8, h.size(), 2);
+    putLe(h, 10, (unsigned long)recLen, 2);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const DbField& f = fields[i];
+        const std::size_t at = 32 + 32 * i;
+        std::memcpy(h.data() + at, f.name.data(), f.name.size());
+        h[at + 11] = f.type;
+        h[at + 16] = char(f.len);
+        h[at + 17] = char(f.dec);
+    }
+    h.back() = char(kFieldEnd);
+    h += kEndByte;
+
+    auto writeFile = [](const std::string& name, const std::string& bytes) {
+        const std::string host = hostPath(name);
+        const int fd = openLocked(name, host, O_RDWR | O_CREAT, F_WRLCK, EG_CREATE, EDBF_CREATE, "Create error");
+        if (fd < 0) return false;
+        const bool written = ::ftruncate(fd, 0) == 0 && pwriteAll(fd, bytes.data(), bytes.size(), 0);
+        ::close(fd);
+        if (!written) dbError(EG_CREATE, EDBF_CREATE, "Create error", name, dosErrorCode(errno));
+        return written;
+    };
+    if (!writeFile(file, h)) return false;
+    if (!memo) return true;
+    std::string dbt(kMemoBlock, '\0');
+    putLe(dbt, 0, 1, 4);
+    return writeFile(memoFileOf(file), dbt);
+}
+
+DbfTable::~DbfTable()
+{
+    // Closing must not throw out of a destructor; a failure here was already reported by close().
+    try {
+        close();
+    } catch (...) {
+    }
+    if (fd_ >= 0) ::close(fd_);
+    if (memoFd_ >= 0) ::close(memoFd_);
+}
+
+void DbfTable::close()
+{
+    if (fd_ < 0 || closed_) return;
+    closed_ = true;
+    flushRecord();
+    flushTail();
+    if (!shared_ && headerDirty_) writeHeader(true);
+    else if (dateDirty_) writeHeader(false);
+}
+
+void DbfTable::commit()
+{
+    flushRecord();
+    flushTail();
+    if (!shared_ && headerDirty_) writeHeader(true);
+}
+
+void DbfTable::writeHeader(bool withCount)
+{
+    std::string bytes = headerDate();
+    if (withCount) {
+        bytes.resize(7);
+        putLe(bytes, 3, (unsigned long)count_, 4);
+    }
+    if (!pwriteAll(fd_, bytes.data(), bytes.size(), 1)) {
+        dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+        return;
+    }
+    if (withCount) headerDirty_ = false;
+    dateDirty_ = false;
+    if (shared_) noteOwnWrite();
+}
+
+int DbfTable::fieldPos(const std::string& name) const
+{
+    const std::string n = upper(trim(name));
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name == n) return int(i) + 1;
+    return 0;
+}
+
+// ---- records -----------------------------------------------------------------------------
+
+long DbfTable::wholeRecordsOnDisk(off_t size) const
+{
+    if (size <= off_t(headerLen_)) return 0;
+    return long((size - off_t(headerLen_)) / recLen_);
+}
+
+long DbfTable::recCount()
+{
+    refresh();
+    return count_;
+}
+
+const char* DbfTable::recordBytes(long recno)
+{
+    if (recno > flushed_) return tail_.data() + std::size_t(recno - flushed_ - 1) * std::size_t(recLen_);
+    if (recno >= cacheFirst_ && recno < cacheFirst_ + cacheCount_)
+        return cache_.data() + std::size_t(recno - cacheFirst_) * std::size_t(recLen_);
+    const long n = std::min<long>(flushed_ - recno + 1, std::max<long>(1, long(kReadAhead / std::size_t(recLen_))));
+    cache_.resize(std::size_t(n) * std::size_t(recLen_));
+    std::size_t got = 0;
+    const bool ok = preadAll(fd_, cache_.data(), cache_.size(), recordOffset(recno), got);
+    cacheFirst_ = recno;
+    cacheCount_ = long(got / std::size_t(recLen_));
+    if (!ok || cacheCount_ == 0) {
+        cacheCount_ = 0;
+        dbError(EG_READ, EDBF_READ, "Read error", file_, ok ? 0 : dosErrorCode(errno));
+        return blank_.data();
+    }
+    return cache_.data();
+}
+
+void DbfTable::load(long recno)
+{
+    if (blank_.empty()) blank_.assign(std::size_t(recLen_), ' ');
+    if (recno >= 1 && recno <= count_) {
+        const char* bytes = recordBytes(recno);
+        rec_.assign(bytes, std::size_t(recLen_));
+        recno_ = recno;
+    } else {
+        rec_ = blank_;
+        recno_ = count_ + 1;
+    }
+    dirty_ = false;
+}
+
+void DbfTable::flushRecord()
+{
+    if (!dirty_) return;
+    dirty_ = false;
+    if (recno_ >= 1 && recno_ <= count_) writeRecordBytes(recno_, rec_);
+}
+
+void DbfTable::writeRecordBytes(long recno, const std::string& bytes)
+{
+    dateDirty_ = true;
+    if (recno > flushed_) {
+        std::memcpy(tail_.data() + std::size_t(recno - flushed_ - 1) * std::size_t(recLen_), bytes.data(), bytes.size());
+        return;
+    }
+    if (recno >= cacheFirst_ && recno < cacheFirst_ + cacheCount_)
+        std::memcpy(cache_.data() + std::size_t(recno - cacheFirst_) * std::size_t(recLen_), bytes.data(), bytes.size());
+    if (shared_ && statChanged()) foreign_ = true;
+    if (!pwriteAll(fd_, bytes.data(), bytes.size(), recordOffset(recno))) {
+        dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+        return;
+    }
+    if (shared_) noteOwnWrite();
+}
+
+void DbfTable::flushTail()
+{
+    if (tail_.empty()) return;
+    std::string bytes = std::move(tail_);
+    tail_.clear();
+    const long first = flushed_ + 1;
+    flushed_ = count_;
+    bytes += kEndByte;
+    if (!pwriteAll(fd_, bytes.data(), bytes.size(), recordOffset(first)))
+        dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+}
+
+bool DbfTable::isVisible(long recno)
+{
+    if (!runSettings().deletedHidden) return true;
+    const char flag = recno == recno_ ? rec_[0] : recordBytes(recno)[0];
+    return flag != '*';
+}
+
+// ---- other writers -----------------------------------------------------------------------
+
+bool DbfTable::statChanged()
+{
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return true;
+    return st.st_size != size_ || st.st_mtim.tv_sec != mtime_.tv_sec || st.st_mtim.tv_nsec != mtime_.tv_nsec;
+}
+
+void DbfTable::noteOwnWrite()
+{
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return;
+    size_ = st.st_size;
+    mtime_ = st.st_mtim;
+}
+
+bool DbfTable::refresh()
+{
+    if (!shared_ || !(foreign_ || statChanged())) return false;
+    flushRecord();
+    reloadAfterForeignWrite();
+    return true;
+}
+
+void DbfTable::reloadAfterForeignWrite()
+{
+    foreign_ = false;
+    noteOwnWrite();
+    unsigned char h[8];
+    std::size_t got = 0;
+    const bool read = preadAll(fd_, reinterpret_cast<char*>(h), sizeof h, 0, got) && got == sizeof h;
+    count_ = std::min(read ? long(le32(h + 4)) : count_, wholeRecordsOnDisk(size_));
+    flushed_ = count_;
+    cacheCount_ = 0;
+    buildOrders();
+}
+
+bool DbfTable::lockHeader()
+{
+    for (int i = 0; i < kHeaderTries; ++i) {
+        if (setLock(fd_, kHeaderLockAt, F_WRLCK)) return true;
+        if (errno != EAGAIN && errno != EACCES) return false;
+        ::usleep(100);
+    }
+    return false;
+}
+
+void DbfTable::unlockHeader() { setLock(fd_, kHeaderLockAt, F_UNLCK); }
+
+namespace {
+// Holds the header lock for a scope, so that an error action that leaves
+// the operation does not leave the lock behind.
+struct HeaderHold {
+    int fd;
+    ~HeaderHold() { setLock(fd, kHeaderLockAt, F_UNLCK); }
+};
+}  // namespace
+
+// ---- orders ------------------------------------------------------------------------------
+
+bool DbfTable::addOrder(const std::string& indexFile, const std::string& keyField)
+{
+    struct stat st;
+    if (::stat(hostPath(indexFile).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int os = dosErrorCode(errno == 0 ? ENOENT : errno);
+        dbError(EG_OPEN, EDBF_OPEN_INDEX, "Open error", indexFile, os ? os : 2, true);
+        return false;
+    }
+    const int pos = fieldPos(keyField);
+    if (pos == 0 || fields_[std::size_t(pos - 1)].type == 'M') {
+        raise(errorOf(EG_ARG, EDBF_KEYFIELD, "DBFNTX", "Argument error", keyField, indexFile));
+        return false;
+    }
+    flushRecord();
+    Order o;
+    o.file = indexFile;
+    o.field = pos;
+    o.keyLen = fields_[std::size_t(pos - 1)].len;
+    buildOrder(o);
+    orders_.push_back(std::move(o));
+    current_ = int(orders_.size());
+    goTop();
+    return true;
+}
+
+void DbfTable::setOrder(int n)
+{
+    flushRecord();
+    current_ = n >= 1 && n <= int(orders_.size()) ? n : 0;
+}
+
+void DbfTable::clearOrders()
+{
+    orders_.clear();
+    current_ = 0;
+}
+
+void DbfTable::buildOrders()
+{
+    for (auto& o : orders_) buildOrder(o);
+}
+
+void DbfTable::buildOrder(Order& o)
+{
+    const std::size_t keyLen = std::size_t(o.keyLen), at = std::size_t(fieldOffset(o.field));
+    const std::size_t n = std::size_t(count_), recLen = std::size_t(recLen_);
+    o.keys.assign(n * keyLen, ' ');
+    // Keys of the records on disk, read in large runs, then of those held back.
+    std::string chunk;
+    const std::size_t perChunk = std::max<std::size_t>(1, kBuildChunk / recLen);
+    for (std::size_t first = 0; first < std::size_t(flushed_) && first < n;) {
+        const std::size_t want = std::min(perChunk, std::size_t(flushed_) - first);
+        chunk.resize(want * recLen);
+        std::size_t got = 0;
+        if (!preadAll(fd_, chunk.data(), chunk.size(), recordOffset(long(first) + 1), got) || got < recLen) {
+            dbError(EG_READ, EDBF_READ, "Read error", file_);
+            break;
+        }
+        const std::size_t whole = got / recLen;
+        for (std::size_t i = 0; i < whole; ++i)
+            std::memcpy(o.keys.data() + (first + i) * keyLen, chunk.data() + i * recLen + at, keyLen);
+        first += whole;
+    }
+    for (std::size_t r = std::size_t(flushed_); r < n; ++r)
+        std::memcpy(o.keys.data() + r * keyLen, tail_.data() + (r - std::size_t(flushed_)) * recLen + at, keyLen);
+
+    // Sorted on the first eight bytes as one number by a stable radix sort (the
+    // entries start in record order, so equal keys stay in it), then each run
+    // of equal first bytes on the rest of the key (bytes 8 to 11 as one more
+    // number) and the record number.
+    struct Entry {
+        std::uint64_t head;
+        std::uint32_t rec;
+        std::uint32_t next;
+    };
+    std::vector<Entry> entries(n), spare(n);
+    const std::size_t headLen = std::min<std::size_t>(8, keyLen);
+    constexpr std::size_t kDigits = 4, kBuckets = 1 << 16;
+    std::vector<std::uint32_t> counts(kDigits * kBuckets, 0);
+    for (std::size_t r = 0; r < n; ++r) {
+        std::uint64_t head = 0;
+        const unsigned char* k = reinterpret_cast<const unsigned char*>(o.keys.data() + r * keyLen);
+        for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < headLen ? k[i] : 0);
+        std::uint32_t next = 0;
+        for (std::size_t i = 8; i < 12; ++i) next = next << 8 | (i < keyLen ? k[i] : 0);
+        entries[r] = {head, std::uint32_t(r + 1), next};
+        for (std::size_t d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((head >> (16 * d)) & 0xFFFF)];
+    }
+    for (std::size_t d = 0; d < kDigits && n > 1; ++d) {
+        std::uint32_t* count = counts.data() + d * kBuckets;
+        if (count[(entries[0].head >> (16 * d)) & 0xFFFF] == n) continue;   // every key has this digit
+        std::uint32_t at = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            const std::uint32_t c = count[b];
+            count[b] = at;
+            at += c;
+        }
+        for (const Entry& e : entries) spare[count[(e.head >> (16 * d)) & 0xFFFF]++] = e;
+        entries.swap(spare);
+    }
+    spare = {};
+    const char* keys = o.keys.data();
+    for (std::size_t i = 0; keyLen > 8 && i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && entries[j].head == entries[i].head) ++j;
+        if (j - i > 1)
+            std::sort(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(j), [&](const Entry& a, const Entry& b) {
+                if (a.next != b.next) return a.next < b.next;
+                if (keyLen > 12) {
+                    const int c = std::memcmp(keys + (a.rec - 1) * keyLen + 12, keys + (b.rec - 1) * keyLen + 12, keyLen - 12);
+                    if (c != 0) return c < 0;
+                }
+                return a.rec < b.rec;
+            });
+        i = j;
+    }
+    o.recs.resize(n);
+    for (std::size_t i = 0; i < n; ++i) o.recs[i] = entries[i].rec;
+}
+
+namespace {
+// Key order: bytes, then the record number.
+struct KeyLess {
+    const char* keys;
+    std::size_t keyLen;
+    bool operator()(std::uint32_t a, std::uint32_t b) const
+    {
+        const int c = std::memcmp(keys + (a - 1) * keyLen, keys + (b - 1) * keyLen, keyLen);
+        return c != 0 ? c < 0 : a < b;
+    }
+};
+}  // namespace
+
+std::size_t DbfTable::slotOf(const Order& o, std::uint32_t recno) const
+{
+    const KeyLess less{o.keys.data(), std::size_t(o.keyLen)};
+    return std::size_t(std::lower_bound(o.recs.begin(), o.recs.end(), recno, less) - o.recs.begin());
+}
+
+void DbfTable::orderInsert(Order& o, std::uint32_t recno)
+{
+    o.recs.insert(o.recs.begin() + std::ptrdiff_t(slotOf(o, recno)), recno);
+}
+
+void DbfTable::orderErase(Order& o, std::uint32_t recno)
+{
+    const std::size_t slot = slotOf(o, recno);
+    if (slot < o.recs.size() && o.recs[slot] == recno) o.recs.erase(o.recs.begin() + std::ptrdiff_t(slot));
+}
+
+void DbfTable::keyChanged(int field, const std::string& now)
+{
+    for (auto& o : orders_) {
+        if (o.field != field) continue;
+        orderErase(o, std::uint32_t(recno_));
+        std::memcpy(o.keys.data() + std::size_t(recno_ - 1) * std::size_t(o.keyLen), now.data(), std::size_t(o.keyLen));
+        orderInsert(o, std::uint32_t(recno_));
+    }
+}
+
+// ---- positioning -------------------------------------------------------------------------
+
+long DbfTable::recAt(long pos) const
+{
+    if (current_ == 0) return pos;
+    return long(orders_[std::size_t(current_ - 1)].recs[std::size_t(pos - 1)]);
+}
+
+long DbfTable::posOf(long recno) const
+{
+    if (current_ == 0) return recno;
+    return long(slotOf(orders_[std::size_t(current_ - 1)], std::uint32_t(recno))) + 1;
+}
+
+bool DbfTable::stepFrom(long& pos, int dir)
+{
+    for (long p = pos + dir; p >= 1 && p <= count_; p += dir) {
+        if (isVisible(recAt(p))) {
+            pos = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DbfTable::anyVisible()
+{
+    long pos = 0;
+    return stepFrom(pos, 1);
+}
+
+void DbfTable::atEnd(bool bofToo)
+{
+    load(count_ + 1);
+    eof_ = true;
+    bof_ = bofToo;
+}
+
+void DbfTable::goTop()
+{
+    flushRecord();
+    refresh();
+    found_ = bof_ = eof_ = false;
+    long pos = 0;
+    if (stepFrom(pos, 1)) load(recAt(pos));
+    else atEnd(true);
+}
+
+void DbfTable::goBottom()
+{
+    flushRecord();
+    refresh();
+    found_ = bof_ = eof_ = false;
+    long pos = count_ + 1;
+    if (stepFrom(pos, -1)) load(recAt(pos));
+    else atEnd(true);
+}
+
+void DbfTable::goTo(long recno)
+{
+    flushRecord();
+    refresh();
+    found_ = bof_ = eof_ = false;
+    if (recno >= 1 && recno <= count_) load(recno);
+    else atEnd(!anyVisible());
+}
+
+void DbfTable::skip(long n)
+{
+    // A walk reads the table as its read-ahead found it; another writer is
+    // looked for when the walk reaches the end (and by every other movement).
+    flushRecord();
+    found_ = bof_ = eof_ = false;
+    if (n == 0) {
+        refresh();
+        cacheCount_ = 0;
+        load(recno_);
+        eof_ = recno_ > count_;
+        return;
+    }
+    long pos;
+    if (recno_ > count_) {
+        if (n > 0) {
+            atEnd(!anyVisible());
+            return;
+        }
+        pos = count_ + 1;
+    } else {
+        pos = posOf(recno_);
+    }
+    const int dir = n > 0 ? 1 : -1;
+    bool lookedAgain = false;
+    for (long steps = n > 0 ? n : -n; steps > 0; --steps) {
+        if (stepFrom(pos, dir)) continue;
+        if (dir > 0 && !lookedAgain) {
+            lookedAgain = true;
+            const long here = recAt(pos);
+            if (refresh()) {
+                pos = posOf(here);
+                if (stepFrom(pos, dir)) continue;
+            }
+        }
+        if (dir > 0) {
+            atEnd(!anyVisible());
+            return;
+        }
+        // Before the first record: on the first one, at the start.
+        long top = 0;
+        if (stepFrom(top, 1)) {
+            load(recAt(top));
+            bof_ = true;
+        } else {
+            atEnd(true);
+        }
+        return;
+    }
+    load(recAt(pos));
+}
+
+bool DbfTable::seek(const Value& key, bool soft)
+{
+    flushRecord();
+    refresh();
+    found_ = bof_ = eof_ = false;
+    if (current_ == 0) {
+        dbError(EG_NOORDER, EDBF_NOORDER, "No order", file_);
+        return false;
+    }
+    const Order& o = orders_[std::size_t(current_ - 1)];
+    const DbField& f = fields_[std::size_t(o.field - 1)];
+    std::string k;
+    switch (key.type()) {
+    case Value::Type::Text: k = key.text(); break;
+    case Value::Type::Number: k = str(key.number(), f.len, f.type == 'N' ? f.dec : 0); break;
+    case Value::Type::Date: k = key.date() ? DTOS(key.date()) : space(8); break;
+    case Value::Type::Logical: k = key.logical() ? "T" : "F"; break;
+    default:
+        dbError(EG_DATATYPE, EDBF_DATATYPE, "Data type error", file_);
+        return false;
+    }
+    if (k.size() > std::size_t(o.keyLen)) k.resize(std::size_t(o.keyLen));
+    const char* keys = o.keys.data();
+    const std::size_t keyLen = std::size_t(o.keyLen);
+    auto first = std::lower_bound(o.recs.begin(), o.recs.end(), k, [&](std::uint32_t r, const std::string& want) {
+        return std::memcmp(keys + (r - 1) * keyLen, want.data(), want.size()) < 0;
+    });
+    long pos = long(first - o.recs.begin());
+    if (!stepFrom(pos, 1)) {
+        atEnd(!anyVisible());
+        return false;
+    }
+    const long rec = recAt(pos);
+    const bool match = std::memcmp(keys + std::size_t(rec - 1) * keyLen, k.data(), k.size()) == 0;
+    if (!match && !soft) {
+        atEnd(!anyVisible());
+        return false;
+    }
+    load(rec);
+    found_ = match;
+    return match;
+}
+
+long DbfTable::keyNo()
+{
+    if (recno_ > count_) return 0;
+    return posOf(recno_);
+}
+
+// ---- fields ------------------------------------------------------------------------------
+
+Value DbfTable::get(int pos)
+{
+    if (pos < 1 || pos > fieldCount()) return Value();
+    const DbField& f = fields_[std::size_t(pos - 1)];
+    const std::string bytes = rec_.substr(std::size_t(fieldOffset(pos)), std::size_t(f.len));
+    switch (f.type) {
+    case 'N': return Value::number(val(bytes), f.dec ? f.len - f.dec - 1 : f.len, f.dec);
+    case 'D': {
+        if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; })) return Value::date(0);
+        return Value::date(jdnFromYmd(std::stoi(bytes.substr(0, 4)), std::stoi(bytes.substr(4, 2)), std::stoi(bytes.substr(6, 2))));
+    }
+    case 'L': return Value(bytes[0] == 'T' || bytes[0] == 't' || bytes[0] == 'Y' || bytes[0] == 'y');
+    case 'M': return Value(readMemo(bytes));
+    default: return Value(bytes);
+    }
+}
+
+bool DbfTable::writable()
+{
+    if (recno_ < 1 || recno_ > count_) return false;
+    if (shared_ && locked_ != recno_) {
+        dbError(EG_UNLOCKED, EDBF_UNLOCKED, "Lock required", file_, 0, true);
+        return false;
+    }
+    return true;
+}
+
+void DbfTable::put(int pos, const Value& v)
+{
+    if (pos < 1 || pos > fieldCount() || !writable()) return;
+    const DbField& f = fields_[std::size_t(pos - 1)];
+    const bool kindFits = (f.type == 'C' || f.type == 'M')   ? v.isText()
+                          : f.type == 'N'                    ? v.isNumber()
+                          : f.type == 'D'                    ? v.isDate()
+                                                             : v.isLogical();
+    if (!kindFits) {
+        dbError(EG_DATATYPE, EDBF_DATATYPE, "Data type error", file_, 0, true);
+        return;
+    }
+    std::string bytes;
+    switch (f.type) {
+    case 'N':
+        bytes = str(v.number(), f.len, f.dec);
+        if (bytes.find('*') != std::string::npos) {
+            dbError(EG_DATAWIDTH, EDBF_DATAWIDTH, "Data width error", file_, 0, true);
+            return;
+        }
+        break;
+    case 'D': bytes = v.date() ? DTOS(v.date()) : space(8); break;
+    case 'L': bytes = v.logical() ? "T" : "F"; break;
+    case 'M':
+        if (!writeMemo(v.text(), bytes)) return;
+        break;
+    default: bytes = padr(v.text(), std::size_t(f.len)); break;
+    }
+    const std::size_t at = std::size_t(fieldOffset(pos));
+    if (rec_.compare(at, bytes.size(), bytes) == 0) return;
+    rec_.replace(at, bytes.size(), bytes);
+    dirty_ = true;
+    keyChanged(pos, bytes);
+}
+
+bool DbfTable::deleted() const { return !rec_.empty() && rec_[0] == '*'; }
+
+void DbfTable::setDeleted(bool on)
+{
+    if (!writable()) return;
+    const char flag = on ? '*' : ' ';
+    if (rec_[0] == flag) return;
+    rec_[0] = flag;
+    dirty_ = true;
+}
+
+std::string DbfTable::readMemo(const std::string& pointer)
+{
+    const std::string digits = alltrim(pointer);
+    if (digits.empty()) return "";
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        dbError(EG_CORRUPTION, EDBF_CORRUPT, "Corruption detected", memoFile_);
+        return "";
+    }
+    const unsigned long long block = std::stoull(digits);
+    if (block == 0) return "";
+    struct stat st;
+    if (fstat(memoFd_, &st) != 0 || block >= (unsigned long long)st.st_size / kMemoBlock + 1 ||
+        off_t(block * kMemoBlock) >= st.st_size) {
+        dbError(EG_CORRUPTION, EDBF_CORRUPT, "Corruption detected", memoFile_);
+        return "";
+    }
+    std::string text;
+    char buf[kMemoBlock * 8];
+    for (off_t at = off_t(block * kMemoBlock); at < st.st_size;) {
+        std::size_t got = 0;
+        const std::size_t want = std::min<std::size_t>(sizeof buf, std::size_t(st.st_size - at));
+        if (!preadAll(memoFd_, buf, want, at, got) || got == 0) break;
+        const char* end = static_cast<const char*>(std::memchr(buf, kEndByte, got));
+        if (end) {
+            text.append(buf, std::size_t(end - buf));
+            return text;
+        }
+        text.append(buf, got);
+        at += off_t(got);
+    }
+    dbError(EG_CORRUPTION, EDBF_CORRUPT, "Corruption detected", memoFile_);
+    return "";
+}
+
+bool DbfTable::writeMemo(const std::string& text, std::string& pointer)
+{
+    if (text.empty()) {
+        pointer = space(10);
+        return true;
+    }
+    // New blocks at the end of the memo file (whatever its first block says); the
+    // blocks of the text it replaces stay unused.
+    std::unique_ptr<HeaderHold> hold;
+    if (shared_) {
+        if (!lockHeader()) {
+            dbError(EG_APPENDLOCK, EDBF_APPENDLOCK, "Append lock failed", memoFile_, 0, true);
+            return false;
+        }
+        hold.reset(new HeaderHold{fd_});
+    }
+    struct stat st;
+    if (fstat(memoFd_, &st) != 0) {
+        dbError(EG_READ, EDBF_READ, "Read error", memoFile_, dosErrorCode(errno));
+        return false;
+    }
+    const unsigned long long inFile = ((unsigned long long)st.st_size + kMemoBlock - 1) / kMemoBlock;
+    const unsigned long long block = std::max<unsigned long long>(inFile, 1);
+    const std::string bytes = text + std::string(2, kEndByte);
+    const unsigned long long next = block + (bytes.size() + kMemoBlock - 1) / kMemoBlock;
+    std::string head(4, '\0');
+    putLe(head, 0, (unsigned long)next, 4);
+    if (next > 0xFFFFFFFFull || !pwriteAll(memoFd_, bytes.data(), bytes.size(), off_t(block * kMemoBlock)) ||
+        !pwriteAll(memoFd_, head.data(), 4, 0)) {
+        dbError(EG_WRITE, EDBF_WRITE, "Write error", memoFile_, dosErrorCode(errno));
+        return false;
+    }
+    pointer = padl(std::to_string(block), 10);
+    return true;
+}
+
+// ---- appending, emptying, locking --------------------------------------------------------
+
+bool DbfTable::append()
+{
+    setNetErr(false);
+    flushRecord();
+    if (blank_.empty()) blank_.assign(std::size_t(recLen_), ' ');
+    bool rebuilt = false;
+    if (!shared_) {
+        if (tail_.size() >= kTailMax) flushTail();
+        tail_ += blank_;
+        ++count_;
+        headerDirty_ = dateDirty_ = true;
+    } else {
+        refresh();
+        if (!lockHeader()) {
+            dbError(EG_APPENDLOCK, EDBF_APPENDLOCK, "Append lock failed", file_, 0, true);
+            setNetErr(true);
+            return false;
+        }
+        HeaderHold hold{fd_};
+        // The count as it stands now, then the record and the end byte, then the count and the date.
+        unsigned char h[8];
+        std::size_t got = 0;
+        struct stat st;
+        if (!preadAll(fd_, reinterpret_cast<char*>(h), sizeof h, 0, got) || got < sizeof h || fstat(fd_, &st) != 0) {
+            dbError(EG_READ, EDBF_READ, "Read error", file_, dosErrorCode(errno));
+            return false;
+        }
+        const long before = std::min(long(le32(h + 4)), wholeRecordsOnDisk(st.st_size));
+        const bool others = before != count_ || foreign_ || st.st_size != size_ ||
+                            st.st_mtim.tv_sec != mtime_.tv_sec || st.st_mtim.tv_nsec != mtime_.tv_nsec;
+        const std::string record = blank_ + kEndByte;
+        std::string head = headerDate();
+        head.resize(7);
+        putLe(head, 3, (unsigned long)(before + 1), 4);
+        if (!pwriteAll(fd_, record.data(), record.size(), recordOffset(before + 1)) ||
+            !pwriteAll(fd_, head.data(), head.size(), 1)) {
+            dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+            return false;
+        }
+        noteOwnWrite();
+        count_ = flushed_ = before + 1;
+        if (others) {
+            // Records of another writer came first: the orders are built again, the new record with them.
+            foreign_ = false;
+            cacheCount_ = 0;
+            buildOrders();
+            rebuilt = true;
+        }
+    }
+    if (!rebuilt) {
+        for (auto& o : orders_) {
+            o.keys.append(std::size_t(o.keyLen), ' ');
+            orderInsert(o, std::uint32_t(count_));
+        }
+    }
+    load(count_);
+    found_ = bof_ = eof_ = false;
+    if (shared_) lockRecord();
+    return true;
+}
+
+void DbfTable::zap()
+{
+    if (shared_) {
+        dbError(EG_SHARED, EDBF_SHARED, "Exclusive required", file_);
+        return;
+    }
+    tail_.clear();
+    dirty_ = false;
+    count_ = flushed_ = 0;
+    cacheCount_ = 0;
+    const char end = kEndByte;
+    if (::ftruncate(fd_, headerLen_) != 0 || !pwriteAll(fd_, &end, 1, headerLen_)) {
+        dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+        return;
+    }
+    headerDirty_ = true;
+    writeHeader(true);
+    if (memoFd_ >= 0) {
+        std::string dbt(kMemoBlock, '\0');
+        putLe(dbt, 0, 1, 4);
+        if (::ftruncate(memoFd_, 0) != 0 || !pwriteAll(memoFd_, dbt.data(), dbt.size(), 0))
+            dbError(EG_WRITE, EDBF_WRITE, "Write error", memoFile_, dosErrorCode(errno));
+    }
+    for (auto& o : orders_) {
+        o.keys.clear();
+        o.recs.clear();
+    }
+    atEnd(true);
+}
+
+bool DbfTable::lockRecord()
+{
+    if (!shared_) return true;
+    if (recno_ < 1 || recno_ > count_) return false;
+    if (locked_ == recno_) return true;
+    if (!setLock(fd_, kLockBase + 1 + recno_, F_WRLCK)) return false;
+    if (locked_) setLock(fd_, kLockBase + 1 + locked_, F_UNLCK);
+    locked_ = recno_;
+    // The record as the last writer left it.
+    if (!dirty_) {
+        const long rec = recno_;
+        refresh();
+        cacheCount_ = 0;
+        load(rec);
+    }
+    return true;
+}
+
+void DbfTable::unlock()
+{
+    flushRecord();
+    if (shared_ && locked_) setLock(fd_, kLockBase + 1 + locked_, F_UNLCK);
+    locked_ = 0;
+}
+
+}  // namespace rt

@@ -1,0 +1,1055 @@
+// DBF tables and work areas: the file layout checked against Debian's
+// python3-dbfread and python3-dbf, values and positioning, orders and seeks,
+// locks held by helper processes, concurrent appends and damaged files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "platform/runtime/dates.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/workarea.h"
+
+namespace fs = std::filesystem;
+using rt::DbField;
+using rt::Value;
+using rt::W;
+
+namespace {
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spit(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string hex(const std::string& s)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// Runs a Python script with Debian's interpreter (where python3-dbfread and
+// python3-dbf live) and gives its standard output.
+std::string python(const fs::path& dir, const std::string& script, const std::vector<std::string>& args = {})
+{
+    const fs::path file = dir / "script.py";
+    spit(file, script);
+    std::string command = "/usr/bin/python3 -W ignore " + file.string();
+    for (const auto& a : args) command += " '" + a + "'";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return "popen failed";
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = pclose(p);
+    if (status != 0) out += "\nexit status " + std::to_string(status);
+    return out;
+}
+
+// dbfread's view of a table in a form the test can write down: the header,
+// the fields, then the undeleted and the deleted records, each value tagged
+// (S: the stored text's bytes in hex, N: a number, D: a date, L: a logical,
+// "-": nothing).
+const char* kDbfreadDump = R"(
+import sys
+from dbfread import DBF
+t = DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')
+h = t.header
+print('H', h.dbversion, h.numrecords, h.headerlen, h.recordlen, t.date.isoformat())
+for f in t.fields:
+    print('F', f.name, f.type, f.length, f.decimal_count)
+def tag(v):
+    if v is None: return '-'
+    if isinstance(v, bool): return 'L:%d' % v
+    if isinstance(v, str): return 'S:' + v.encode('cp1252').hex()
+    if isinstance(v, (int, float)): return 'N:%.4f' % v
+    return 'D:' + v.isoformat()
+for r in t.records: print('R', '|'.join(tag(v) for v in r.values()))
+for r in t.deleted: print('X', '|'.join(tag(v) for v in r.values()))
+)";
+
+std::string isoDate(long jdn)
+{
+    const rt::Ymd d = rt::ymdFromJdn(jdn);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
+// What dbfread shows for a value we stored in a field (nil: a blank field).
+std::string dbfreadTag(const DbField& f, const Value& v)
+{
+    if (v.isNil()) return f.type == 'C' ? "S:" : f.type == 'M' ? "-" : "-";
+    switch (f.type) {
+    case 'N': {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "N:%.4f", rt::val(rt::str(v.number(), f.len, f.dec)));
+        return buf;
+    }
+    case 'D': return v.date() ? "D:" + isoDate(v.date()) : "-";
+    case 'L': return v.logical() ? "L:1" : "L:0";
+    case 'M': return v.text().empty() ? "-" : "S:" + hex(v.text());
+    default: return "S:" + hex(rt::trim(rt::left(v.text(), std::size_t(f.len))));
+    }
+}
+
+struct Row {
+    bool deleted;
+    std::vector<Value> values;   // nil leaves the field blank
+};
+
+std::string todayIso() { return isoDate(rt::today()); }
+
+// Holds something in a helper process (a table open, a lock) until released.
+class Holder {
+public:
+    explicit Holder(const std::function<bool()>& hold)
+    {
+        int ready[2], quit[2];
+        if (pipe(ready) != 0 || pipe(quit) != 0) std::abort();
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(quit[1]);
+            const char ok = hold() ? 'y' : 'n';
+            if (::write(ready[1], &ok, 1) != 1) _exit(3);
+            char c;
+            (void)!::read(quit[0], &c, 1);
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(quit[0]);
+        quit_ = quit[1];
+        char c = 'n';
+        held_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+        ::close(ready[0]);
+    }
+    ~Holder() { release(); }
+    bool held() const { return held_; }
+    void release()
+    {
+        if (pid_ <= 0) return;
+        ::close(quit_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    int quit_ = -1;
+    bool held_ = false;
+};
+
+// Holds one lock byte of a file as another program would.
+bool holdByte(const fs::path& file, off_t at, short type)
+{
+    const int fd = ::open(file.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    return fd >= 0 && fcntl(fd, F_OFD_SETLK, &fl) == 0;   // kept open until the helper ends
+}
+
+struct Dbf : ::testing::Test {
+    fs::path dir;
+    std::vector<rt::ErrorObject> errors;
+    std::function<Value(rt::ErrorObject&)> answer = [](rt::ErrorObject&) { return Value(false); };
+    bool hidden = false;
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/rt-dbf-XXXXXX";
+        dir = mkdtemp(tmpl);
+        hidden = rt::runSettings().deletedHidden;
+        rt::runSettings().deletedHidden = true;
+        rt::setSoftSeek(false);
+        rt::setNetErr(false);
+        rt::setErrorAction([this](rt::ErrorObject& e) {
+            errors.push_back(e);
+            return answer(e);
+        });
+    }
+    void TearDown() override
+    {
+        rt::dbCloseAll();
+        rt::setErrorAction(nullptr);
+        rt::runSettings().deletedHidden = hidden;
+        fs::remove_all(dir);
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    // Creates a table and writes the rows through the layer (exclusive).
+    void make(const std::string& name, const std::vector<DbField>& fields, const std::vector<Row>& rows)
+    {
+        ASSERT_TRUE(rt::dbCreate(path(name), fields));
+        ASSERT_TRUE(rt::dbUseArea(true, path(name), "MADE", false));
+        for (const auto& r : rows) {
+            ASSERT_TRUE(rt::dbAppend());
+            for (std::size_t i = 0; i < r.values.size(); ++i)
+                if (!r.values[i].isNil()) rt::dbFieldPut(int(i) + 1, r.values[i]);
+            if (r.deleted) rt::dbDelete();
+        }
+        rt::dbCloseArea();
+    }
+    std::string dump(const std::string& name) { return python(dir, kDbfreadDump, {path(name)}); }
+    std::string expectedDump(int version, const std::vector<DbField>& fields, const std::vector<Row>& rows)
+    {
+        int recLen = 1;
+        for (const auto& f : fields) recLen += f.len;
+        std::string out = "H " + std::to_string(version) + " " + std::to_string(rows.size()) + " " +
+                          std::to_string(32 * fields.size() + 33) + " " + std::to_string(recLen) + " " + todayIso() + "\n";
+        for (const auto& f : fields)
+            out += "F " + f.name + " " + f.type + " " + std::to_string(f.len) + " " + std::to_string(f.dec) + "\n";
+        for (bool deleted : {false, true})
+            for (const auto& r : rows) {
+                if (r.deleted != deleted) continue;
+                std::string line = deleted ? "X " : "R ";
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    line += (i ? "|" : "") + dbfreadTag(fields[i], i < r.values.size() ? r.values[i] : Value());
+                out += line + "\n";
+            }
+        return out;
+    }
+    int gencodes(int gen) const
+    {
+        int n = 0;
+        for (const auto& e : errors) n += e.GENCODE == gen;
+        return n;
+    }
+};
+
+Value num(double n) { return Value(n); }
+Value day(int y, int m, int d) { return Value::date(rt::jdnFromYmd(y, m, d)); }
+
+const std::vector<DbField> kEveryType = {{"NOMBRE", 'C', 12, 0}, {"IMPORTE", 'N', 10, 2}, {"CUENTA", 'N', 5, 0},
+                                         {"FECHA", 'D', 8, 0},   {"ACTIVO", 'L', 1, 0},    {"NOTAS", 'M', 10, 0}};
+const std::vector<DbField> kPrinters = {{"CLAVE", 'C', 10, 0},
+                                        {"DESCRIPCIO", 'C', 30, 0},
+                                        {"SALTHOJA", 'C', 200, 0},
+                                        {"LETRNORM", 'C', 200, 0},
+                                        {"LETRCHIC", 'C', 200, 0}};
+
+}  // namespace
+
+// ---- the file layout -------------------------------------------------------------------------
+
+TEST_F(Dbf, TablesItWritesReadEqualInDbfread)
+{
+    const std::string longMemo = rt::replicate(W("línea ñ «€»\r\n"), 90);   // spans several memo blocks
+    struct Case {
+        const char* name;
+        std::vector<DbField> fields;
+        std::vector<Row> rows;
+        int version;
+    };
+    const std::vector<Case> cases = {
+        {"TODO.DBF",
+         kEveryType,
+         {{false, {W("Peña"), num(-12.5), num(7), day(2024, 2, 29), Value(true), W("nota «uno»")}},
+          {true, {W("Borrado"), num(1234567.89), num(-9999), day(1900, 1, 1), Value(false), longMemo}},
+          {false, {W("Ñandú € 'x' \\"), num(0.005), num(99999), Value::date(0), Value(false), Value("")}},
+          {false, {}},   // an appended blank record
+          {false, {W("corto"), Value(), Value(), day(2099, 12, 31), Value(true), W("línea\r\n")}}},
+         0x83},
+        {"IMPRESOR.REG",
+         kPrinters,
+         {{false, {Value("EPSON"), Value("Epson de matriz"), Value("\\12"), Value("\\27\\64"), Value("\\15")}},
+          {true, {Value("OKI"), Value(rt::replicate("x", 40)), Value(rt::replicate("9", 250))}}},
+         0x03},
+    };
+    for (const auto& c : cases) {
+        make(c.name, c.fields, c.rows);
+        EXPECT_EQ(dump(c.name), expectedDump(c.version, c.fields, c.rows)) << c.name;
+        EXPECT_EQ(fs::exists(dir / "TODO.DBT"), true);
+    }
+    EXPECT_FALSE(fs::exists(dir / "IMPRESOR.DBT"));
+    // The printer catalog's layout: a header of 193 bytes, records of 641.
+    EXPECT_EQ(slurp(dir / "IMPRESOR.REG").size(), 193u + 2 * 641 + 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Dbf, HeaderBytesTerminatorEndByteCountsAndDate)
+{
+    make("T.DBF", {{"A", 'C', 3, 0}, {"B", 'N', 4, 1}}, {{false, {Value("x"), num(1.5)}}, {true, {Value("y")}}});
+    const std::string b = slurp(dir / "T.DBF");
+    const rt::Ymd d = rt::ymdFromJdn(rt::today());
+    EXPECT_EQ(b[0], '\x03');
+    EXPECT_EQ(b.substr(1, 3), std::string({char(d.year - 1900), char(d.month), char(d.day)}));
+    EXPECT_EQ(b.substr(4, 4), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(b.substr(8, 4), std::string("\x61\0\x08\0", 4));   // header 97, record 8
+    EXPECT_EQ(b.substr(32, 11), std::string("A\0\0\0\0\0\0\0\0\0\0", 11));
+    EXPECT_EQ(b.substr(43, 1), "C");
+    EXPECT_EQ(b.substr(64 + 11, 1), "N");
+    EXPECT_EQ(b[64 + 16], '\x04');
+    EXPECT_EQ(b[64 + 17], '\x01');
+    EXPECT_EQ(b[96], '\x0D');
+    EXPECT_EQ(b.substr(97), std::string(" x   1.5*y      \x1A"));
+}
+
+TEST_F(Dbf, ExclusiveTablesWriteTheirCountAtCloseSharedOnesAtEachAppend)
+{
+    ASSERT_TRUE(rt::dbCreate(path("T.DBF"), {{"A", 'C', 2, 0}}));
+    auto countOnDisk = [&] { return int((unsigned char)slurp(dir / "T.DBF")[4]); };
+    ASSERT_TRUE(rt::dbUseArea(true, path("T.DBF"), "", false));
+    ASSERT_TRUE(rt::dbAppend());
+    ASSERT_TRUE(rt::dbAppend());
+    EXPECT_EQ(countOnDisk(), 0);
+    rt::dbCommit();
+    EXPECT_EQ(countOnDisk(), 2);
+    ASSERT_TRUE(rt::dbAppend());
+    rt::dbCloseArea();
+    EXPECT_EQ(countOnDisk(), 3);
+
+    ASSERT_TRUE(rt::dbUseArea(true, path("T.DBF"), "", true));
+    ASSERT_TRUE(rt::dbAppend());
+    EXPECT_EQ(countOnDisk(), 4);
+    const std::string b = slurp(dir / "T.DBF");
+    EXPECT_EQ(b.size(), 32u + 32 + 1 + 4 * 3 + 1);
+    EXPECT_EQ(b.back(), '\x1A');
+}
+
+TEST_F(Dbf, TablesWrittenByPythonDbfReadBackEqual)
+{
+    const std::string script = R"(
+import dbf, datetime, sys
+t = dbf.Table(sys.argv[1], 'NOMBRE C(12); IMPORTE N(10,2); FECHA D; ACTIVO L; NOTAS M', dbf_type='db3', codepage='cp1252')
+t.open(dbf.READ_WRITE)
+t.append(('Año ñandú', 3.25, datetime.date(1999, 12, 31), True, 'memo «uno»'))
+t.append(('Borrado', -1, None, False, ''))
+t.append(('Tercero', 0, datetime.date(2000, 1, 1), None, 'x' * 700))
+dbf.delete(t[1])
+t.close()
+)";
+    ASSERT_EQ(python(dir, script, {path("p.dbf")}), "");
+    ASSERT_TRUE(fs::exists(dir / "p.dbt"));
+    struct Expect {
+        long recno;
+        bool deleted;
+        std::string nombre;
+        double importe;
+        long fecha;
+        bool activo;
+        std::string notas;
+    };
+    const std::vector<Expect> rows = {
+        {1, false, W("Año ñandú   "), 3.25, rt::jdnFromYmd(1999, 12, 31), true, W("memo «uno»")},
+        {2, true, "Borrado     ", -1, 0, false, ""},
+        {3, false, "Tercero     ", 0, rt::jdnFromYmd(2000, 1, 1), false, std::string(700, 'x')},
+    };
+    rt::runSettings().deletedHidden = false;
+    ASSERT_TRUE(rt::dbUseArea(true, path("p.dbf"), "", true));
+    EXPECT_EQ(rt::dbAlias(), "P");
+    EXPECT_EQ(rt::dbLastRec(), 3);
+    EXPECT_EQ(rt::dbStruct(), (std::vector<DbField>{{"NOMBRE", 'C', 12, 0}, {"IMPORTE", 'N', 10, 2},
+                                                    {"FECHA", 'D', 8, 0}, {"ACTIVO", 'L', 1, 0}, {"NOTAS", 'M', 10, 0}}));
+    for (const auto& r : rows) {
+        rt::dbGoto(r.recno);
+        EXPECT_EQ(rt::dbDeleted(), r.deleted) << r.recno;
+        EXPECT_EQ(rt::dbField("NOMBRE").text(), r.nombre) << r.recno;
+        EXPECT_EQ(rt::dbField("IMPORTE").number(), r.importe) << r.recno;
+        EXPECT_EQ(rt::dbField("FECHA").date(), r.fecha) << r.recno;
+        EXPECT_EQ(rt::dbField("ACTIVO").logical(), r.activo) << r.recno;
+        EXPECT_EQ(rt::dbField("NOTAS").text(), r.notas) << r.recno;
+    }
+    rt::runSettings().deletedHidden = true;
+    std::vector<long> visible;
+    for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip()) visible.push_back(rt::dbRecNo());
+    EXPECT_EQ(visible, (std::vector<long>{1, 3}));
+    EXPECT_TRUE(errors.empty());
+}
+
+// ---- values ------------------------------------------------------------------------------------
+
+TEST_F(Dbf, FieldValuesTheirKindsWidthsAndWhatAPutStores)
+{
+    make("V.DBF", kEveryType, {{false, {}}});
+    ASSERT_TRUE(rt::dbUseArea(true, path("V.DBF"), "", false));
+    struct Case {
+        const char* field;
+        Value put;
+        std::string stored;   // the field's bytes afterwards
+        char kind;            // of the value read back
+    };
+    const std::vector<Case> cases = {
+        {"NOMBRE", W("Peña"), W("Peña        "), 'C'},
+        {"NOMBRE", Value("una clave muy larga"), "una clave mu", 'C'},
+        {"IMPORTE", num(12.345), "     12.35", 'N'},
+        {"IMPORTE", num(-0.004), "      0.00", 'N'},
+        {"CUENTA", num(12.5), "   13", 'N'},
+        {"FECHA", day(2025, 1, 31), "20250131", 'D'},
+        {"FECHA", Value::date(0), "        ", 'D'},
+        {"ACTIVO", Value(true), "T", 'L'},
+        {"ACTIVO", Value(false), "F", 'L'},
+    };
+    for (const auto& c : cases) {
+        rt::dbReplace(c.field, c.put);
+        rt::dbCommit();
+        const int pos = rt::dbFieldPos(c.field);
+        int at = 1;
+        for (int i = 1; i < pos; ++i) at += rt::dbFieldLen(i);
+        EXPECT_EQ(slurp(dir / "V.DBF").substr(std::size_t(32 * 6 + 33 + at), std::size_t(rt::dbFieldLen(pos))), c.stored)
+            << c.field;
+        EXPECT_EQ(rt::dbField(c.field).typeLetter(), c.kind) << c.field;
+    }
+    const Value n = rt::dbField("IMPORTE");
+    EXPECT_EQ(n.width(), 7);
+    EXPECT_EQ(n.decimals(), 2);
+    EXPECT_EQ(rt::dbField("CUENTA").width(), 5);
+
+    // Refused puts change nothing: a value of another kind, a number too wide.
+    errors.clear();
+    rt::dbReplace("CUENTA", Value("12"));
+    rt::dbReplace("CUENTA", num(123456));
+    rt::dbReplace("FECHA", Value("20250101"));
+    EXPECT_EQ(rt::dbField("CUENTA").number(), 13);
+    EXPECT_EQ(rt::dbField("FECHA").date(), 0);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].GENCODE, rt::EG_DATATYPE);
+    EXPECT_EQ(errors[1].GENCODE, rt::EG_DATAWIDTH);
+    EXPECT_EQ(errors[2].GENCODE, rt::EG_DATATYPE);
+
+    // Type queries and the structure array.
+    EXPECT_EQ(rt::dbFCount(), 6);
+    EXPECT_EQ(rt::dbFieldName(2), "IMPORTE");
+    EXPECT_EQ(rt::dbFieldType(6), 'M');
+    EXPECT_EQ(rt::dbFieldType(7), 'U');
+    EXPECT_EQ(rt::dbFieldLen(2), 10);
+    EXPECT_EQ(rt::dbFieldDec(2), 2);
+    EXPECT_EQ(rt::dbFieldPos("importe"), 2);
+    EXPECT_EQ(rt::dbFieldPos("OTRO"), 0);
+    EXPECT_TRUE(rt::dbFieldGet(0).isNil());
+    EXPECT_EQ(rt::dbFieldsOf(rt::dbStructArray(kEveryType)), kEveryType);
+    errors.clear();
+    EXPECT_TRUE(rt::dbField("OTRO").isNil());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].GENCODE, rt::EG_NOVAR);
+}
+
+TEST_F(Dbf, AMemoReplacedKeepsTheNewTextAndEmptiesToBlanks)
+{
+    make("M.DBF", kEveryType, {{false, {Value("a"), Value(), Value(), Value(), Value(), W("primera versión")}}});
+    ASSERT_TRUE(rt::dbUseArea(true, path("M.DBF"), "", true));
+    ASSERT_TRUE(rt::dbRLock());
+    rt::dbReplace("NOTAS", Value(std::string(1500, 'm')));
+    rt::dbUnlock();
+    rt::dbGoTop();
+    EXPECT_EQ(rt::dbField("NOTAS").text(), std::string(1500, 'm'));
+    ASSERT_TRUE(rt::dbRLock());
+    rt::dbReplace("NOTAS", Value(""));
+    rt::dbCloseArea();
+    EXPECT_EQ(dump("M.DBF"), expectedDump(0x83, kEveryType, {{false, {Value("a")}}}));
+}
+
+// ---- positioning ---------------------------------------------------------------------------------
+
+TEST_F(Dbf, TopBottomSkipAndTheEndsWithDeletedRecordsHiddenOrShown)
+{
+    // Records 1 and 4 are deleted.
+    make("N.DBF", {{"K", 'C', 2, 0}},
+         {{true, {Value("a")}}, {false, {Value("b")}}, {false, {Value("c")}}, {true, {Value("d")}}, {false, {Value("e")}}});
+    ASSERT_TRUE(rt::dbUseArea(true, path("N.DBF"), "", true));
+    struct Case {
+        bool hidden;
+        std::function<void()> move;
+        const char* what;
+        long recno;
+        bool bof, eof;
+    };
+    auto at = [](long r, std::function<void()> then) {
+        return [r, then] {
+            rt::dbGoto(r);
+            then();
+        };
+    };
+    const std::vector<Case> cases = {
+        {true, rt::dbGoTop, "top skips a deleted first record", 2, false, false},
+        {false, rt::dbGoTop, "top shows it when not hidden", 1, false, false},
+        {true, rt::dbGoBottom, "bottom", 5, false, false},
+        {true, at(3, [] { rt::dbSkip(); }), "skip passes over a deleted record", 5, false, false},
+        {false, at(3, [] { rt::dbSkip(); }), "skip lands on it when shown", 4, false, false},
+        {true, at(5, [] { rt::dbSkip(); }), "past the last: the end", 6, false, true},
+        {true, at(6, [] { rt::dbSkip(); }), "skip at the end stays there", 6, false, true},
+        {true, at(6, [] { rt::dbSkip(-1); }), "back from the end: the last record", 5, false, false},
+        {true, at(2, [] { rt::dbSkip(-1); }), "before the first: on the first, at the start", 2, true, false},
+        {true, at(5, [] { rt::dbSkip(-10); }), "many back: on the first, at the start", 2, true, false},
+        {true, at(2, [] { rt::dbSkip(2); }), "two on", 5, false, false},
+        {true, at(4, [] {}), "goto reaches a deleted record", 4, false, false},
+        {true, at(9, [] {}), "goto past the records: the end", 6, false, true},
+        {true, at(0, [] {}), "goto 0: the end", 6, false, true},
+    };
+    for (const auto& c : cases) {
+        rt::runSettings().deletedHidden = c.hidden;
+        c.move();
+        EXPECT_EQ(rt::dbRecNo(), c.recno) << c.what;
+        EXPECT_EQ(rt::dbBof(), c.bof) << c.what;
+        EXPECT_EQ(rt::dbEof(), c.eof) << c.what;
+    }
+    // The record past the end is blank.
+    rt::dbGoto(6);
+    EXPECT_EQ(rt::dbField("K").text(), "  ");
+    EXPECT_FALSE(rt::dbDeleted());
+    EXPECT_EQ(rt::dbLastRec(), 5);
+}
+
+TEST_F(Dbf, AnEmptyTableOrOneOfDeletedRecordsIsAtItsStartAndEndAtOnce)
+{
+    make("E.DBF", {{"K", 'C', 2, 0}}, {});
+    make("D.DBF", {{"K", 'C', 2, 0}}, {{true, {Value("a")}}, {true, {Value("b")}}});
+    spit(dir / "K.IND", "");
+    for (const char* name : {"E.DBF", "D.DBF"}) {
+        ASSERT_TRUE(rt::dbUseArea(true, path(name), "", true, {{path("K.IND"), "K"}})) << name;
+        for (auto move : {std::function<void()>(rt::dbGoTop), std::function<void()>(rt::dbGoBottom),
+                          std::function<void()>([] { rt::dbSkip(-1); }), std::function<void()>([] { rt::dbSeek(Value("a"), true); })}) {
+            move();
+            EXPECT_TRUE(rt::dbBof() && rt::dbEof()) << name;
+        }
+    }
+}
+
+// ---- orders and seeks --------------------------------------------------------------------------
+
+TEST_F(Dbf, SeeksExactPrefixAndSoftInKeyOrderTiesByRecordNumber)
+{
+    // Records: 1 "BA", 2 "AB", 3 "ABC"(deleted), 4 "B", 5 "AB", 6 "ABD", 7 "C".
+    make("S.DBF", {{"CLAVE", 'C', 5, 0}, {"N", 'N', 3, 0}},
+         {{false, {Value("BA"), num(1)}},
+          {false, {Value("AB"), num(2)}},
+          {true, {Value("ABC"), num(3)}},
+          {false, {Value("B"), num(4)}},
+          {false, {Value("AB"), num(5)}},
+          {false, {Value("ABD"), num(6)}},
+          {false, {Value("C"), num(7)}}});
+    spit(dir / "S.IND", "");
+    ASSERT_TRUE(rt::dbUseArea(true, path("S.DBF"), "", true, {{path("S"), "CLAVE"}}));   // ".IND" added
+
+    std::vector<long> order;
+    for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip()) order.push_back(rt::dbRecNo());
+    EXPECT_EQ(order, (std::vector<long>{2, 5, 6, 4, 1, 7}));
+
+    struct Case {
+        Value key;
+        bool soft;
+        bool found;
+        long recno;   // 8: the end
+        long keyNo;   // place among all keys, the deleted one included
+    };
+    const std::vector<Case> cases = {
+        {Value("AB   "), false, true, 2, 1},    // every byte of the key
+        {Value("AB"), false, true, 2, 1},       // a prefix: the first of its ties
+        {Value("ABC"), false, false, 8, 0},     // only a deleted record has it
+        {Value("ABC"), true, false, 6, 4},      // soft: the next key
+        {Value("A"), false, true, 2, 1},
+        {Value("B"), false, true, 4, 5},        // "B   " comes before "BA"
+        {Value("BA"), false, true, 1, 6},
+        {Value("BB"), true, false, 7, 7},
+        {Value("D"), false, false, 8, 0},
+        {Value("D"), true, false, 8, 0},        // soft, nothing after: the end
+        {Value(""), false, true, 2, 1},
+        {Value("C    and more"), false, true, 7, 7},   // cut to the key's length
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rt::dbSeek(c.key, c.soft), c.found) << c.key.text() << " soft " << c.soft;
+        EXPECT_EQ(rt::dbFound(), c.found) << c.key.text();
+        EXPECT_EQ(rt::dbRecNo(), c.recno) << c.key.text() << " soft " << c.soft;
+        EXPECT_EQ(rt::dbEof(), c.recno == 8) << c.key.text();
+        EXPECT_EQ(rt::dbKeyNo(), c.keyNo) << c.key.text();
+    }
+    // The setting decides when the seek does not say.
+    rt::setSoftSeek(true);
+    EXPECT_FALSE(rt::dbSeek(Value("ABC")));
+    EXPECT_EQ(rt::dbRecNo(), 6);
+    rt::setSoftSeek(false);
+    EXPECT_FALSE(rt::dbSeek(Value("ABC")));
+    EXPECT_TRUE(rt::dbEof());
+
+    // Physical order again, and no seek without an order.
+    EXPECT_EQ(rt::dbSetOrder(0), 1);
+    rt::dbGoTop();
+    rt::dbSkip();
+    EXPECT_EQ(rt::dbRecNo(), 2);
+    EXPECT_EQ(rt::dbKeyNo(), 2);
+    errors.clear();
+    EXPECT_FALSE(rt::dbSeek(Value("AB")));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].GENCODE, rt::EG_NOORDER);
+}
+
+TEST_F(Dbf, NumberAndDateKeysAndOrdersKeptCurrentOnOurWrites)
+{
+    make("K.DBF", {{"NUM", 'N', 6, 2}, {"DIA", 'D', 8, 0}},
+         {{false, {num(10), day(2024, 5, 1)}}, {false, {num(2.5), day(2023, 1, 1)}}, {false, {num(100), day(2025, 1, 1)}}});
+    spit(dir / "K.IND", "");
+    spit(dir / "KD.IND", "");
+    ASSERT_TRUE(rt::dbUseArea(true, path("K.DBF"), "", false, {{path("K"), "NUM"}, {path("KD.IND"), "DIA"}}));
+    EXPECT_TRUE(rt::dbSeek(num(10)));
+    EXPECT_EQ(rt::dbRecNo(), 1);
+    EXPECT_EQ(rt::dbSetOrder(2), 1);
+    EXPECT_TRUE(rt::dbSeek(day(2023, 1, 1)));
+    EXPECT_EQ(rt::dbRecNo(), 2);
+
+    // A changed key moves its record; an appended record takes its place in both orders.
+    rt::dbReplace("DIA", day(2026, 1, 1));
+    ASSERT_TRUE(rt::dbAppend());
+    rt::dbReplace("NUM", num(5));
+    rt::dbReplace("DIA", day(2020, 6, 1));
+    auto walk = [] {
+        std::vector<long> r;
+        for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip()) r.push_back(rt::dbRecNo());
+        return r;
+    };
+    EXPECT_EQ(walk(), (std::vector<long>{4, 1, 3, 2}));
+    rt::dbSetOrder(1);
+    EXPECT_EQ(walk(), (std::vector<long>{2, 4, 1, 3}));
+    EXPECT_TRUE(rt::dbSeek(num(5)));
+    EXPECT_EQ(rt::dbRecNo(), 4);
+    EXPECT_EQ(rt::dbKeyNo(), 2);
+}
+
+TEST_F(Dbf, LongKeysAreOrderedOverEveryByteAndTiesByRecordNumber)
+{
+    // Keys of 20 bytes that differ only at byte 3, 10, 15 or 20, and two ties.
+    const std::string base = "ABCDEFGHIJKLMNOPQRST";
+    auto at = [&](std::size_t i, char c) { return Value(std::string(base).replace(i - 1, 1, 1, c)); };
+    make("L.DBF", {{"K", 'C', 20, 0}},
+         {{false, {at(20, 'Z')}}, {false, {at(15, 'A')}}, {false, {at(10, 'A')}}, {false, {Value(base)}},
+          {false, {at(3, 'A')}}, {false, {at(20, 'A')}}, {false, {Value(base)}}, {false, {at(15, 'Z')}},
+          {false, {at(10, 'Z')}}});
+    spit(dir / "L.IND", "");
+    ASSERT_TRUE(rt::dbUseArea(true, path("L.DBF"), "", true, {{path("L"), "K"}}));
+    std::vector<long> order;
+    for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip()) order.push_back(rt::dbRecNo());
+    EXPECT_EQ(order, (std::vector<long>{5, 3, 2, 6, 4, 7, 1, 8, 9}));
+    EXPECT_TRUE(rt::dbSeek(Value(base)));
+    EXPECT_EQ(rt::dbRecNo(), 4);
+}
+
+TEST_F(Dbf, AMissingIndexFileOrKeyFieldIsAnOpenErrorAndTheAreaStaysFree)
+{
+    make("I.DBF", {{"K", 'C', 2, 0}, {"M", 'M', 10, 0}}, {});
+    spit(dir / "I.IND", "");
+    struct Case {
+        const char* index;
+        const char* field;
+        int gencode, subcode, oscode;
+    };
+    for (const auto& c : {Case{"FALTA.IND", "K", rt::EG_OPEN, rt::EDBF_OPEN_INDEX, 2},
+                          Case{"I.IND", "NADA", rt::EG_ARG, rt::EDBF_KEYFIELD, 0},
+                          Case{"I.IND", "M", rt::EG_ARG, rt::EDBF_KEYFIELD, 0}}) {
+        errors.clear();
+        EXPECT_FALSE(rt::dbUseArea(true, path("I.DBF"), "", true, {{path(c.index), c.field}})) << c.index;
+        EXPECT_FALSE(rt::dbUsed());
+        ASSERT_EQ(errors.size(), 1u) << c.index;
+        EXPECT_EQ(errors[0].GENCODE, c.gencode) << c.index;
+        EXPECT_EQ(errors[0].SUBCODE, c.subcode) << c.index;
+        EXPECT_EQ(errors[0].OSCODE, c.oscode) << c.index;
+    }
+}
+
+// ---- work areas ----------------------------------------------------------------------------------
+
+TEST_F(Dbf, WorkAreasByNumberAndAlias)
+{
+    make("UNO.DBF", {{"K", 'C', 2, 0}}, {{false, {Value("u")}}});
+    make("DOS.DBF", {{"K", 'C', 2, 0}}, {{false, {Value("d")}}});
+    EXPECT_EQ(rt::dbSelect(), 1);
+    ASSERT_TRUE(rt::dbUseArea(true, path("UNO.DBF"), "", true));
+    ASSERT_TRUE(rt::dbUseArea(true, path("DOS"), "SEGUNDA", true));
+    EXPECT_EQ(rt::dbSelect(), 2);
+    EXPECT_EQ(rt::dbAlias(), "SEGUNDA");
+    EXPECT_EQ(rt::dbAlias(1), "UNO");
+    EXPECT_EQ(rt::dbAreaOf("segunda"), 2);
+    EXPECT_EQ(rt::dbSelectArea("UNO"), 2);
+    EXPECT_EQ(rt::dbField("K").text(), "u ");
+    rt::dbCloseArea();
+    EXPECT_FALSE(rt::dbUsed());
+    EXPECT_TRUE(rt::dbEof() && rt::dbBof());
+    EXPECT_EQ(rt::dbRecNo(), 0);
+    EXPECT_EQ(rt::dbFCount(), 0);
+    rt::dbSelectArea(2);
+    // Opening in the current area closes what it held; a free number is taken first.
+    ASSERT_TRUE(rt::dbUseArea(false, path("UNO.DBF"), "", true));
+    EXPECT_EQ(rt::dbAreaOf("SEGUNDA"), 0);
+    EXPECT_EQ(rt::dbSelect(), 2);
+    ASSERT_TRUE(rt::dbUseArea(true, path("DOS.DBF"), "", true));
+    EXPECT_EQ(rt::dbSelect(), 1);
+
+    errors.clear();
+    EXPECT_FALSE(rt::dbUseArea(true, path("DOS.DBF"), "UNO", true));   // alias in use
+    rt::dbSelectArea("NINGUNA");
+    EXPECT_EQ(rt::dbSelect(), 3);
+    EXPECT_TRUE(rt::dbFieldGet(1).isNil());
+    EXPECT_FALSE(rt::dbAppend());
+    std::vector<int> codes;
+    for (const auto& e : errors) codes.push_back(e.GENCODE);
+    EXPECT_EQ(codes, (std::vector<int>{rt::EG_DUPALIAS, rt::EG_NOALIAS, rt::EG_NOTABLE, rt::EG_NOTABLE}));
+
+    rt::dbCloseAll();
+    EXPECT_EQ(rt::dbSelect(), 1);
+    EXPECT_EQ(rt::dbAreaOf("UNO"), 0);
+    EXPECT_EQ(rt::dbAreaOf("DOS"), 0);
+}
+
+TEST_F(Dbf, ZapEmptiesAnExclusiveTableAndItsMemoAndIsRefusedOnASharedOne)
+{
+    make("Z.DBF", kEveryType, {{false, {Value("a"), Value(), Value(), Value(), Value(), Value("texto")}}, {false, {}}});
+    ASSERT_TRUE(rt::dbUseArea(true, path("Z.DBF"), "", true));
+    rt::dbZap();
+    EXPECT_EQ(gencodes(rt::EG_SHARED), 1);
+    EXPECT_EQ(rt::dbLastRec(), 2);
+    ASSERT_TRUE(rt::dbUseArea(false, path("Z.DBF"), "", false));
+    rt::dbZap();
+    EXPECT_TRUE(rt::dbEof() && rt::dbBof());
+    EXPECT_EQ(rt::dbLastRec(), 0);
+    ASSERT_TRUE(rt::dbAppend());
+    rt::dbReplace("NOMBRE", Value("nuevo"));
+    rt::dbCloseArea();
+    EXPECT_EQ(dump("Z.DBF"), expectedDump(0x83, kEveryType, {{false, {Value("nuevo")}}}));
+    EXPECT_EQ(slurp(dir / "Z.DBT").size(), 512u);
+}
+
+TEST_F(Dbf, ManyAppendsToAnExclusiveTableReadBackWithTheirKeys)
+{
+    // More than the appended bytes an exclusive table holds back before writing them.
+    ASSERT_TRUE(rt::dbCreate(path("G.DBF"), kPrinters));
+    spit(dir / "G.IND", "");
+    ASSERT_TRUE(rt::dbUseArea(true, path("G.DBF"), "", false, {{path("G"), "CLAVE"}}));
+    const long n = 4000;
+    for (long i = 1; i <= n; ++i) {
+        ASSERT_TRUE(rt::dbAppend());
+        rt::dbReplace("CLAVE", Value(rt::str(double(n - i), 10, 0)));
+        rt::dbReplace("LETRCHIC", Value(rt::replicate(rt::ntoc(double(i)), 20)));
+    }
+    EXPECT_TRUE(rt::dbSeek(Value(rt::str(0, 10, 0))));
+    EXPECT_EQ(rt::dbRecNo(), n);
+    EXPECT_EQ(rt::dbKeyNo(), 1);
+    rt::dbCloseArea();
+    ASSERT_TRUE(rt::dbUseArea(true, path("G.DBF"), "", true, {{path("G"), "CLAVE"}}));
+    EXPECT_EQ(rt::dbLastRec(), n);
+    for (long i : {1L, 1500L, 1636L, 1637L, 4000L}) {
+        ASSERT_TRUE(rt::dbSeek(Value(rt::str(double(n - i), 10, 0)))) << i;
+        EXPECT_EQ(rt::dbRecNo(), i);
+        EXPECT_EQ(rt::trim(rt::dbField("LETRCHIC").text()), rt::replicate(rt::ntoc(double(i)), 20)) << i;
+    }
+    EXPECT_EQ(slurp(dir / "G.DBF").size(), 193u + std::size_t(n) * 641 + 1);
+}
+
+// ---- locks held by another process -----------------------------------------------------------
+
+TEST_F(Dbf, ATableHeldElsewhereRefusesTheOpenWithCode21AndOsCode32)
+{
+    make("L.DBF", {{"K", 'C', 2, 0}}, {{false, {Value("a")}}});
+    struct Case {
+        bool holderShared, oursShared, refused;
+    };
+    for (const auto& c : {Case{false, true, true}, Case{false, false, true}, Case{true, false, true},
+                          Case{true, true, false}}) {
+        Holder holder([&] { return rt::DbfTable::open(path("L.DBF"), c.holderShared).release() != nullptr; });
+        ASSERT_TRUE(holder.held());
+        errors.clear();
+        rt::setNetErr(!c.refused);
+        EXPECT_EQ(rt::dbUseArea(true, path("L.DBF"), "", c.oursShared), !c.refused);
+        EXPECT_EQ(rt::netErr(), c.refused);
+        if (c.refused) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].GENCODE, rt::EG_OPEN);
+            EXPECT_EQ(errors[0].SUBCODE, rt::EDBF_OPEN_DBF);
+            EXPECT_EQ(errors[0].OSCODE, 32);
+            EXPECT_TRUE(errors[0].CANDEFAULT);
+            EXPECT_EQ(errors[0].FILENAME, path("L.DBF"));
+            EXPECT_FALSE(rt::dbUsed());
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+        rt::dbCloseAll();
+        holder.release();
+        EXPECT_TRUE(rt::dbUseArea(true, path("L.DBF"), "", false));
+        rt::dbCloseAll();
+    }
+    // Creating over a held table is refused the same way.
+    Holder holder([&] { return rt::DbfTable::open(path("L.DBF"), true).release() != nullptr; });
+    errors.clear();
+    const std::string before = slurp(dir / "L.DBF");
+    EXPECT_FALSE(rt::dbCreate(path("L.DBF"), {{"OTRO", 'C', 5, 0}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].GENCODE, rt::EG_CREATE);
+    EXPECT_EQ(errors[0].OSCODE, 32);
+    EXPECT_EQ(slurp(dir / "L.DBF"), before);
+}
+
+TEST_F(Dbf, ARecordLockedElsewhereIsRefusedAndItsRecordCannotBeWritten)
+{
+    make("R.DBF", {{"K", 'C', 2, 0}}, {{false, {Value("a")}}, {false, {Value("b")}}, {false, {Value("c")}}});
+    Holder holder([&] {
+        auto t = rt::DbfTable::open(path("R.DBF"), true).release();
+        t->goTo(2);
+        return t->lockRecord();
+    });
+    ASSERT_TRUE(holder.held());
+    const std::string before = slurp(dir / "R.DBF");
+    ASSERT_TRUE(rt::dbUseArea(true, path("R.DBF"), "", true));
+    rt::dbGoto(2);
+    EXPECT_FALSE(rt::dbRLock());
+    rt::dbReplace("K", Value("x"));
+    rt::dbDelete();
+    rt::dbSkip(0);
+    EXPECT_EQ(gencodes(rt::EG_UNLOCKED), 2);
+    EXPECT_EQ(slurp(dir / "R.DBF"), before);
+    rt::dbGoto(3);
+    EXPECT_TRUE(rt::dbRLock());
+    rt::dbReplace("K", Value("z"));
+    rt::dbUnlock();
+    holder.release();
+    rt::dbGoto(2);
+    EXPECT_TRUE(rt::dbRLock());
+    rt::dbCloseAll();
+    EXPECT_EQ(slurp(dir / "R.DBF").substr(65), " a  b  z \x1A");
+}
+
+TEST_F(Dbf, AnAppendWhileTheHeaderIsHeldRaisesCode40AndChangesNothing)
+{
+    make("H.DBF", {{"K", 'C', 2, 0}}, {{false, {Value("a")}}});
+    Holder holder([&] { return holdByte(dir / "H.DBF", rt::kLockBase + 1, F_WRLCK); });
+    ASSERT_TRUE(holder.held());
+    const std::string before = slurp(dir / "H.DBF");
+    ASSERT_TRUE(rt::dbUseArea(true, path("H.DBF"), "", true));
+    EXPECT_FALSE(rt::dbAppend());
+    EXPECT_TRUE(rt::netErr());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].GENCODE, rt::EG_APPENDLOCK);
+    EXPECT_TRUE(errors[0].CANDEFAULT);
+    EXPECT_EQ(slurp(dir / "H.DBF"), before);
+    EXPECT_EQ(rt::dbRecNo(), 1);
+    holder.release();
+    EXPECT_TRUE(rt::dbAppend());
+    EXPECT_FALSE(rt::netErr());
+    EXPECT_EQ(rt::dbRecNo(), 2);
+}
+
+TEST_F(Dbf, TheLockBytesLieWhereTheReadmeSays)
+{
+    make("B.DBF", {{"K", 'C', 2, 0}}, {{false, {Value("a")}}, {false, {Value("b")}}});
+    ASSERT_TRUE(rt::dbUseArea(true, path("B.DBF"), "", true));
+    rt::dbGoto(2);
+    ASSERT_TRUE(rt::dbRLock());
+    struct Case {
+        off_t at;
+        short type;
+        bool free;
+    };
+    for (const auto& c : {Case{rt::kLockBase, F_RDLCK, true}, Case{rt::kLockBase, F_WRLCK, false},
+                          Case{rt::kLockBase + 1, F_WRLCK, true}, Case{rt::kLockBase + 2, F_WRLCK, true},
+                          Case{rt::kLockBase + 3, F_WRLCK, false}}) {
+        Holder probe([&] { return holdByte(dir / "B.DBF", c.at, c.type); });
+        EXPECT_EQ(probe.held(), c.free) << c.at - rt::kLockBase;
+    }
+    EXPECT_EQ(rt::kLockBase, off_t(0x10000000000));
+}
+
+TEST_F(Dbf, TwoProcessesAppendingAtOnceLeaveEveryRecordWholeAndTheCountRight)
+{
+    ASSERT_TRUE(rt::dbCreate(path("A.DBF"), {{"WHO", 'C', 1, 0}, {"SEQ", 'N', 5, 0}, {"CHECK", 'C', 40, 0}}));
+    spit(dir / "A.IND", "");
+    const int perWriter = 400;
+    auto writer = [&](char who) {
+        rt::setErrorAction([](rt::ErrorObject&) { return Value(false); });
+        if (!rt::dbUseArea(true, path("A.DBF"), "WRITER", true)) _exit(2);
+        for (int i = 1; i <= perWriter; ++i) {
+            while (!rt::dbAppend())
+                if (!rt::netErr()) _exit(3);
+            rt::dbReplace("WHO", Value(std::string(1, who)));
+            rt::dbReplace("SEQ", num(i));
+            rt::dbReplace("CHECK", Value(rt::replicate(std::string(1, who) + rt::ntoc(i), 8)));
+            rt::dbUnlock();
+        }
+        rt::dbCloseAll();
+        _exit(0);
+    };
+    // This process keeps the table open with an order while the others append.
+    ASSERT_TRUE(rt::dbUseArea(true, path("A.DBF"), "", true, {{path("A"), "SEQ"}}));
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> pids;
+    for (char who : {'x', 'y'}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            char c;
+            (void)!::read(go[0], &c, 1);   // returns when the parent closes its end
+            writer(who);
+        }
+        pids.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);   // both start now
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(rt::dbLastRec(), 2 * perWriter);
+    std::map<char, std::set<int>> seen;
+    for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip()) {
+        const std::string who = rt::dbField("WHO").text();
+        const int seq = int(rt::dbField("SEQ").number());
+        EXPECT_EQ(rt::trim(rt::dbField("CHECK").text()), rt::replicate(who + rt::ntoc(seq), 8)) << rt::dbRecNo();
+        seen[who[0]].insert(seq);
+    }
+    EXPECT_EQ(seen['x'].size(), std::size_t(perWriter));
+    EXPECT_EQ(seen['y'].size(), std::size_t(perWriter));
+    // The order was built again from what the others wrote: both records of a number, in record order.
+    EXPECT_TRUE(rt::dbSeek(num(perWriter)));
+    const long first = rt::dbRecNo();
+    rt::dbSkip();
+    EXPECT_EQ(rt::dbField("SEQ").number(), perWriter);
+    EXPECT_GT(rt::dbRecNo(), first);
+    EXPECT_EQ(rt::dbKeyNo(), 2 * perWriter);
+    rt::dbCloseAll();
+    EXPECT_EQ(slurp(dir / "A.DBF").size(), 32u * 4 + 1 + 2 * perWriter * 47 + 1);
+    const std::string head = "H 3 " + std::to_string(2 * perWriter) + " 129 47 ";
+    EXPECT_EQ(dump("A.DBF").substr(0, head.size()), head);
+}
+
+TEST_F(Dbf, AnotherWritersKeyChangeIsSeenByTheNextSeek)
+{
+    make("W.DBF", {{"K", 'C', 4, 0}}, {{false, {Value("a")}}, {false, {Value("b")}}});
+    spit(dir / "W.IND", "");
+    ASSERT_TRUE(rt::dbUseArea(true, path("W.DBF"), "", true, {{path("W"), "K"}}));
+    EXPECT_FALSE(rt::dbSeek(Value("zz")));
+    Holder other([&] {
+        auto t = rt::DbfTable::open(path("W.DBF"), true);
+        t->goTo(1);
+        if (!t->lockRecord()) return false;
+        t->put(1, Value("zz"));
+        return t->append() && (t->put(1, Value("aa")), true);
+    });
+    ASSERT_TRUE(other.held());
+    EXPECT_TRUE(rt::dbSeek(Value("zz")));
+    EXPECT_EQ(rt::dbRecNo(), 1);
+    EXPECT_TRUE(rt::dbSeek(Value("aa")));
+    EXPECT_EQ(rt::dbRecNo(), 3);
+    EXPECT_EQ(rt::dbLastRec(), 3);
+}
+
+TEST_F(Dbf, AWalkReachingTheEndSeesWhatAnotherWriterAppended)
+{
+    make("F.DBF", {{"K", 'C', 4, 0}}, {{false, {Value("b")}}, {false, {Value("d")}}});
+    spit(dir / "F.IND", "");
+    for (int order : {0, 1}) {
+        ASSERT_TRUE(rt::dbUseArea(true, path("F.DBF"), "", true, {{path("F"), "K"}}));
+        rt::dbSetOrder(order);
+        rt::dbGoBottom();
+        ASSERT_EQ(rt::dbField("K").text(), "d   ");
+        Holder other([&] {
+            auto t = rt::DbfTable::open(path("F.DBF"), true);
+            return t->append() && (t->put(1, Value(order ? "e" : "a")), true);
+        });
+        ASSERT_TRUE(other.held());
+        rt::dbSkip();
+        EXPECT_FALSE(rt::dbEof()) << order;
+        EXPECT_EQ(rt::dbRecNo(), 3 + order) << order;
+        EXPECT_EQ(rt::dbField("K").text(), order ? "e   " : "a   ") << order;
+        rt::dbSkip();
+        EXPECT_TRUE(rt::dbEof()) << order;
+        rt::dbCloseAll();
+    }
+}
+
+// ---- damaged files -----------------------------------------------------------------------------
+
+TEST_F(Dbf, DamagedFilesAreCorruptionErrorsNeverAReadPastTheFile)
+{
+    make("OK.DBF", kEveryType,
+         {{false, {Value("uno"), num(1), num(1), day(2020, 1, 1), Value(true), Value("memo uno")}},
+          {false, {Value("dos"), num(2), num(2), day(2020, 1, 2), Value(false), Value("memo dos")}}});
+    const std::string good = slurp(dir / "OK.DBF"), goodMemo = slurp(dir / "OK.DBT");
+    const std::size_t header = 32 * 6 + 33, rec = 1 + 12 + 10 + 5 + 8 + 1 + 10;
+    auto with = [](std::string s, std::size_t at, const std::string& bytes) { return s.replace(at, bytes.size(), bytes); };
+    struct Case {
+        const char* what;
+        std::string table;
+        std::optional<std::string> memo;   // none: no memo file
+        int openError;          // the error the open raises, 0 when it opens
+        long count;             // records when it opens
+        int readError;          // the error reading every field raises, 0 when none
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"cut header", good.substr(0, 20), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"another version", with(good, 0, "\x8b"), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"header length past the file", with(good, 8, std::string("\xff\x7f", 2)), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"header length too small", with(good, 8, std::string("\x20\0", 2)), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"no field terminator", with(good, header - 1, " "), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"unknown field type", with(good, 32 + 11, "X"), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"field length zero", with(good, 32 + 16, std::string(1, '\0')), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"record length wrong", with(good, 10, std::string("\x30\0", 2)), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"date field of length 9", with(good, 32 * 4 + 16, "\x09"), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"nameless field", with(good, 32, std::string(1, '\0')), goodMemo, rt::EG_CORRUPTION, 0, 0},
+        {"count past the file", with(good, 4, std::string("\x40\x42\x0f\0", 4)), goodMemo, 0, 2, 0},
+        {"last record cut", good.substr(0, header + rec + 20), goodMemo, 0, 1, 0},
+        {"count past a cut record", with(good.substr(0, header + rec + 20), 4, "\x09"), goodMemo, 0, 1, 0},
+        {"no end byte", good.substr(0, good.size() - 1), goodMemo, 0, 2, 0},
+        {"memo file missing", good, std::nullopt, rt::EG_OPEN, 0, 0},
+        {"memo block past the memo file", with(good, header + rec - 10, "    999999"), goodMemo, 0, 2, rt::EG_CORRUPTION},
+        {"memo pointer not a number", with(good, header + rec - 10, "   12x    "), goodMemo, 0, 2, rt::EG_CORRUPTION},
+        {"memo without its end", good, goodMemo.substr(0, 512 + 4), 0, 2, rt::EG_CORRUPTION},
+        {"memo file cut to nothing", good, std::string(), 0, 2, rt::EG_CORRUPTION},
+        {"garbage in number and date fields", with(good, header + 14, "ab*x.-\x01\xff\x80zz"), goodMemo, 0, 2, 0},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir / "BAD.DBT");
+        spit(dir / "BAD.DBF", c.table);
+        if (c.memo) spit(dir / "BAD.DBT", *c.memo);
+        errors.clear();
+        const bool opened = rt::dbUseArea(true, path("BAD.DBF"), "", true);
+        EXPECT_EQ(opened, c.openError == 0) << c.what;
+        if (!opened) {
+            ASSERT_EQ(errors.size(), 1u) << c.what;
+            EXPECT_EQ(errors[0].GENCODE, c.openError) << c.what;
+            continue;
+        }
+        EXPECT_EQ(rt::dbLastRec(), c.count) << c.what;
+        long records = 0;
+        for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip()) {
+            ++records;
+            for (int i = 1; i <= rt::dbFCount(); ++i) rt::dbFieldGet(i);
+        }
+        EXPECT_EQ(records, c.count) << c.what;
+        EXPECT_EQ(errors.empty(), c.readError == 0) << c.what;
+        if (c.readError) {
+            EXPECT_EQ(errors[0].GENCODE, c.readError) << c.what;
+        }
+        // Appending to it writes whole records after the whole ones present.
+        ASSERT_TRUE(rt::dbAppend()) << c.what;
+        rt::dbCloseAll();
+        ASSERT_TRUE(rt::dbUseArea(true, path("BAD.DBF"), "", true)) << c.what;
+        EXPECT_EQ(rt::dbLastRec(), c.count + 1) << c.what;
+        rt::dbCloseAll();
+    }
+}
