@@ -10,6 +10,7 @@ PKGS=(
   libcurl4-openssl-dev libssl-dev openssl curl zip unzip
   fonts-liberation xvfb imagemagick x11-utils xdg-utils
   libclang-rt-14-dev
+  libxlsxwriter-dev libqrencode-dev python3-openpyxl
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -31,6 +31,7 @@ void TRFile::fail()
     // A file that cannot take a page takes no later one either.
     ::close(fd_);
     fd_ = -1;
+    failed_ = true;
 }
 
 void TRFile::StartPage()
@@ -66,8 +67,10 @@ void TRFile::End()
 {
     if (fd_ < 0) return;
     EndPage();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    failed_ = ::close(fd_) != 0 || failed_;
     fd_ = -1;
+    closed_ = true;
 }
 
 void TRFile::place(double row, double col, const std::string& bytes, double width, int pad)
