@@ -2,7 +2,11 @@
 
 #include <qrencode.h>
 
+#include <QFile>
 #include <QImage>
+
+#include <cstdint>
+#include <string>
 
 #include "platform/guikit/guikit_p.h"
 
@@ -16,6 +20,56 @@ PictureP pictureOf(QImage image)
     p->impl = std::make_shared<TPicture::Impl>();
     p->impl->image = std::move(image);
     return p;
+}
+
+void put16(std::string& b, unsigned v)
+{
+    b += char(v & 0xFF);
+    b += char((v >> 8) & 0xFF);
+}
+
+void put32(std::string& b, std::uint32_t v)
+{
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// A 32-bit BMP (blue, green, red, alpha per pixel, bottom-up), as a bitmap
+// with an alpha channel is saved: Qt's own writer drops the alpha.
+bool saveBmp32(const QImage& source, const std::string& hostPath)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const std::uint32_t w = std::uint32_t(image.width()), h = std::uint32_t(image.height());
+    const std::uint32_t pixels = w * h * 4;
+    std::string b;
+    b.reserve(54 + pixels);
+    b += "BM";
+    put32(b, 54 + pixels);
+    put32(b, 0);
+    put32(b, 54);
+    put32(b, 40);
+    put32(b, w);
+    put32(b, h);
+    put16(b, 1);
+    put16(b, 32);
+    put32(b, 0);   // BI_RGB
+    put32(b, pixels);
+    put32(b, 2835);   // 72 dots per inch
+    put32(b, 2835);
+    put32(b, 0);
+    put32(b, 0);
+    for (int y = int(h) - 1; y >= 0; --y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (std::uint32_t x = 0; x < w; ++x) {
+            b += char(qBlue(line[x]));
+            b += char(qGreen(line[x]));
+            b += char(qRed(line[x]));
+            b += char(qAlpha(line[x]));
+        }
+    }
+    QFile f(QString::fromStdString(hostPath));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(b.data(), qint64(b.size())) == qint64(b.size()) &&
+           f.flush();
 }
 
 }  // namespace
@@ -55,7 +109,10 @@ PictureP PictureWithAlpha(const TPicture& picture)
 bool SaveImage(const TPicture& picture, const std::string& hostPath)
 {
     if (!picture.valid()) return false;
-    return picture.impl->image.save(QString::fromStdString(hostPath));
+    const QString name = QString::fromStdString(hostPath);
+    if (picture.impl->image.hasAlphaChannel() && name.endsWith(".bmp", Qt::CaseInsensitive))
+        return saveBmp32(picture.impl->image, hostPath);
+    return picture.impl->image.save(name);
 }
 
 }  // namespace gui
