@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/value.h"
@@ -65,30 +66,35 @@ private:
         }
     };
     enum class Kind { BLANK, TEXT, NUMBER };
-    // A cell whose style was set apart from its value (merged, bordered or
-    // given a font); written again whenever either changes.
     struct Cell {
         Kind kind = Kind::BLANK;
         std::string text;   // UTF-8
         double number = 0;
-        Style style;
+        int style = 0;      // in styles_
     };
 
-    lxw_format* format(const Style& s);
-    Style plain() const;
-    Cell& styled(int row, int col);
-    void emit(int row, int col, const Cell& c);
+    Style plainStyle(int align = GENERAL) const;   // the sheet's font
+    int intern(const Style& s);
+    // The cell at (row, col), made blank in the sheet's font when new.
+    Cell& cell(int row, int col);
+    template <class Change> void restyle(Cell& c, Change change);
+    bool write(std::string* error);
 
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::string file_, temp_;
     std::string face_ = "Calibri";
     double size_ = 11;
-    std::map<Style, lxw_format*> formats_;
-    std::map<std::pair<int, int>, Cell> styled_;
+    // The sheet as it is built: cells in row and column order, their styles
+    // interned, written out in one pass by Close.
+    std::map<std::pair<int, int>, Cell> cells_;
+    std::vector<Style> styles_;
+    std::map<Style, int> styleIndex_;
+    int plain_[4] = {-1, -1, -1, -1};            // the sheet's font with each alignment
+    std::map<std::pair<std::string, bool>, int> numberStyles_;
     std::map<int, double> widths_;
-    std::set<std::tuple<int, int, int>> merged_;
-    lxw_format* plainText_[4] = {};   // the common cells' formats by alignment
+    std::set<std::tuple<int, int, int>> merged_;  // row, first and last column
+    int freezeRow_ = 0;
     bool closed_ = false;
 };
 using XlsBookP = std::shared_ptr<TXlsBook>;

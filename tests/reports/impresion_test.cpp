@@ -268,3 +268,198 @@ TEST_F(RowFunctions, TheAccountingProgramEndsItsListWithTheQrCodeOfItsList)
     EXPECT_EQ(pages[1][0], pages[0][0]) << "the titles of a new page";
     EXPECT_EQ(pages[1][4], "") << "no rows on it";
 }
+
+namespace {
+
+// The spreadsheet destination: the workbook the row functions write, read
+// back by openpyxl (tests/reports/read_xlsx.py), one fact per line.
+class Spreadsheet : public Driver {
+protected:
+    void SetUp() override
+    {
+        Driver::SetUp();
+        setenv("TARVELON_FILE_OPENER", RECORDER, 1);
+        rt::setPublic("IMP_TDR", Value(3));
+    }
+    void TearDown() override
+    {
+        unsetenv("TARVELON_FILE_OPENER");
+        Driver::TearDown();
+    }
+    fs::path workbookFile() const { return drive.tarvelon() / "Temporal" / (std::string(kKey) + ".xlsx"); }
+    // The listing's body routine run directly, as a listing does for the spreadsheet.
+    void list(const std::vector<Value>& rows)
+    {
+        INICIO();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            IMPRESION(rows[i]);
+            rt::setPublic("REPO_NREG", Value(double(i + 1)));
+        }
+        FIN();
+    }
+    static std::vector<std::string> facts(const fs::path& file)
+    {
+        const std::string command = std::string("/usr/bin/python3 '") + READ_XLSX + "' '" + file.string() + "' 2>&1";
+        std::vector<std::string> out;
+        FILE* p = ::popen(command.c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p)) {
+            std::string l(buf);
+            if (!l.empty() && l.back() == '\n') l.pop_back();
+            out.push_back(l);
+        }
+        ::pclose(p);
+        return out;
+    }
+    static std::vector<std::string> only(const std::vector<std::string>& all, const std::string& kind)
+    {
+        std::vector<std::string> out;
+        for (const auto& l : all)
+            if (l.rfind(kind + "|", 0) == 0) out.push_back(l.substr(kind.size() + 1));
+        return out;
+    }
+    // A width in characters as the file stores it: whole pixels of the
+    // default font's 7-pixel digit, and 5 pixels of padding, in 1/256 of a
+    // character.
+    static std::string stored(double width)
+    {
+        char b[32];
+        std::snprintf(b, sizeof b, "%g", double(int((int(width * 7 + 0.5) + 5) / 7.0 * 256)) / 256);
+        return b;
+    }
+};
+
+}  // namespace
+
+TEST_F(Spreadsheet, TheListingsSheetWithItsTitlesFrameCellsAndWidths)
+{
+    define({4, 10, 8, 6}, {2, 1, 3, 2}, {{"Num."}, {"Nombre", "Segunda"}, {rt::W("Año")}, {"Cant."}});
+    rt::setPublic("REPO_AFMT", numberArray({0, 0, 1, 2}));
+    rt::setPublic("REPO_CNORE", Value(rt::W("CATÁLOGO DE CUENTAS Y SUBCUENTAS DEL AÑO")));
+    // After the first triple: the big title, a blank line (merging the next
+    // row before it is written: merged once), a subtitle.
+    rt::Array titles = *rt::var("REPO_ATDR").array();
+    for (const char* t : {"@ABGRAN TITULO", "   ", "Subtitulo"}) titles.push_back(constant(t));
+    rt::setPublic("REPO_ATDR", Value::array(titles));
+    list({row({Value("0001"), Value(rt::W("CAÑADA \"LA\" ÉPOCA")), Value(1234.5), Value(12)}),
+          row({Value("=SUMA(B1)"), Value("   "), Value(-15.25), Value(0)}),
+          row({Value(), Value(0), Value(false), Value()}),
+          row({Value(true), Value::date(2461000), Value(), Value(-7)})});
+
+    const auto all = facts(workbookFile());
+    EXPECT_EQ(only(all, "sheet"), (std::vector<std::string>{"CAT\xC3\x81LOGO DE CUENTAS Y SUBCUENTA"}));
+    EXPECT_EQ(only(all, "freeze"), (std::vector<std::string>{"A6"})) << "the rows above the blank row under the titles";
+    EXPECT_EQ(only(all, "merge"), (std::vector<std::string>{"B1:E1", "B2:E2"}));
+    EXPECT_EQ(only(all, "width"), (std::vector<std::string>{"A:A|" + stored(2), "B:B|" + stored(4 * 1.3),
+                                                             "C:C|" + stored(13), "D:D|" + stored(8 * 1.3),
+                                                             "E:E|" + stored(6 * 1.3), "F:XFD|" + stored(8.43)}));
+    for (const auto& f : only(all, "colfont")) EXPECT_NE(f.find("|Lucida console|10"), std::string::npos) << f;
+    const std::string lucida = "Lucida console|10|-|0|";
+    EXPECT_EQ(only(all, "cell"),
+              (std::vector<std::string>{
+                  "B1|s|GRAN TITULO|Arial Black|14|-|0|center|-|General",   // C1 to E1 merged into it
+                  "B2|s|Subtitulo|" + lucida + "center|-|General",
+                  // The column titles in a thick frame, each column framed on both sides.
+                  "B4|s|Num.|" + lucida + "-|TLR|General",
+                  "C4|s|Nombre|" + lucida + "-|TLR|General",
+                  "D4|s|A\xC3\xB1o|" + lucida + "-|TLR|General",
+                  "E4|s|Cant.|" + lucida + "-|TLR|General",
+                  "B5|n||" + lucida + "-|BLR|General",
+                  "C5|s|Segunda|" + lucida + "-|BLR|General",
+                  "D5|n||" + lucida + "-|BLR|General",
+                  "E5|n||" + lucida + "-|BLR|General",
+                  // Row 6 blank; texts as texts, never formulas, double quotes kept.
+                  "B7|s|0001|" + lucida + "right|-|General",
+                  "C7|s|CA\xC3\x91" "ADA \"LA\" \xC3\x89POCA|" + lucida + "left|-|General",
+                  "D7|n|1234.5|" + lucida + "-|-|#,##0.00",
+                  "E7|n|12|" + lucida + "-|-|###0",
+                  "B8|s|=SUMA(B1)|" + lucida + "right|-|General",
+                  "D8|n|-15.25|Lucida console|10|FFFF0000|0|-|-|#,##0.00",
+                  // Row 9: nothing, zero and false leave their cells alone; row 10: a
+                  // logical and a date are not written.
+                  "E10|n|-7|Lucida console|10|FFFF0000|0|-|-|###0",
+              }));
+    EXPECT_EQ(rt::var("REPO_NREN").number(), 11);
+    // No file is left beside the workbook; the desktop's handler is asked for it.
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(drive.tarvelon() / "Temporal")) files.push_back(e.path().filename());
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.find("xlsx") != std::string::npos; }), 1);
+    EXPECT_EQ(waitFor(drive.tarvelon() / "RAN.TXT"), std::string(RECORDER) + " " + workbookFile().string() + "\n");
+    EXPECT_FALSE(rt::var("XLS_OEXCEL").as<rt::Object>()) << "the reference to the workbook dropped";
+}
+
+TEST_F(Spreadsheet, ColumnsPastTheTwentyFifthGoOnByNumber)
+{
+    std::vector<double> widths(30, 3), pads(30, 1);
+    std::vector<std::vector<std::string>> titles;
+    std::vector<Value> values;
+    for (int i = 1; i <= 30; ++i) {
+        titles.push_back({"C" + std::to_string(i)});
+        values.emplace_back("v" + std::to_string(i));
+    }
+    define(widths, pads, titles);
+    list({row(values)});
+    const auto all = facts(workbookFile());
+    const auto cells = only(all, "cell");
+    auto has = [&](const std::string& prefix) {
+        return std::any_of(cells.begin(), cells.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("Z2|s|C25|"));
+    EXPECT_TRUE(has("AA2|s|C26|"));
+    EXPECT_TRUE(has("AE2|s|C30|Lucida console|10|-|0|-|TBLR|"));
+    EXPECT_TRUE(has("AE4|s|v30|"));
+    EXPECT_FALSE(has("AF"));
+    const auto widthsStored = only(all, "width");
+    EXPECT_EQ(widthsStored.at(30), "AE:AE|" + stored(3 * 1.3));
+    EXPECT_EQ(widthsStored.at(31), "AF:XFD|" + stored(8.43));
+    EXPECT_EQ(only(all, "freeze"), (std::vector<std::string>{"A3"}));
+}
+
+TEST_F(Spreadsheet, AWorkbookThatCannotBeWrittenIsARunTimeError)
+{
+    define({4}, {1}, {{"A"}});
+    recordErrors();
+    struct Case { const char* what; std::function<void()> spoil; };
+    const Case cases[] = {
+        {"no folder", [&] { fs::remove_all(drive.tarvelon() / "Temporal"); }},
+        {"a folder in its place", [&] { fs::create_directories(workbookFile()); }},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        fs::create_directories(drive.tarvelon() / "Temporal");
+        fs::remove_all(workbookFile());
+        body() = nullptr;
+        INICIO();
+        IMPRESION(row({Value("x")}));
+        c.spoil();
+        FIN();
+        EXPECT_EQ(errors, (std::vector<std::string>{std::to_string(rt::EG_WRITE) + "|FIN"})) << c.what;
+        EXPECT_FALSE(fs::exists(drive.tarvelon() / "RAN.TXT")) << c.what << ": nothing opened";
+        EXPECT_FALSE(fs::is_regular_file(workbookFile())) << c.what;
+        if (fs::exists(drive.tarvelon() / "Temporal")) {
+            for (const auto& e : fs::directory_iterator(drive.tarvelon() / "Temporal"))
+                EXPECT_EQ(e.path().extension(), ".xlsx") << c.what << ": " << e.path() << " left behind";
+        }
+    }
+    // A sheet name the spreadsheet refuses is an error of the workbook's making.
+    errors.clear();
+    fs::remove_all(workbookFile());
+    rt::setPublic("REPO_CNORE", Value("SALDOS: ENERO"));
+    INICIO();
+    IMPRESION(row({Value("x")}));
+    FIN();
+    EXPECT_EQ(errors, (std::vector<std::string>{std::to_string(rt::EG_CREATE) + "|INICIO"}));
+    EXPECT_FALSE(fs::exists(workbookFile()));
+}
+
+TEST_F(Spreadsheet, AWorkbookOfTheSameNameInAnotherCaseIsReplaced)
+{
+    define({4}, {1}, {{"A"}});
+    const fs::path other = drive.tarvelon() / "Temporal" / "repoprue.XLSX";
+    std::ofstream(other) << "viejo";
+    list({row({Value("nuevo")})});
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_FALSE(fs::exists(workbookFile()));
+    EXPECT_NE(only(facts(other), "cell").back().find("|nuevo|"), std::string::npos);
+}

@@ -4,8 +4,8 @@
 sheet|<title>            the sheet's name
 freeze|<cell>            the top left cell of the scrolling pane ("-" when none)
 merge|<range>            each merged range
-width|<column>|<width>   each column given a width (as stored)
-colfont|<column>|<font>|<size>
+width|<columns>|<width>  each run of columns given a width (as stored), "A:A"
+colfont|<columns>|<font>|<size>   the font of each run of columns
 cell|<ref>|<type>|<value>|<font>|<size>|<colour>|<bold>|<align>|<borders>|<format>
                          every cell that holds a value or a border; type is
                          openpyxl's (s string, n number, f formula); borders
@@ -28,11 +28,12 @@ def main(path):
     print("freeze|%s" % (sheet.freeze_panes or "-"))
     for r in sorted(str(m) for m in sheet.merged_cells.ranges):
         print("merge|%s" % r)
-    for letter, dim in sorted(sheet.column_dimensions.items(), key=lambda kv: (len(kv[0]), kv[0])):
-        if dim.width is not None and dim.customWidth:
-            print("width|%s|%s|%s" % (letter, "%g" % dim.width, dim.min))
-        if dim.font is not None and dim.font.name:
-            print("colfont|%s|%s|%g" % (letter, dim.font.name, dim.font.sz))
+    for letter, dim in sorted(sheet.column_dimensions.items(), key=lambda kv: kv[1].min or 0):
+        span = "%s:%s" % (get_column_letter(dim.min), get_column_letter(dim.max))
+        if dim.customWidth:
+            print("width|%s|%s" % (span, "%g" % dim.width))
+        if dim.style_id and dim.font is not None:
+            print("colfont|%s|%s|%g" % (span, dim.font.name, dim.font.sz))
     for row in sheet.iter_rows():
         for c in row:
             b = c.border
