@@ -1,0 +1,298 @@
+// The companies listing from "&Capturas" > "&Empresas" > "&Generar reporte",
+// on the real server, with the destination the dialog would have stored in
+// the listing's settings files; its text file against a page built from the
+// listing's layout byte for byte, its workbook read back by openpyxl.
+#include "admin/mrepempr.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "companies.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/memvar.h"
+
+namespace fs = std::filesystem;
+using namespace admintest;
+using rt::Value;
+using rt::W;
+
+namespace {
+
+struct Company {
+    std::string numero, nombre, actividad, calle, exterior, interior, colonia, cp, ciudad, estado, repleg, rfc, curp,
+        imss;
+};
+
+std::string padded(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(0, n) : s + std::string(n - s.size(), ' '); }
+
+// The representative's 130 characters: a name of 103, the CURP, nine more.
+const std::string kRepLeg =
+    padded(W("MARÍA JOSÉ PÉREZ ÑÚÑEZ, APODERADA GENERAL PARA ACTOS DE ADMINISTRACIÓN Y DOMINIO, ESCRITURA 4512"), 103) +
+    "PENM800101MJCRXR09" + "123456789";
+
+const std::vector<Company> kListed = {
+    {"0001", W("CAÑADA DE LOS ÁLAMOS, S.A. DE C.V."), "COMERCIO AL POR MAYOR", W("AV. JUÁREZ"), "120", "B", "CENTRO",
+     "44100", "GUADALAJARA", "JALISCO", kRepLeg, "CLA010101AB1", "PEPJ800101HJCRRN05", "12345678901"},
+    {"0002", W("ÉXITO \"EL GRANDE\" Y CÍA"), "SERVICIOS", "REFORMA", "1", "", W("JUÁREZ"), "06600", W("MÉXICO"),
+     "CDMX", W("JUAN LÓPEZ"), "EGR020202XY2", "", "98765432109"},
+    {"0003", "=SUMA(A1)+1 COMERCIAL", "", "", "", "", "", "", "", "", "", "XAXX010101000", "", ""},
+};
+
+// Windows-1252 to the DOS code page for the letters these companies use.
+std::string dos(const std::string& s)
+{
+    static const std::pair<char, char> table[] = {
+        {'\xD1', '\xA5'}, {'\xC1', '\xB5'}, {'\xC9', '\x90'}, {'\xCD', '\xD6'}, {'\xD3', '\xE0'}, {'\xDA', '\xE9'}};
+    std::string out = s;
+    for (char& c : out)
+        for (const auto& [win, d] : table)
+            if (c == win) c = d;
+    return out;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+std::string piece(const std::string& s, std::size_t from, std::size_t n) { return from > s.size() ? "" : s.substr(from - 1, n); }
+
+// The listing's page on the text file: 64 lines of at most 133 characters,
+// the columns of 4, 66, 30 and 20 characters at 5, 10, 77 and 108.
+struct Page {
+    std::vector<std::string> lines = std::vector<std::string>(64);
+    void put(std::size_t row, std::size_t col, const std::string& text)
+    {
+        auto& l = lines[row];
+        if (l.size() < col + text.size()) l.resize(col + text.size(), ' ');
+        l.replace(col, text.size(), dos(text));
+    }
+    void row(std::size_t r, const std::string& a, const std::string& b, const std::string& c, const std::string& d)
+    {
+        put(r, 5 + 4 - a.size(), a);   // the number column right-aligned
+        put(r, 10, b);
+        put(r, 77, c);
+        put(r, 108, d);
+    }
+    std::string bytes() const
+    {
+        std::string out = "\x0F";   // lines longer than 80 characters: condensed print
+        for (std::string l : lines) {
+            while (!l.empty() && l.back() == ' ') l.pop_back();
+            out += l + "\r\n";
+        }
+        return out + "\x0C";
+    }
+};
+
+Page listingPage(const std::string& dateAndTime, const std::vector<Company>& companies)
+{
+    Page p;
+    p.put(0, 5, dateAndTime);
+    p.put(0, 58, "LISTA DE EMPRESAS");
+    p.put(0, 120, "Pagina 1");
+    for (std::size_t r : {1, 7}) {
+        p.put(r, 5, std::string(4, '-'));
+        p.put(r, 10, std::string(66, '-'));
+        p.put(r, 77, std::string(30, '-'));
+        p.put(r, 108, std::string(20, '-'));
+    }
+    const char* titles[4][5] = {{"Num."},
+                                {"Nombre o razon social", "Actividad preponderante", "Direccion y CP", "Ciudad y estado"},
+                                {"Datos del", "Representante", "Legal", "R.F.C.", "C.U.R.P."},
+                                {"Registros", "Oficiales", "De la empresa"}};
+    const std::size_t x[4] = {5, 10, 77, 108};
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 5 && titles[c][k]; ++k) p.put(std::size_t(2 + k), x[c], titles[c][k]);
+    std::size_t r = 8;
+    for (const Company& c : companies) {
+        const std::string repleg = padded(c.repleg, 130);
+        ++r;   // the blank row
+        p.row(r++, c.numero, padded(c.nombre, 200), piece(repleg, 1, 30), padded(c.rfc, 13));
+        p.row(r++, "", padded(c.actividad, 33), piece(repleg, 31, 30), padded(c.curp, 18));
+        p.row(r++, "",
+              trimmed(c.calle) + " " + trimmed(c.exterior) + " " + trimmed(c.interior) + " " + trimmed(c.colonia) +
+                  ", CP " + trimmed(c.cp) + " ",
+              piece(repleg, 61, 30), padded(c.imss, 15));
+        p.row(r++, "", trimmed(c.ciudad) + "," + padded(c.estado, 15), piece(repleg, 91, 13), padded(c.imss, 15));
+        p.row(r++, "", "", piece(repleg, 104, 18), "");
+    }
+    return p;
+}
+
+class Listing : public Companies {
+protected:
+    void plantCompanies(const std::vector<Company>& companies)
+    {
+        emptyCompanies();
+        for (const Company& c : companies)
+            ASSERT_TRUE(MENU_OSERVER()->SqlQuery(
+                "INSERT INTO empresas (NUMERO, NOMBRE, ACTIVIDAD, CALLE, EXTERIOR, INTERIOR, COLONIA, CP, CIUDAD, "
+                "ESTADO, REPLEG, RFC, CURP, IMSS) VALUES (" +
+                db::quote(c.numero) + ", " + db::quote(c.nombre) + ", " + db::quote(c.actividad) + ", " +
+                db::quote(c.calle) + ", " + db::quote(c.exterior) + ", " + db::quote(c.interior) + ", " +
+                db::quote(c.colonia) + ", " + db::quote(c.cp) + ", " + db::quote(c.ciudad) + ", " +
+                db::quote(c.estado) + ", " + db::quote(c.repleg) + ", " + db::quote(c.rfc) + ", " +
+                db::quote(c.curp) + ", " + db::quote(c.imss) + ")"));
+    }
+    // The settings files of "REPOEMPR" as the dialog writes them for a
+    // destination, and what it leaves in memory.
+    void chooseDestination(double code)
+    {
+        auto save = [](const char* file, const char* mask, std::vector<std::pair<const char*, Value>> vars) {
+            for (const auto& [n, v] : vars) rt::setPublic(n, v);
+            rt::memSave(std::string("\\TARVELON\\TEMPORAL\\REPOEMPR") + file, mask, true);
+        };
+        save(".CIC", "ICO_*",
+             {{"ICO_CCOMP", Value("\x0F")}, {"ICO_CDESC", Value("Epson")}, {"ICO_CIMPR", Value("Epson")},
+              {"ICO_CNORM", Value("\x1BT")}, {"ICO_CSAHO", Value("\x0C")}, {"ICO_NPTO", Value(1)}});
+        save(".CTX", "TXT_*", {{"TXT_CARCH", Value("C:\\TARVELON\\TEMPORAL\\REPOEMPR.TXT")}});
+        save(".GEN", "GENE_n*",
+             {{"GENE_NPAG1", Value(1)}, {"GENE_NPAG2", Value(999999)}, {"GENE_NRDB1", Value(1)},
+              {"GENE_NRDB2", Value(code)}});
+        rt::setPublic("IMP_TDR", Value(code));
+        rt::setPublic("ILI_OFONT", Value::object(gui::TFont::New("Courier New", 0, -10)));
+        rt::setPublic("ILI_LCHK", Value(false));
+        rt::setPublic("GENE_LSCREEN", Value(false));
+    }
+    void generate()
+    {
+        answers[kCompanies] = [](gui::Shown& s) {
+            s.press("&Generar reporte");
+            s.press("&Salir");
+        };
+        ASSERT_TRUE(gui::chooseMenu(*OWTARVE(), {"&Capturas", "&Empresas"}));
+    }
+    fs::path temporal(const std::string& name) const { return drive.tarvelon() / "Temporal" / name; }
+    static std::string read(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::vector<std::string> facts(const fs::path& file)
+    {
+        std::vector<std::string> out;
+        FILE* p = ::popen(("/usr/bin/python3 '" + std::string(READ_XLSX) + "' '" + file.string() + "' 2>&1").c_str(), "r");
+        if (!p) return out;
+        char buf[8192];
+        while (std::fgets(buf, sizeof buf, p)) {
+            std::string l(buf);
+            if (!l.empty() && l.back() == '\n') l.pop_back();
+            out.push_back(l);
+        }
+        ::pclose(p);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Listing, TheTextFileIsTheListingsPageByteForByte)
+{
+    ASSERT_EQ(kRepLeg.size(), 130u);
+    rt::setClock("31/12/2026 10:00:00");
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(kListed);
+        chooseDestination(4);
+        // The batch of the text viewer, with other lines: used as it is.
+        const std::string own = "@ECHO OFF\r\nTYPE %1 > PRN\r\n\x1A";
+        std::ofstream(drive.tarvelon() / "TARVETXT.BAT", std::ios::binary) << own;
+        generate();
+        const std::string bytes = read(temporal("REPOEMPR.TXT"));
+        ASSERT_GT(bytes.size(), 30u);
+        // The clock runs on: the time is read from the title row, the rest is the page's.
+        const std::string stamp = bytes.substr(1 + 5, 20);
+        EXPECT_EQ(stamp.substr(0, 12), "31/Dic/2026 ");
+        EXPECT_EQ(stamp.substr(12, 3), "10:");
+        EXPECT_EQ(bytes, listingPage(stamp, kListed).bytes());
+        EXPECT_EQ(read(drive.tarvelon() / "TARVETXT.BAT"), own);
+        EXPECT_FALSE(fs::exists(drive.tarvelon() / "RAN.TXT")) << "its lines are not carried out";
+        EXPECT_EQ(shown(kCompanies), 1);
+        EXPECT_EQ(shown("LISTA DE EMPRESAS"), 1) << "the progress window";
+        EXPECT_EQ(os::currentFolder(), drive.tarvelon().string());
+    });
+    rt::setClock("");
+}
+
+TEST_F(Listing, AnEmptyTableGivesThePageOfTitles)
+{
+    rt::setClock("31/12/2026 10:00:00");
+    onTheDesktop([&](gui::Shown&) {
+        emptyCompanies();
+        chooseDestination(4);
+        generate();
+        const std::string bytes = read(temporal("REPOEMPR.TXT"));
+        ASSERT_GT(bytes.size(), 30u);
+        EXPECT_EQ(bytes, listingPage(bytes.substr(6, 20), {}).bytes());
+    });
+    rt::setClock("");
+}
+
+TEST_F(Listing, WithoutItsCtxNothingIsPrinted)
+{
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(kListed);
+        chooseDestination(4);
+        fs::remove(temporal("REPOEMPR.CTX"));
+        generate();
+        EXPECT_FALSE(fs::exists(temporal("REPOEMPR.TXT")));
+        std::vector<std::string> lines;
+        for (const auto& s : seen)
+            if (s.kind == gui::Shown::MessageBox) lines.push_back(s.title + "|" + s.text);
+        EXPECT_EQ(lines, (std::vector<std::string>{"AVISO|Configuracion incorrecta"}));
+        EXPECT_EQ(shown("LISTA DE EMPRESAS"), 0);
+    });
+}
+
+TEST_F(Listing, TheWorkbookHoldsTheListingsRows)
+{
+    setenv("TARVELON_FILE_OPENER", "/bin/true", 1);
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(kListed);
+        chooseDestination(3);
+        generate();
+        const auto all = facts(temporal("REPOEMPR.xlsx"));
+        std::vector<std::string> cells, widths, other;
+        for (const auto& f : all) {
+            if (f.rfind("cell|", 0) == 0) cells.push_back(f.substr(5));
+            else if (f.rfind("width|", 0) == 0) widths.push_back(f.substr(6));
+            else if (f.rfind("colfont|", 0) != 0) other.push_back(f);
+        }
+        EXPECT_EQ(other, (std::vector<std::string>{"sheet|LISTA DE EMPRESAS", "freeze|A7"}));
+        EXPECT_EQ(widths, (std::vector<std::string>{"A:A|2.71094", "B:B|5.85547", "C:C|86.5703", "D:D|39.7109",
+                                                    "E:E|26.7109", "F:XFD|9.14062"}));
+        // Titles in rows 2 to 6, framed thick; no formula anywhere.
+        auto cell = [&](const std::string& ref) {
+            for (const auto& c : cells)
+                if (c.rfind(ref + "|", 0) == 0) return c;
+            return std::string("none");
+        };
+        EXPECT_EQ(cell("B2"), "B2|s|Num.|Lucida console|10|-|0|-|TLR|General");
+        EXPECT_EQ(cell("C5"), "C5|s|Ciudad y estado|Lucida console|10|-|0|-|LR|General");
+        EXPECT_EQ(cell("D6"), "D6|s|C.U.R.P.|Lucida console|10|-|0|-|BLR|General");
+        EXPECT_EQ(cell("E6"), "E6|n||Lucida console|10|-|0|-|BLR|General");
+        for (const auto& c : cells) {
+            EXPECT_NE(c.substr(c.find('|'), 3), "|f|") << c;
+            const std::string ref = c.substr(0, c.find('|'));
+            const int row = std::stoi(ref.substr(ref.find_first_of("0123456789")));
+            EXPECT_NE(row, 7) << "the blank row under the titles: " << c;
+            EXPECT_NE(row, 8) << "the first company's blank row: " << c;
+        }
+        EXPECT_EQ(cell("B9"), "B9|s|0001|Lucida console|10|-|0|right|-|General") << "the number a text";
+        const std::string name = cell("C9");
+        EXPECT_EQ(name.substr(0, name.find("  ")), "C9|s|CA\xC3\x91" "ADA DE LOS \xC3\x81LAMOS, S.A. DE C.V.");
+        EXPECT_EQ(cell("D13").substr(0, 25), "D13|s|PENM800101MJCRXR09|") << "the representative's whole CURP";
+        const std::string quoted = cell("C15");
+        EXPECT_EQ(quoted.substr(0, quoted.find("  ")), "C15|s|\xC3\x89XITO \"EL GRANDE\" Y C\xC3\x8D" "A");
+        const std::string formula = cell("C21");
+        EXPECT_EQ(formula.substr(0, formula.find("  ")), "C21|s|=SUMA(A1)+1 COMERCIAL");
+        EXPECT_EQ(cell("B26"), "none") << "three companies of six rows";
+    });
+    unsetenv("TARVELON_FILE_OPENER");
+}
