@@ -13,6 +13,7 @@
 #include "companies.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/memvar.h"
+#include "reports/xlsx_facts.h"
 
 namespace fs = std::filesystem;
 using namespace admintest;
@@ -175,20 +176,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    static std::vector<std::string> facts(const fs::path& file)
-    {
-        std::vector<std::string> out;
-        FILE* p = ::popen(("/usr/bin/python3 '" + std::string(READ_XLSX) + "' '" + file.string() + "' 2>&1").c_str(), "r");
-        if (!p) return out;
-        char buf[8192];
-        while (std::fgets(buf, sizeof buf, p)) {
-            std::string l(buf);
-            if (!l.empty() && l.back() == '\n') l.pop_back();
-            out.push_back(l);
-        }
-        ::pclose(p);
-        return out;
-    }
+    static std::vector<std::string> facts(const fs::path& file) { return testxlsx::facts(file.string()); }
 };
 
 }  // namespace

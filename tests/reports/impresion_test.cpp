@@ -9,6 +9,7 @@
 #include "platform/guikit/images.h"
 #include "qr_modules.h"
 #include "recording_device.h"
+#include "xlsx_facts.h"
 #include "reports/rcolumn.h"
 #include "reports/report.h"
 #include "reports/rptcmds.h"
@@ -297,21 +298,7 @@ protected:
         }
         FIN();
     }
-    static std::vector<std::string> facts(const fs::path& file)
-    {
-        const std::string command = std::string("/usr/bin/python3 '") + READ_XLSX + "' '" + file.string() + "' 2>&1";
-        std::vector<std::string> out;
-        FILE* p = ::popen(command.c_str(), "r");
-        if (!p) return out;
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, p)) {
-            std::string l(buf);
-            if (!l.empty() && l.back() == '\n') l.pop_back();
-            out.push_back(l);
-        }
-        ::pclose(p);
-        return out;
-    }
+    static std::vector<std::string> facts(const fs::path& file) { return testxlsx::facts(file.string()); }
     static std::vector<std::string> only(const std::vector<std::string>& all, const std::string& kind)
     {
         std::vector<std::string> out;
