@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "launcher/helpers/textos.h"
 #include "launcher/helpers/utileria.h"
@@ -109,8 +110,12 @@ void BODYEMPR()
     UTILERIA_ACTUALIZAR_DB(server);
 
     // 5. Six rows per company, in the server's order.
+    // The columns by their positions, found once.
+    std::map<std::string, int> at;
+    for (int i = 1; i <= q->FCount(); ++i) at.emplace(rt::upper(rt::alltrim(q->FieldName(i))), i);
     auto field = [&](const char* name) {
-        const rt::Value v = q->FieldGet(name);
+        auto it = at.find(name);
+        const rt::Value v = it == at.end() ? q->FieldGet(name) : q->FieldGet(it->second);
         return v.isText() ? v.text() : std::string();
     };
     auto push = [&](rt::Value a, rt::Value b, rt::Value c, rt::Value d) {

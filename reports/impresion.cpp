@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 
 #include "launcher/helpers/utileria.h"
@@ -47,7 +48,25 @@ XlsBookP workbook() { return varOr("XLS_OSHEET").as<TXlsBook>(); }
 
 void moveWheelToRecord() { moveWheel(varOr("REPO_OMET"), numberOf("REPO_NREG")); }
 
-void nextRow() { rt::setPublic("REPO_NREN", rt::Value(numberOf("REPO_NREN") + 1)); }
+void nextRow()
+{
+    rt::Value* row = rt::findVar("REPO_NREN");
+    if (!row) return rt::setPublic("REPO_NREN", rt::Value(1));
+    *row = rt::Value(row->number() + 1);
+}
+
+// Pending window messages run after the rows, so that the progress window
+// stays live; a run of rows within a few milliseconds of the last time lets
+// them wait for the next (a window is not redrawn faster than that anyway).
+void letMessagesRun()
+{
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last;
+    const Clock::time_point now = Clock::now();
+    if (now - last < std::chrono::milliseconds(5)) return;
+    gui::processEvents();
+    last = Clock::now();
+}
 
 // An element of a program-wide array (1-based); nil outside it.
 rt::Value element(const char* array, std::size_t i)
@@ -183,7 +202,7 @@ void sheetRow(rt::Array& row)
         }
     }
     nextRow();
-    gui::processEvents();
+    letMessagesRun();
     moveWheelToRecord();
 }
 
@@ -203,7 +222,7 @@ void paperRow(rt::Array& row)
     nextRow();
     if (report) report->Imprimir();
     moveWheelToRecord();
-    gui::processEvents();
+    letMessagesRun();
 }
 
 // Rows that still fit on the page the report is on: a row fits while it

@@ -56,9 +56,12 @@ int TRColumn::fontIndex(const rt::Value& bFont) const
 std::string TRColumn::dataText(int nLine) const
 {
     if (nLine < 1 || nLine > int(aData.size())) return "";
-    rt::Value v = evalValue(aData[std::size_t(nLine - 1)]);
-    std::string picture = nLine <= int(aPicture.size()) ? aPicture[std::size_t(nLine - 1)] : std::string();
-    return picture.empty() ? valueText(v) : rt::transform(v, picture);
+    const rt::Value& line = aData[std::size_t(nLine - 1)];
+    const std::string* picture = nLine <= int(aPicture.size()) ? &aPicture[std::size_t(nLine - 1)] : nullptr;
+    // A pushed row's plain text goes as it is, without a copy of the value on the way.
+    if (line.isText() && (!picture || picture->empty())) return line.text();
+    rt::Value v = evalValue(line);
+    return !picture || picture->empty() ? valueText(v) : rt::transform(v, *picture);
 }
 
 void TRColumn::Stabilize(int order)

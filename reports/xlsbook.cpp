@@ -25,10 +25,7 @@ std::shared_ptr<TXlsBook> TXlsBook::New(const std::string& hostFile, const std::
     auto b = std::make_shared<TXlsBook>();
     b->file_ = hostFile;
     b->temp_ = hostFile + "." + std::to_string(::getpid()) + ".tmp";
-    // The cells are written in row order at the close: one row at a time in memory.
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    b->book_ = workbook_new_opt(b->temp_.c_str(), &options);
+    b->book_ = workbook_new(b->temp_.c_str());
     if (!b->book_) {
         if (error) *error = "the workbook could not be made";
         return nullptr;

@@ -79,15 +79,18 @@ void TRFile::place(double row, double col, const std::string& bytes, double widt
     long r = long(std::trunc(row));
     if (r < 0 || r >= PAGE_LINES) return;
     if (pad == DEFAULT_PAD) pad = 0;
-    std::string text = bytes;
+    // The bytes are copied only when the width cuts them.
+    std::string cut;
+    const std::string* text = &bytes;
     long x = long(std::trunc(col));
-    long len = long(text.size());
+    long len = long(bytes.size());
     if (width > 0) {
         // Aligned inside the width and cut to it, as a clipped rectangle shows it.
         long w = long(std::trunc(width));
         if (len > w) {
             long from = pad == 1 ? len - w : pad == 2 ? (len - w) / 2 : 0;
-            text = text.substr(std::size_t(from), std::size_t(w));
+            cut = bytes.substr(std::size_t(from), std::size_t(w));
+            text = &cut;
             len = w;
         }
         if (pad == 1) x += w - len;
@@ -97,14 +100,16 @@ void TRFile::place(double row, double col, const std::string& bytes, double widt
     } else if (pad == 2) {
         x = std::max(0L, x - len / 2);
     }
+    std::size_t skip = 0;
     if (x < 0) {
         if (-x >= len) return;
-        text = text.substr(std::size_t(-x));
+        skip = std::size_t(-x);
         x = 0;
     }
+    const std::size_t n = text->size() - skip;
     auto& line = page_[std::size_t(r)];
-    if (line.size() < std::size_t(x) + text.size()) line.resize(std::size_t(x) + text.size(), ' ');
-    line.replace(std::size_t(x), text.size(), text);
+    if (line.size() < std::size_t(x) + n) line.resize(std::size_t(x) + n, ' ');
+    line.replace(std::size_t(x), n, *text, skip, n);
 }
 
 void TRFile::Say(double row, double col, const std::string& text, const FontP&, double width, long long, int,

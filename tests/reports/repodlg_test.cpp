@@ -181,11 +181,16 @@ TEST_F(ProgressWindow, RowsThatChangeNothingTheWheelShowsDoNotRepaintIt)
     const int before = w->paints();
     int withinARecord = 0;
     const Value blank = row({Value("")});
+    // Messages run after every row here, so that every repaint asked for is made.
+    auto push = [&] {
+        IMPRESION(blank);
+        gui::processEvents();
+    };
     for (int record = 1; record <= 1000; ++record) {
         rt::setPublic("REPO_NREG", Value(record));
-        IMPRESION(blank);
+        push();
         const int first = w->paints();
-        for (int k = 0; k < 5; ++k) IMPRESION(blank);
+        for (int k = 0; k < 5; ++k) push();
         withinARecord += w->paints() - first;
     }
     gui::processEvents();
