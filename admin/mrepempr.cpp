@@ -113,9 +113,12 @@ void BODYEMPR()
     // The columns by their positions, found once.
     std::map<std::string, int> at;
     for (int i = 1; i <= q->FCount(); ++i) at.emplace(rt::upper(rt::alltrim(q->FieldName(i))), i);
-    auto field = [&](const char* name) {
+    auto value = [&](const char* name) {
         auto it = at.find(name);
-        const rt::Value v = it == at.end() ? q->FieldGet(name) : q->FieldGet(it->second);
+        return it == at.end() ? q->FieldGet(name) : q->FieldGet(it->second);
+    };
+    auto field = [&](const char* name) {
+        const rt::Value v = value(name);
         return v.isText() ? v.text() : std::string();
     };
     auto push = [&](rt::Value a, rt::Value b, rt::Value c, rt::Value d) {
@@ -128,10 +131,10 @@ void BODYEMPR()
     for (long r = 1; r <= total; ++r) {
         q->GetRow(r);
         const std::string repleg = field("REPLEG");
-        const std::string imss = field("IMSS");
+        const rt::Value imss = value("IMSS");
         push({}, {}, {}, {});
-        push(field("NUMERO"), field("NOMBRE"), rt::substr(repleg, 1, 30), field("RFC"));
-        push("", field("ACTIVIDAD"), rt::substr(repleg, 31, 30), field("CURP"));
+        push(value("NUMERO"), value("NOMBRE"), rt::substr(repleg, 1, 30), value("RFC"));
+        push("", value("ACTIVIDAD"), rt::substr(repleg, 31, 30), value("CURP"));
         push("",
              rt::alltrim(field("CALLE")) + " " + rt::alltrim(field("EXTERIOR")) + " " + rt::alltrim(field("INTERIOR")) +
                  " " + rt::alltrim(field("COLONIA")) + ", CP " + rt::alltrim(field("CP")) + " ",

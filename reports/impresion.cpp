@@ -220,8 +220,9 @@ void paperRow(rt::Array& row)
         if (report && i <= report->aColumns.size()) report->aColumns[i - 1]->aData.front() = v;
     }
     nextRow();
+    // The report's own row print sets the wheel to the record.
     if (report) report->Imprimir();
-    moveWheelToRecord();
+    else moveWheelToRecord();
     letMessagesRun();
 }
 
