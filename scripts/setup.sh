@@ -11,6 +11,7 @@ PKGS=(
   fonts-liberation xvfb imagemagick x11-utils xdg-utils
   libclang-rt-14-dev
   libxlsxwriter-dev libqrencode-dev python3-openpyxl
+  libcups2-dev cups-daemon cups-client poppler-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -119,16 +119,11 @@ namespace detail {
 
 QRect unitRect(int row, int col, int w, int h)
 {
-    return QRect(col * CONTROL_UNIT, row * CONTROL_UNIT, w * CONTROL_UNIT, h * CONTROL_UNIT);
+    return QRect(units::controlUnitsToPixels(col), units::controlUnitsToPixels(row), units::controlUnitsToPixels(w),
+                 units::controlUnitsToPixels(h));
 }
 
 }  // namespace detail
-
-namespace {
-
-int floorPx(double v) { return int(std::floor(v + 1e-9)); }
-
-}  // namespace
 
 // ---- dialogs -------------------------------------------------------------------
 
@@ -245,10 +240,10 @@ std::shared_ptr<TDialog> TDialog::New(const Options& o)
         d->w = o.right - o.left;
         d->h = o.bottom - o.top;
     } else {
-        d->x = floorPx(o.left * COL_PIXELS);
-        d->y = floorPx(o.top * ROW_PIXELS);
-        d->w = floorPx(o.right * COL_PIXELS) - d->x;
-        d->h = floorPx(o.bottom * ROW_PIXELS) - d->y;
+        d->x = units::gridColToPixels(o.left);
+        d->y = units::gridRowToPixels(o.top);
+        d->w = units::gridColToPixels(o.right) - d->x;
+        d->h = units::gridRowToPixels(o.bottom) - d->y;
     }
     d->w = std::max(d->w, 1);
     d->h = std::max(d->h, 1);

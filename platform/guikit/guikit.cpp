@@ -74,6 +74,7 @@ void init(int argc, char** argv)
     QFont::insertSubstitutions("Verdana", {"Liberation Sans", "DejaVu Sans"});
     QFont::insertSubstitutions("Lucida Console", {"Liberation Mono", "DejaVu Sans Mono"});
     QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
+    QFont::insertSubstitutions("Courier", {"Liberation Mono", "DejaVu Sans Mono"});
     QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "DejaVu Serif"});
 }
 
@@ -130,6 +131,16 @@ std::shared_ptr<TPicture> TPicture::Load(const std::string& hostPath)
     return p;
 }
 
+std::shared_ptr<TPicture> TPicture::FromBytes(const std::string& bytes)
+{
+    detail::ensureApp();
+    auto p = std::make_shared<TPicture>();
+    p->impl = std::make_shared<Impl>();
+    p->impl->image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), qsizetype(bytes.size()));
+    return p;
+}
+
+bool TPicture::hasAlpha() const { return valid() && impl->image.hasAlphaChannel(); }
 bool TPicture::valid() const { return impl && !impl->image.isNull(); }
 int TPicture::width() const { return valid() ? impl->image.width() : 0; }
 int TPicture::height() const { return valid() ? impl->image.height() : 0; }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/guikit/units.h"
 #include "platform/runtime/value.h"
 
 namespace gui {
@@ -17,10 +18,11 @@ namespace gui {
 using RGB = std::uint32_t;
 inline constexpr RGB rgb(int r, int g, int b) { return RGB(r) | (RGB(g) << 8) | (RGB(b) << 16); }
 
-// Pixels per text row and column of the kit's character grid.
-inline constexpr double ROW_PIXELS = 15.1;
-inline constexpr double COL_PIXELS = 7.9;
-inline constexpr int CONTROL_UNIT = 2;   // screen pixels per control unit in a dialog
+// Pixels per text row and column of the kit's character grid, and screen
+// pixels per control unit in a dialog (converted in platform/guikit/units.h).
+inline constexpr double ROW_PIXELS = units::ROW_PIXELS;
+inline constexpr double COL_PIXELS = units::COL_PIXELS;
+inline constexpr int CONTROL_UNIT = units::CONTROL_UNIT;
 
 // ---- application ----------------------------------------------------------
 // Creates the application object once (QT_QPA_PLATFORM picks the platform).
@@ -60,6 +62,8 @@ class TPicture : public rt::Object {
 public:
     // A BMP (or any format Qt reads) from a host path; valid() false when missing.
     static std::shared_ptr<TPicture> Load(const std::string& hostPath);
+    // A picture from the bytes of a picture file held in memory.
+    static std::shared_ptr<TPicture> FromBytes(const std::string& bytes);
     // Begins reading a picture file on a thread of its own and returns at
     // once: a later Load of the same host path takes the picture read (waiting
     // for the reading if need be) as long as the file has not changed since.
@@ -70,6 +74,7 @@ public:
     bool valid() const;
     int width() const;
     int height() const;
+    bool hasAlpha() const;               // the picture has an alpha channel
     void End();
     struct Impl;
     std::shared_ptr<Impl> impl;

@@ -96,8 +96,6 @@ QAction* findAction(const QList<QAction*>& actions, const std::string& caption)
     return nullptr;
 }
 
-int floorPx(double v) { return int(std::floor(v + 1e-9)); }
-
 }  // namespace
 
 // ---- windows ------------------------------------------------------------------
@@ -183,8 +181,8 @@ std::shared_ptr<TWindow> TWindow::New(const Options& options)
     w->setCentralWidget(client);
     d->client = client;
     // The normal-size position, from the kit's character grid.
-    const int x = floorPx(options.left * COL_PIXELS), y = floorPx(options.top * ROW_PIXELS);
-    const int r = floorPx(options.right * COL_PIXELS), b = floorPx(options.bottom * ROW_PIXELS);
+    const int x = units::gridColToPixels(options.left), y = units::gridRowToPixels(options.top);
+    const int r = units::gridColToPixels(options.right), b = units::gridRowToPixels(options.bottom);
     w->setGeometry(x, y, std::max(1, r - x), std::max(1, b - y));
     // A pop-up covers the screen (maximised, it has nothing else to cover).
     if (options.popup)

@@ -117,4 +117,11 @@ long programFileDate()
     return rt::jdnFromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
+std::uint64_t tickCount()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_BOOTTIME, &t);
+    return std::uint64_t(t.tv_sec) * 1000 + std::uint64_t(t.tv_nsec / 1000000);
+}
+
 }  // namespace os

@@ -130,6 +130,8 @@ long long peakMemory();            // the highest resident bytes so far
 std::string programFile();         // host path of the running program
 long long programFileSize();       // -1 when unknown
 long programFileDate();            // Julian day number of its last change (0 when unknown)
+// Milliseconds since the machine started (the Windows tick count).
+std::uint64_t tickCount();
 
 // ---- shared libraries --------------------------------------------------------
 // Loads a shared library of another party by its file name, looked for only

@@ -26,7 +26,12 @@ std::string hostPath(const std::string& programPath)
     return programPath;
 }
 
-bool writeWholeFile(const std::string& hostFile, const std::string& bytes)
+namespace {
+
+// Writes the bytes to a temporary name beside the target, every write, the
+// flush to the disk and the close checked; then puts the file under its name:
+// over an existing file (replace) or only where none exists.
+bool writeThroughTemporary(const std::string& hostFile, const std::string& bytes, bool replace)
 {
     if (hostFile.empty()) return false;
     std::string tmpl = hostFile + ".tmpXXXXXX";
@@ -55,9 +60,23 @@ bool writeWholeFile(const std::string& hostFile, const std::string& bytes)
     }
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), hostFile.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
+    if (ok && replace && std::rename(tmp.c_str(), hostFile.c_str()) != 0) ok = false;
+    // A hard link fails when the name exists: nothing there is replaced.
+    if (ok && !replace && ::link(tmp.c_str(), hostFile.c_str()) != 0) ok = false;
+    if (!ok || !replace) ::unlink(tmp.c_str());
     return ok;
+}
+
+}  // namespace
+
+bool writeWholeFile(const std::string& hostFile, const std::string& bytes)
+{
+    return writeThroughTemporary(hostFile, bytes, true);
+}
+
+bool writeNewFile(const std::string& hostFile, const std::string& bytes)
+{
+    return writeThroughTemporary(hostFile, bytes, false);
 }
 
 bool readWholeFile(const std::string& hostFile, std::string& bytes)

@@ -16,6 +16,9 @@ std::string hostPath(const std::string& programPath);
 // Writes a whole file: to a temporary name in the same folder, renamed over
 // the target when complete. False on any failure (the target is untouched).
 bool writeWholeFile(const std::string& hostFile, const std::string& bytes);
+// The same for a file that must not exist yet: false, and the existing file
+// untouched, when the name is taken.
+bool writeNewFile(const std::string& hostFile, const std::string& bytes);
 bool readWholeFile(const std::string& hostFile, std::string& bytes);
 
 }  // namespace rt

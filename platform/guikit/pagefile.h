@@ -1,0 +1,54 @@
+// Page files: one recorded printer page each, as the printer device keeps
+// them for the preview and for PDF files. A small header (what the page was
+// recorded against) and the recorded drawing; the reader refuses any file
+// that is not whole and intact before its drawing is looked at.
+//
+// Layout, little-endian: the magic "TVPAGE\r\n", version (u16), then i32:
+// frame width and height (the whole paper, 0.01 mm), resolution across and
+// down (pixels per inch), printable width and height (pixels), offsets of
+// the printable area (pixels), the recording's own pixels per inch across
+// and down; the document name (u16 length, Windows-1252 bytes); the body's
+// length (u32) and CRC-32 (u32); the body (a Qt picture).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace gui {
+
+struct PageFileHeader {
+    int frameWidth = 0, frameHeight = 0;         // 0.01 mm
+    int dpiX = 0, dpiY = 0;
+    int printableWidth = 0, printableHeight = 0; // pixels
+    int offsetX = 0, offsetY = 0;                // pixels
+    int recordingDpiX = 0, recordingDpiY = 0;
+    std::string document;
+};
+
+struct PageFile {
+    PageFileHeader header;
+    std::string body;
+    // The whole paper in printer pixels.
+    double paperWidthPixels() const;
+    double paperHeightPixels() const;
+};
+
+inline constexpr std::size_t PAGE_FILE_MAX_DOCUMENT = 1024;
+
+// The file's bytes, and back: none for bytes that are not a whole, intact
+// page file of this version.
+std::string encodePageFile(const PageFile& page);
+std::optional<PageFile> decodePageFile(const std::string& bytes);
+
+// Writes a page file under a name that must not exist yet (host path),
+// through a temporary name beside it: every write, the flush and the close
+// are checked, and on any failure no file is left under either name.
+bool writePageFile(const std::string& hostPath, const PageFile& page);
+std::optional<PageFile> readPageFile(const std::string& hostPath);
+
+// Plays a page on a white image of width × height pixels at the given
+// density, the whole paper stretched over it, and saves it as PNG. False when
+// the page does not play or the image cannot be saved.
+bool playPageToPng(const PageFile& page, int width, int height, double dpi, const std::string& pngHostPath);
+
+}  // namespace gui

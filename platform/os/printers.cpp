@@ -1,0 +1,159 @@
+// The printers of this machine through Qt's print support (which asks CUPS),
+// the user's default stored as CUPS stores it, the shared print set-up and
+// the fake printers of the tests.
+#include "platform/os/printers.h"
+
+#include <QPrinterInfo>
+#include <QString>
+#include <QStringList>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace os {
+
+namespace {
+
+std::mutex fakeMutex;
+std::vector<FakePrinter> fakes;
+std::vector<FakeJob> jobs;
+std::string fakeDefault;
+int fakeSerial = 0;
+
+bool setupMade = false;
+PrintSetup setup;
+
+std::string fromQ(const QString& s) { return s.toStdString(); }
+
+// One CUPS option of a destination ("" when missing).
+std::string destOption(const std::string& name, const char* option)
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    if (!dest) return {};
+    const char* v = cupsGetOption(option, dest->num_options, dest->options);
+    std::string out = v ? v : "";
+    cupsFreeDests(1, dest);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> printerNames()
+{
+    std::vector<std::string> names;
+    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(fromQ(n));
+    std::lock_guard lock(fakeMutex);
+    for (const auto& f : fakes) names.push_back(f.name);
+    return names;
+}
+
+std::string defaultPrinter()
+{
+    {
+        std::lock_guard lock(fakeMutex);
+        if (!fakeDefault.empty()) return fakeDefault;
+    }
+    return fromQ(QPrinterInfo::defaultPrinterName());
+}
+
+bool setDefaultPrinter(const std::string& name)
+{
+    if (name.empty()) return false;
+    if (fakePrinter(name)) {
+        std::lock_guard lock(fakeMutex);
+        fakeDefault = name;
+        return true;
+    }
+    const auto names = printerNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+    // What lpoptions -d does: the destinations with their user options, the
+    // named one marked the default, written back to the user's lpoptions.
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        dests[i].is_default = !dests[i].instance && name == dests[i].name;
+        found = found || dests[i].is_default;
+    }
+    const bool ok = found && cupsSetDests2(CUPS_HTTP_DEFAULT, count, dests) == 0;
+    cupsFreeDests(count, dests);
+    if (ok) {
+        std::lock_guard lock(fakeMutex);
+        fakeDefault.clear();
+    }
+    return ok;
+}
+
+std::string printerDriver(const std::string& name)
+{
+    if (auto f = fakePrinter(name)) return f->driver;
+    return destOption(name, "printer-make-and-model");
+}
+
+std::string printerPort(const std::string& name)
+{
+    if (auto f = fakePrinter(name)) return f->port;
+    return destOption(name, "device-uri");
+}
+
+PrintSetup& printSetup()
+{
+    if (!setupMade) {
+        setup = PrintSetup{};
+        setup.printer = defaultPrinter();
+        if (setup.printer.empty()) {
+            const auto names = printerNames();
+            if (!names.empty()) setup.printer = names.front();
+        }
+        setupMade = true;
+    }
+    return setup;
+}
+
+void releasePrintSetup() { setupMade = false; }
+
+void installFakePrinter(const FakePrinter& printer)
+{
+    std::lock_guard lock(fakeMutex);
+    fakes.erase(std::remove_if(fakes.begin(), fakes.end(), [&](const FakePrinter& f) { return f.name == printer.name; }),
+                fakes.end());
+    fakes.push_back(printer);
+}
+
+void removeFakePrinters()
+{
+    std::lock_guard lock(fakeMutex);
+    fakes.clear();
+    jobs.clear();
+    fakeDefault.clear();
+}
+
+std::optional<FakePrinter> fakePrinter(const std::string& name)
+{
+    std::lock_guard lock(fakeMutex);
+    for (const auto& f : fakes)
+        if (f.name == name) return f;
+    return std::nullopt;
+}
+
+std::string fakeJobFile(const FakePrinter& printer)
+{
+    std::lock_guard lock(fakeMutex);
+    return printer.folder + "/job-" + std::to_string(++fakeSerial) + ".pdf";
+}
+
+void recordFakeJob(const FakeJob& job)
+{
+    std::lock_guard lock(fakeMutex);
+    jobs.push_back(job);
+}
+
+std::vector<FakeJob> fakeJobs()
+{
+    std::lock_guard lock(fakeMutex);
+    return jobs;
+}
+
+}  // namespace os
