@@ -11,8 +11,13 @@
 #include <thread>
 
 #include "companies.h"
+#include "cups_spooler.h"
+#include "platform/os/printers.h"
+#include "printer_fixture.h"
+#include "reports/printer.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/memvar.h"
+#include "platform/runtime/routines.h"
 #include "reports/xlsx_facts.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +161,9 @@ protected:
              {{"GENE_NPAG1", Value(1)}, {"GENE_NPAG2", Value(999999)}, {"GENE_NRDB1", Value(1)},
               {"GENE_NRDB2", Value(code)}});
         rt::setPublic("IMP_TDR", Value(code));
+        // The dialog leaves the shared print set-up in portrait on Letter.
+        os::printSetup().orientation = 1;
+        os::printSetup().paper = os::DMPAPER_LETTER;
         rt::setPublic("ILI_OFONT", Value::object(gui::TFont::New("Courier New", 0, -10)));
         rt::setPublic("ILI_LCHK", Value(false));
         rt::setPublic("GENE_LSCREEN", Value(false));
@@ -283,4 +291,93 @@ TEST_F(Listing, TheWorkbookHoldsTheListingsRows)
         EXPECT_EQ(cell("B26"), "none") << "three companies of six rows";
     });
     unsetenv("TARVELON_FILE_OPENER");
+}
+
+namespace {
+
+// The laser printer: a private spooler's queue that copies each job into a folder.
+class LaserListing : public Listing {
+protected:
+    void SetUp() override
+    {
+        Listing::SetUp();
+        ASSERT_TRUE(spooler.running()) << spooler.log();
+    }
+    ostest::CupsSpooler spooler{{"Laser"}, "Laser"};
+};
+
+std::string utf8(const std::string& s) { return rt::cp1252ToUtf8(s); }
+
+}  // namespace
+
+TEST_F(LaserListing, TheWindowsPrinterGetsOneJobWithEveryCompany)
+{
+    for (std::size_t n : {std::size_t(1), kListed.size()}) {
+        onTheDesktop([&](gui::Shown&) {
+            plantCompanies(std::vector<Company>(kListed.begin(), kListed.begin() + long(n)));
+            chooseDestination(2);
+            generate();
+        });
+        const auto jobs = spooler.waitForJobs(n == 1 ? 1 : 2);
+        ASSERT_EQ(jobs.size(), n == 1 ? 1u : 2u) << spooler.log();
+        const std::string job = jobs.back();
+        // 123 characters of Lucida Console at 10 points are some 10 inches:
+        // wider than the portrait page, so the report turns it.
+        EXPECT_EQ(printertest::pdfInfo(job, "Page size"), "792 x 612 pts (letter)") << "Letter in landscape";
+        EXPECT_EQ(printertest::pdfInfo(job, "Pages"), "1") << n << " companies on one page";
+        const std::string text = printertest::pdfText(job);
+        for (const std::string& t : {std::string("LISTA DE EMPRESAS"), std::string("Pagina 1"),
+                                     std::string("Nombre o razon social"), std::string("PENM800101MJCRXR09")})
+            EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_NE(text.find(utf8(kListed[i].nombre)), std::string::npos) << utf8(kListed[i].nombre) << " in\n" << text;
+    }
+}
+
+TEST_F(LaserListing, ThePreviewGetsTheRecordedPagesWhichGoWithIt)
+{
+    const fs::path tempewf = drive.tarvelon() / "TEMPEWF";
+    fs::create_directories(tempewf);
+    const fs::path played = drive.root / "played";
+    fs::create_directories(played);
+    os::FakePrinter fake{.name = "Reproductor", .dpi = 300, .paperWidth = 2550, .paperHeight = 3300, .offsetX = 50,
+                         .offsetY = 50, .printableWidth = 2450, .printableHeight = 3200, .folder = played.string()};
+    os::installFakePrinter(fake);
+    // The preview window's stand-in: while it is open the pages are in their
+    // files; it plays them onto the fake printer's PDF and closes, ending the device.
+    std::vector<std::string> recorded;
+    bool filesThere = true;
+    rt::registerRoutine("RPREVIEW", [&](rt::Args& args) {
+        auto device = args.at(0).as<TPrinter>();
+        if (!device) return Value();
+        recorded = device->aMeta;
+        auto player = TPrinter::New("Vista previa", false, false, "Reproductor");
+        for (const auto& page : recorded) {
+            filesThere = filesThere && os::fileExists(page);
+            player->StartPage();
+            player->ImportWMF(page);
+            player->EndPage();
+        }
+        player->End();
+        device->End();
+        return Value();
+    });
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(kListed);
+        chooseDestination(2);
+        rt::setPublic("ILI_LCHK", Value(true));
+        rt::setPublic("GENE_LSCREEN", Value(true));
+        generate();
+    });
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_TRUE(filesThere);
+    EXPECT_TRUE(fs::is_empty(tempewf)) << "the page files go with the device";
+    EXPECT_TRUE(spooler.waitForJobs(1, 1000).empty()) << "nothing printed";
+    const auto jobs = os::fakeJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string text = printertest::pdfText(jobs[0].file);
+    for (const std::string& t : {std::string("LISTA DE EMPRESAS"), std::string("Pagina 1"), utf8(kListed[0].nombre),
+                                 std::string("PENM800101MJCRXR09")})
+        EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
+    os::removeFakePrinters();
 }
