@@ -11,7 +11,7 @@
 #include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
-#include "reports/driver_stubs.h"   // CONFIMPR's module, until merged
+#include "reports/confimpr.h"
 #include "reports/generepo.h"
 #include "reports/impresion.h"
 #include "reports/report.h"

@@ -4,8 +4,9 @@
 // faked, against floors that run the same query on the embedded server
 // through the MariaDB client library alone and write the same output
 // directly, interleaved in one process:
-//   text         MREPEMPR to the text file (destination 4): the report, the
-//                text file and its hand-off;
+//   text         MREPEMPR to the text file (destination 4), from the press
+//                that closes the destination dialog: the report, the text
+//                file and its hand-off;
 //   floor_text   "SELECT * FROM empresas", every row's fields taken, and the
 //                bytes the listing produced written in one write;
 //   xlsx         MREPEMPR to the spreadsheet (destination 3): the body
@@ -41,7 +42,6 @@
 #include "platform/guikit/timer.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
-#include "platform/runtime/memvar.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 
@@ -88,24 +88,6 @@ void plant(db::TDbServer& server, int n)
         }
     }
     server.Execute("FLUSH TABLES");
-}
-
-// The destination dialog's settings files for REPOEMPR and what it leaves in memory.
-void chooseDestination(double code)
-{
-    auto save = [](const char* file, const char* mask, std::vector<std::pair<const char*, rt::Value>> vars) {
-        for (const auto& [n, v] : vars) rt::setPublic(n, v);
-        rt::memSave(std::string("\\TARVELON\\TEMPORAL\\REPOEMPR") + file, mask, true);
-    };
-    save(".CIC", "ICO_*", {{"ICO_NPTO", rt::Value(1)}});
-    save(".CTX", "TXT_*", {{"TXT_CARCH", rt::Value("C:\\TARVELON\\TEMPORAL\\REPOEMPR.TXT")}});
-    save(".GEN", "GENE_n*",
-         {{"GENE_NPAG1", rt::Value(1)}, {"GENE_NPAG2", rt::Value(999999)}, {"GENE_NRDB1", rt::Value(1)},
-          {"GENE_NRDB2", rt::Value(code)}});
-    rt::setPublic("IMP_TDR", rt::Value(code));
-    rt::setPublic("ILI_OFONT", rt::Value::object(gui::TFont::New("Courier New", 0, -10)));
-    rt::setPublic("ILI_LCHK", rt::Value(false));
-    rt::setPublic("GENE_LSCREEN", rt::Value(false));
 }
 
 // ---- the floors: the client library and libxlsxwriter alone ------------------------
@@ -280,6 +262,17 @@ public:
     void onShown(gui::Shown& s)
     {
         if (s.kind == gui::Shown::Window) return onDesktop(s);
+        // The destination chosen as a user chooses it; the listing's time
+        // runs from the press that closes the dialog.
+        if (s.kind == gui::Shown::Dialog && s.title == rt::W("Configuración del reporte: LISTA DE EMPRESAS")) {
+            auto radio = rt::var("GENE_ORDB2").as<gui::TRadMenu>();
+            auto accept = rt::var("DLG_OBTN2").as<gui::TRBtn>();
+            if (!radio || !accept) fail("the destination dialog has no radio or no button");
+            radio->Select(destination_);
+            chosenAt_ = Clock::now();
+            accept->Click();
+            return;
+        }
         // The wait boxes, the progress window and the backup window need no answer.
         if (s.kind == gui::Shown::WaitBox || s.kind == gui::Shown::Dialog) return;
         fail("unexpected box: " + s.title + " " + s.text);
@@ -298,12 +291,14 @@ private:
         });
     }
 
-    long long listing(double code)
+    long long listing(int code)
     {
-        chooseDestination(code);
-        const auto start = Clock::now();
+        destination_ = code;
+        chosenAt_ = {};
         MREPEMPR();
-        return micros(start, Clock::now());
+        const auto end = Clock::now();
+        if (chosenAt_ == Clock::time_point{}) fail("the destination dialog was not shown");
+        return micros(chosenAt_, end);
     }
 
     bool tick()
@@ -347,6 +342,8 @@ private:
 
     int companies_, runs_;
     int counted_ = 0;
+    int destination_ = 0;
+    Clock::time_point chosenAt_;
     Run run_;
     std::string text_;
     MYSQL* floor_ = nullptr;

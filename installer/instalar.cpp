@@ -200,31 +200,6 @@ gui::WindowP popupWindow()
     return gui::TWindow::New(o);
 }
 
-// The batch file of the shortcut's fallback, carried out by our runner: the
-// only command it holds is COPY %1 %2, done here without a shell.
-void runLnkBat(const std::string& batProgramPath, const std::vector<std::string>& args)
-{
-    std::string bytes;
-    if (!rt::readWholeFile(os::resolve(batProgramPath), bytes)) return;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::size_t j = bytes.find_first_of("\r\n", i);
-        if (j == std::string::npos) j = bytes.size();
-        std::string line = bytes.substr(i, j - i);
-        i = j + 1;
-        if (auto eof = line.find('\x1a'); eof != std::string::npos) line.resize(eof);
-        for (std::size_t n = 0; n < args.size() && n < 9; ++n)
-            line = rt::strtran(line, "%" + std::to_string(n + 1), "\"" + args[n] + "\"");
-        const auto words = os::splitCommandLine(line);
-        if (words.size() != 3 || rt::upper(words[0]) != "COPY") continue;
-        std::string content;
-        // The source is a file of the drive; the target a host path (the desktop lies outside the drive).
-        const std::string target = words[2].rfind('/', 0) == 0 ? words[2] : os::resolve(words[2]);
-        if (rt::readWholeFile(os::resolve(words[1]), content) && rt::writeWholeFile(target, content))
-            ::chmod(target.c_str(), 0755);
-    }
-}
-
 }  // namespace
 
 // ---- set-up -------------------------------------------------------------------------
@@ -537,9 +512,11 @@ bool PLNK(const std::string& target, const std::string& shortcutFile, const std:
     if (!icon.empty()) e.icon = os::resolve(icon);
     const std::string file = rt::cp1252ToUtf8(shortcutFile);
     if (!os::writeDesktopEntry(file, e)) {
-        // The shipped shortcut is copied onto the desktop by a batch file.
+        // The shipped shortcut is copied onto the desktop (a host path, outside
+        // the drive) by the batch runner; a desktop entry must be executable.
         rt::writeWholeFile(os::resolve("c:\\TARVELON\\INSTALAR\\lnk.bat"), "COPY %1 %2\x1a");
-        runLnkBat("c:\\TARVELON\\INSTALAR\\lnk.bat", {"\\TARVELON\\INSTALAR\\Tarvelon.lnk", file});
+        if (os::runBatch("c:\\TARVELON\\INSTALAR\\lnk.bat", {"\\TARVELON\\INSTALAR\\Tarvelon.lnk", file}))
+            ::chmod(file.c_str(), 0755);
     }
     return true;
 }

@@ -13,7 +13,7 @@
 #include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
-#include "reports/driver_stubs.h"   // CONFIMPR's module (REPO_RESTORE) and os::runBatch, until merged
+#include "reports/confimpr.h"
 #include "reports/rptcmds.h"
 
 namespace {

@@ -65,7 +65,10 @@ bool TControl::hasFocus() const
 {
     // The window's focus, whether or not the window system has made it active.
     QWidget* w = wid(*this);
-    return w && w->window()->focusWidget() == w;
+    if (!w) return false;
+    // A control whose keyboard part is another widget (a folder's tabs) has it there.
+    QWidget* f = w->window()->focusWidget();
+    return f && (f == w || f == w->focusProxy());
 }
 
 void TControl::Refresh()
@@ -596,7 +599,26 @@ protected:
             auto fn = get->lostFocus;
             guarded([&] { fn(); });
         }
+        // The valid rule judges a move to another control of the window, not
+        // the window losing the keyboard (a box over it) or closing.
+        const Qt::FocusReason why = e->reason();
+        if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason || !isVisible()) return;
+        get = owner.lock();
+        if (refocusing || !get || !get->valid) return;
+        auto rule = get->valid;
+        bool ok = true;
+        QPointer<GetEdit> self = this;
+        guarded([&] { ok = rule(); });
+        if (ok || !self) return;
+        // Back into the get; the control it leaves on the way is not judged,
+        // or two refusing gets would hand the focus to and fro for ever.
+        refocusing = true;
+        setFocus(Qt::OtherFocusReason);
+        refocusing = false;
     }
+
+private:
+    static inline bool refocusing = false;
 };
 
 GetEdit* getOf(const TGet& g) { return dynamic_cast<GetEdit*>(widgetOf(g)); }
@@ -807,6 +829,14 @@ std::shared_ptr<TRBtn> TRBtn::New(const std::shared_ptr<TDialog>& dialog, const 
 }
 
 std::string TRBtn::caption() const { return btnOf(*this) ? btnOf(*this)->caption : ""; }
+
+void TRBtn::SetText(const std::string& caption)
+{
+    if (auto* b = btnOf(*this)) {
+        b->caption = caption;
+        b->update();
+    }
+}
 
 void TRBtn::Click()
 {

@@ -1,8 +1,12 @@
-// Folders of tabbed pages, drop-down lists and the file chooser.
+// Folders of tabbed pages, drop-down lists, radio menus and the file chooser.
 #include "platform/guikit/guikit_p.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QRadioButton>
+
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTabWidget>
@@ -36,6 +40,14 @@ std::shared_ptr<TFolder> TFolder::New(const std::shared_ptr<TDialog>& dialog, co
         w->resize(tabs->width() - 4, tabs->height() - tabs->tabBar()->sizeHint().height() - 4);
         folder->aDialogs.push_back(pageDialog(w, page));
     }
+    std::weak_ptr<TFolder> weak = folder;
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [weak](int) {
+        auto f = weak.lock();
+        if (f && f->change) {
+            auto fn = f->change;
+            guarded([&] { fn(); });
+        }
+    });
     return folder;
 }
 
@@ -126,6 +138,91 @@ std::string TComboBox::text() const
 {
     auto* c = comboOf(*this);
     return c && c->currentIndex() >= 0 ? fromQ(c->currentText()) : "";
+}
+
+// ---- radio menus ------------------------------------------------------------------------
+
+namespace {
+
+class RadioWidget : public QWidget {
+public:
+    explicit RadioWidget(QWidget* parent) : QWidget(parent), group(this) { group.setExclusive(true); }
+    QButtonGroup group;
+    std::weak_ptr<TRadMenu> owner;
+
+    void mark(int position)
+    {
+        if (QAbstractButton* b = group.button(position)) {
+            b->setChecked(true);
+        } else if (QAbstractButton* checked = group.checkedButton()) {
+            // Nothing marked: the group must let go of its choice first.
+            group.setExclusive(false);
+            checked->setChecked(false);
+            group.setExclusive(true);
+        }
+    }
+};
+
+RadioWidget* radioOf(const TRadMenu& r) { return dynamic_cast<RadioWidget*>(widgetOf(r)); }
+
+}  // namespace
+
+std::shared_ptr<TRadMenu> TRadMenu::New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& items,
+                                        int position, const Options& o)
+{
+    ensureApp();
+    auto radio = std::make_shared<TRadMenu>();
+    auto* w = new RadioWidget(dialogParent(dialog, radio));
+    w->owner = radio;
+    const QRect place = unitRect(o.row, o.col, o.w, o.h);
+    w->setGeometry(place);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, qcolor(o.fore));
+    pal.setColor(QPalette::Window, qcolor(o.back));
+    w->setPalette(pal);
+    // The choices share the column's height, one under the other.
+    const int n = std::max<int>(1, int(items.size()));
+    for (int i = 0; i < int(items.size()); ++i) {
+        auto* b = new QRadioButton(toQ(items[std::size_t(i)]), w);
+        b->setGeometry(0, place.height() * i / n, place.width(), place.height() / n);
+        w->group.addButton(b, i + 1);
+    }
+    w->mark(position);
+    QObject::connect(&w->group, &QButtonGroup::idClicked, w, [w](int) {
+        auto r = w->owner.lock();
+        if (r && r->change) {
+            auto fn = r->change;
+            guarded([&] { fn(); });
+        }
+    });
+    attachControl(*radio, w, o.font);
+    return radio;
+}
+
+int TRadMenu::nOption() const
+{
+    auto* w = radioOf(*this);
+    return w && w->group.checkedId() > 0 ? w->group.checkedId() : 0;
+}
+
+void TRadMenu::SetOption(int position)
+{
+    if (auto* w = radioOf(*this)) w->mark(position);
+}
+
+void TRadMenu::Select(int position)
+{
+    auto* w = radioOf(*this);
+    if (!w || !w->isEnabled()) return;
+    if (QAbstractButton* b = w->group.button(position)) b->click();
+}
+
+std::vector<std::string> TRadMenu::items() const
+{
+    std::vector<std::string> out;
+    if (auto* w = radioOf(*this))
+        for (QAbstractButton* b : w->group.buttons()) out.push_back(fromQ(b->text()));
+    return out;
 }
 
 // ---- the file chooser ------------------------------------------------------------------

@@ -276,6 +276,9 @@ public:
     std::function<void(int key)> keyDown;
     // When the get takes the keyboard's focus and when it loses it (real focus changes).
     std::function<void()> gotFocus, lostFocus;
+    // Asked when the focus leaves the get for another control of its window
+    // (after lostFocus): false refuses the value and the focus stays in the get.
+    std::function<bool()> valid;
 };
 using GetP = std::shared_ptr<TGet>;
 
@@ -314,6 +317,7 @@ public:
                                       std::function<void()> action, const Options& o);
     std::string className() const override { return "TRBTN"; }
     std::string caption() const;
+    void SetText(const std::string& caption);   // a new caption, shown at once
     void Click();                          // as a user's click (nothing when disabled)
     // Colours: resting, under the mouse, text.
     void SetColors(RGB resting, RGB over, RGB text);
@@ -391,6 +395,8 @@ public:
     void SetOption(int page);             // shows a page (1-based)
     int nOption() const;                  // the page shown
     std::vector<std::string> prompts() const;
+    // After the page shown changed: a tab chosen by the user, or SetOption.
+    std::function<void()> change;
 };
 
 // A drop-down list; its value is the 1-based position of the entry chosen
@@ -411,6 +417,26 @@ public:
     std::function<void()> change;         // after the user chose another entry
     std::function<void(int key)> keyDown;
 };
+
+// A radio menu: a column of choices of which one is marked; its value is the
+// 1-based position of the marked one (0: none). Disabled, none can be chosen.
+class TRadMenu : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units, the whole column
+        FontP font;
+        RGB fore = 0, back = 0xFFFFFF;
+    };
+    static std::shared_ptr<TRadMenu> New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& items,
+                                         int position, const Options& o);
+    std::string className() const override { return "TRADMENU"; }
+    int nOption() const;
+    void SetOption(int position);         // marks a choice, as the program does (no change action)
+    void Select(int position);            // as a user's click (nothing when disabled)
+    std::vector<std::string> items() const;
+    std::function<void()> change;         // after the user clicked a choice
+};
+using RadMenuP = std::shared_ptr<TRadMenu>;
 
 // A frame drawn around a group of controls, with an optional label.
 class TGroup : public TControl {

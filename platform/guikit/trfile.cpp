@@ -115,7 +115,9 @@ void TRFile::place(double row, double col, const std::string& bytes, double widt
 void TRFile::Say(double row, double col, const std::string& text, const FontP&, double width, long long, int,
                  int pad)
 {
-    place(row, col, rt::cp1252ToCp850(text), width, pad);
+    // Plain ASCII is the same in both code pages.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    place(row, col, ascii ? text : rt::cp1252ToCp850(text), width, pad);
 }
 
 void TRFile::SayRaw(double row, double col, const std::string& bytes, const FontP&, double width)

@@ -86,6 +86,8 @@ bool openWithDesktop(const std::string& programPath);
 // The program "Notepad.exe" (any case, with or without ".exe") is the
 // desktop's text viewer: $TARVELON_TEXT_VIEWER, by default xdg-open, given
 // the files named after it as host paths.
+// Starts that viewer, without waiting, on one file given by its host path.
+bool startTextViewer(const std::string& hostFile);
 // Splits a command line into program and arguments.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
@@ -93,6 +95,45 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 // ended, running whileWaiting about every 2 milliseconds (window messages).
 // False when the program could not start.
 bool runHiddenAndWait(const std::string& commandLine, const std::function<void()>& whileWaiting);
+
+// ---- batch files ------------------------------------------------------------
+// The batch files the system writes are carried out by this runner, never by
+// a shell. A batch is read up to its first byte 0x1A; its lines end in CR LF
+// (a lone LF too); blanks and an "@" before the command are dropped. Each
+// line is split into words first (blanks separate, double quotes group),
+// then "%1" to "%9" in a word become the arguments (a missing one is empty,
+// "%%" is "%"), so an argument is always part of one word, whatever it holds.
+// Words name program paths; a word that is one argument alone and begins
+// with "/" is a host path (the batch's own text cannot name one). Two
+// commands are carried out, any case:
+//   COPY source target   the source file's bytes into the target file; or,
+//                        when the target is a printer port (LPT1, LPT2, LPT3,
+//                        COM1, COM2, a ":" after it allowed), to where the
+//                        setting TARVELON_PORT_<port> maps it: "cups:QUEUE"
+//                        sends them as a raw job to that CUPS queue
+//                        (lp -d QUEUE -o raw); an absolute path of this machine
+//                        is written in place (a device such as /dev/usb/lp0, or
+//                        a file, emptied first); no setting, or another
+//                        value: the port is not mapped and nothing is sent.
+//   NOTEPAD file         the text viewer (startTextViewer) shows the file,
+//                        decoded from code page 850, through a UTF-8 copy of
+//                        the same name in a temporary folder of the process.
+// Any other line is not run. Nothing is reported to the user.
+struct BatchOperand {
+    std::string path;       // a program path, or a host path when host is set
+    bool host = false;
+};
+struct BatchCommand {
+    enum Kind { Copy, Notepad };
+    Kind kind = Copy;
+    std::vector<BatchOperand> operands;   // COPY: source and target; NOTEPAD: the file
+    std::string port;                     // COPY to a printer port: "LPT1" ... "COM2"
+};
+// What a batch's bytes would carry out with these arguments, in order, touching nothing.
+std::vector<BatchCommand> readBatch(const std::string& bytes, const std::vector<std::string>& args);
+// Carries out the batch file (a program path). False when it cannot be read
+// or a command of it failed (an unmapped port too); the other commands run on.
+bool runBatch(const std::string& batchProgramPath, const std::vector<std::string>& args);
 
 // ---- downloads --------------------------------------------------------------
 // URL into a file (program path). HTTPS with the certificate checked against

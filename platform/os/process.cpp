@@ -1,6 +1,7 @@
 // Starting programs: an argument list through posix_spawn, never a shell,
 // in the logical current folder, without waiting for them.
 #include "platform/os/os.h"
+#include "platform/os/os_p.h"
 
 #include "platform/runtime/text.h"
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <thread>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,7 +44,8 @@ void reapLater(pid_t pid)
 
 // Starts a program with the argument vector in the current folder; searchPath
 // looks the program up on PATH. 0 when it could not start.
-pid_t spawn(const std::string& program, char* const* argv, bool searchPath)
+// quiet: its output and errors go nowhere.
+pid_t spawn(const std::string& program, char* const* argv, bool searchPath, bool quiet = false)
 {
     const std::string cwd = currentFolder();
     posix_spawn_file_actions_t actions;
@@ -50,6 +53,10 @@ pid_t spawn(const std::string& program, char* const* argv, bool searchPath)
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     // The child starts with no blocked signals and default dispositions.
     sigset_t none, defaults;
     sigemptyset(&none);
@@ -79,6 +86,16 @@ bool spawnDetached(const std::string& program, char* const* argv, bool searchPat
     return true;
 }
 
+// The desktop's text viewer, given the files as host paths.
+bool textViewer(const std::vector<std::string>& hostFiles, std::vector<std::string>& args, bool& searchPath)
+{
+    args.assign(1, setting("TEXT_VIEWER", "xdg-open"));
+    if (args[0].empty()) return false;
+    searchPath = args[0].find('/') == std::string::npos;
+    args.insert(args.end(), hostFiles.begin(), hostFiles.end());
+    return true;
+}
+
 bool isNotepad(const std::string& word)
 {
     const std::string w = rt::upper(word);
@@ -94,12 +111,9 @@ bool prepare(const std::string& commandLine, std::vector<std::string>& args, boo
     args.clear();
     searchPath = false;
     if (isNotepad(words[0])) {
-        // The desktop's text viewer, given the files as host paths.
-        args.push_back(setting("TEXT_VIEWER", "xdg-open"));
-        if (args[0].empty()) return false;
-        searchPath = args[0].find('/') == std::string::npos;
-        for (std::size_t i = 1; i < words.size(); ++i) args.push_back(resolve(words[i]));
-        return true;
+        std::vector<std::string> files;
+        for (std::size_t i = 1; i < words.size(); ++i) files.push_back(resolve(words[i]));
+        return textViewer(files, args, searchPath);
     }
     std::string program = resolve(words[0]);
     if (!isExecutableFile(program)) {
@@ -181,6 +195,36 @@ bool runHiddenAndWait(const std::string& commandLine, const std::function<void()
         ::usleep(2000);
     }
     return true;
+}
+
+bool startTextViewer(const std::string& hostFile)
+{
+    try {
+        std::vector<std::string> args;
+        bool searchPath = false;
+        if (!textViewer({hostFile}, args, searchPath)) return false;
+        std::vector<char*> argv = argvOf(args);
+        return spawnDetached(args[0], argv.data(), searchPath);
+    } catch (...) {
+        return false;
+    }
+}
+
+int runQuietAndWait(std::vector<std::string> args)
+{
+    try {
+        if (args.empty() || args[0].empty()) return -1;
+        std::vector<char*> argv = argvOf(args);
+        const pid_t pid = spawn(args[0], argv.data(), args[0].find('/') == std::string::npos, true);
+        if (pid == 0) return -1;
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
 bool ShellExecuteOpen(const std::string& address)

@@ -263,21 +263,40 @@ void appendUtf8(std::string& out, unsigned cp)
     }
 }
 
+// Each byte of a single-byte code page as UTF-8; a byte the code page leaves
+// undefined stands for the character of the same position.
+std::array<std::string, 256> utf8Table(const char* codePage)
+{
+    std::array<std::string, 256> t;
+    for (unsigned b = 0; b < 256; ++b) {
+        bool ok = false;
+        std::string u = iconvOne("UTF-8", codePage, std::string(1, static_cast<char>(b)), ok);
+        if (!ok || u.empty()) {
+            u.clear();
+            appendUtf8(u, b);
+        }
+        t[b] = u;
+    }
+    return t;
+}
+
+std::string toUtf8(const std::array<std::string, 256>& t, const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (unsigned char c : s) {
+        if (c < 0x80) out += static_cast<char>(c);
+        else out += t[c];
+    }
+    return out;
+}
+
 struct Cp1252Tables {
-    std::array<std::string, 256> toUtf8;
+    std::array<std::string, 256> utf8 = utf8Table("CP1252");
     std::map<std::string, unsigned char> fromUtf8;
     Cp1252Tables()
     {
-        for (unsigned b = 0; b < 256; ++b) {
-            bool ok = false;
-            std::string u = iconvOne("UTF-8", "CP1252", std::string(1, static_cast<char>(b)), ok);
-            if (!ok || u.empty()) {
-                u.clear();
-                appendUtf8(u, b);
-            }
-            toUtf8[b] = u;
-            fromUtf8.emplace(u, static_cast<unsigned char>(b));
-        }
+        for (unsigned b = 0; b < 256; ++b) fromUtf8.emplace(utf8[b], static_cast<unsigned char>(b));
     }
 };
 
@@ -321,19 +340,17 @@ const DosTables& dos()
     return t;
 }
 
+const std::array<std::string, 256>& cp850()
+{
+    static const std::array<std::string, 256> t = utf8Table("CP850");
+    return t;
+}
+
 }  // namespace
 
-std::string cp1252ToUtf8(const std::string& s)
-{
-    const auto& t = cp1252();
-    std::string out;
-    out.reserve(s.size() * 2);
-    for (unsigned char c : s) {
-        if (c < 0x80) out += static_cast<char>(c);
-        else out += t.toUtf8[c];
-    }
-    return out;
-}
+std::string cp850ToUtf8(const std::string& s) { return toUtf8(cp850(), s); }
+
+std::string cp1252ToUtf8(const std::string& s) { return toUtf8(cp1252().utf8, s); }
 
 std::string utf8ToCp1252(const std::string& s)
 {

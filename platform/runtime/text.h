@@ -42,6 +42,8 @@ std::string cp1252ToUtf8(const std::string& s);
 std::string utf8ToCp1252(const std::string& s);   // unmappable characters become '?'
 std::string cp850ToCp1252(const std::string& s);
 std::string cp1252ToCp850(const std::string& s);
+// A DOS text (code page 850, its box-drawing characters too) for this machine's programs.
+std::string cp850ToUtf8(const std::string& s);
 
 // Texts written in the source as UTF-8 literals, held as Windows-1252.
 inline std::string W(const char* utf8) { return utf8ToCp1252(utf8); }

@@ -130,6 +130,8 @@ Page listingPage(const std::string& dateAndTime, const std::vector<Company>& com
     return p;
 }
 
+const std::string kDialog = W("Configuración del reporte: LISTA DE EMPRESAS");
+
 class Listing : public Companies {
 protected:
     void plantCompanies(const std::vector<Company>& companies)
@@ -145,28 +147,18 @@ protected:
                 db::quote(c.estado) + ", " + db::quote(c.repleg) + ", " + db::quote(c.rfc) + ", " +
                 db::quote(c.curp) + ", " + db::quote(c.imss) + ")"));
     }
-    // The settings files of "REPOEMPR" as the dialog writes them for a
-    // destination, and what it leaves in memory.
-    void chooseDestination(double code)
+    // The destination chosen in the dialog, as a user chooses it: the
+    // destination's radio, then the middle button ("&Aceptar", whose caption
+    // follows the destination) or "&Vista previa"; either writes the
+    // settings files of "REPOEMPR".
+    void chooseDestination(int code, bool preview = false, std::function<void()> afterwards = nullptr)
     {
-        auto save = [](const char* file, const char* mask, std::vector<std::pair<const char*, Value>> vars) {
-            for (const auto& [n, v] : vars) rt::setPublic(n, v);
-            rt::memSave(std::string("\\TARVELON\\TEMPORAL\\REPOEMPR") + file, mask, true);
+        answers[kDialog] = [code, preview, afterwards](gui::Shown& s) {
+            if (auto radio = rt::var("GENE_ORDB2").as<gui::TRadMenu>()) radio->Select(code);
+            if (preview) s.press("&Vista previa");
+            else if (auto accept = rt::var("DLG_OBTN2").as<gui::TRBtn>()) accept->Click();
+            if (afterwards) afterwards();
         };
-        save(".CIC", "ICO_*",
-             {{"ICO_CCOMP", Value("\x0F")}, {"ICO_CDESC", Value("Epson")}, {"ICO_CIMPR", Value("Epson")},
-              {"ICO_CNORM", Value("\x1BT")}, {"ICO_CSAHO", Value("\x0C")}, {"ICO_NPTO", Value(1)}});
-        save(".CTX", "TXT_*", {{"TXT_CARCH", Value("C:\\TARVELON\\TEMPORAL\\REPOEMPR.TXT")}});
-        save(".GEN", "GENE_n*",
-             {{"GENE_NPAG1", Value(1)}, {"GENE_NPAG2", Value(999999)}, {"GENE_NRDB1", Value(1)},
-              {"GENE_NRDB2", Value(code)}});
-        rt::setPublic("IMP_TDR", Value(code));
-        // The dialog leaves the shared print set-up in portrait on Letter.
-        os::printSetup().orientation = 1;
-        os::printSetup().paper = os::DMPAPER_LETTER;
-        rt::setPublic("ILI_OFONT", Value::object(gui::TFont::New("Courier New", 0, -10)));
-        rt::setPublic("ILI_LCHK", Value(false));
-        rt::setPublic("GENE_LSCREEN", Value(false));
     }
     void generate()
     {
@@ -234,8 +226,8 @@ TEST_F(Listing, WithoutItsCtxNothingIsPrinted)
 {
     onTheDesktop([&](gui::Shown&) {
         plantCompanies(kListed);
-        chooseDestination(4);
-        fs::remove(temporal("REPOEMPR.CTX"));
+        // The ".CTX" gone between the dialog's closing and the listing.
+        chooseDestination(4, false, [&] { fs::remove(temporal("REPOEMPR.CTX")); });
         generate();
         EXPECT_FALSE(fs::exists(temporal("REPOEMPR.TXT")));
         std::vector<std::string> lines;
@@ -243,6 +235,7 @@ TEST_F(Listing, WithoutItsCtxNothingIsPrinted)
             if (s.kind == gui::Shown::MessageBox) lines.push_back(s.title + "|" + s.text);
         EXPECT_EQ(lines, (std::vector<std::string>{"AVISO|Configuracion incorrecta"}));
         EXPECT_EQ(shown("LISTA DE EMPRESAS"), 0);
+        EXPECT_TRUE(fs::exists(temporal("REPOEMPR.GEN"))) << "the dialog wrote the others";
     });
 }
 
@@ -312,26 +305,50 @@ std::string utf8(const std::string& s) { return rt::cp1252ToUtf8(s); }
 
 TEST_F(LaserListing, TheWindowsPrinterGetsOneJobWithEveryCompany)
 {
-    for (std::size_t n : {std::size_t(1), kListed.size()}) {
+    // The spooler's raw queue has the pages of its own (A4 here: no driver
+    // describes them), a fake printer Letter ones; the dialog keeps the paper
+    // it measures. 123 characters of Lucida Console at 10 points are some 10
+    // inches: wider than the portrait page, so the report turns it.
+    const fs::path fakeJobs = drive.root / "carta";
+    fs::create_directories(fakeJobs);
+    os::installFakePrinter({.name = "Carta", .dpi = 300, .paperWidth = 2550, .paperHeight = 3300, .offsetX = 50,
+                            .offsetY = 50, .printableWidth = 2450, .printableHeight = 3200,
+                            .folder = fakeJobs.string()});
+    struct Case { const char* printer; std::size_t companies; const char* paper; };
+    const Case cases[] = {
+        {"Laser", 1, "842 x 595 pts (A4)"},
+        {"Laser", kListed.size(), "842 x 595 pts (A4)"},
+        {"Carta", kListed.size(), "792 x 612 pts (letter)"},
+    };
+    std::size_t spooled = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(os::setDefaultPrinter(c.printer));
+        os::releasePrintSetup();
         onTheDesktop([&](gui::Shown&) {
-            plantCompanies(std::vector<Company>(kListed.begin(), kListed.begin() + long(n)));
+            plantCompanies(std::vector<Company>(kListed.begin(), kListed.begin() + long(c.companies)));
             chooseDestination(2);
             generate();
         });
-        const auto jobs = spooler.waitForJobs(n == 1 ? 1 : 2);
-        ASSERT_EQ(jobs.size(), n == 1 ? 1u : 2u) << spooler.log();
-        const std::string job = jobs.back();
-        // 123 characters of Lucida Console at 10 points are some 10 inches:
-        // wider than the portrait page, so the report turns it.
-        EXPECT_EQ(printertest::pdfInfo(job, "Page size"), "792 x 612 pts (letter)") << "Letter in landscape";
-        EXPECT_EQ(printertest::pdfInfo(job, "Pages"), "1") << n << " companies on one page";
+        std::string job;
+        if (std::string(c.printer) == "Laser") {
+            const auto jobs = spooler.waitForJobs(++spooled);
+            ASSERT_EQ(jobs.size(), spooled) << spooler.log();
+            job = jobs.back();
+        } else {
+            ASSERT_EQ(os::fakeJobs().size(), 1u);
+            job = os::fakeJobs().back().file;
+        }
+        EXPECT_EQ(printertest::pdfInfo(job, "Page size"), c.paper) << c.printer << ", in landscape";
+        EXPECT_EQ(printertest::pdfInfo(job, "Pages"), "1") << c.companies << " companies on one page";
         const std::string text = printertest::pdfText(job);
         for (const std::string& t : {std::string("LISTA DE EMPRESAS"), std::string("Pagina 1"),
                                      std::string("Nombre o razon social"), std::string("PENM800101MJCRXR09")})
             EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < c.companies; ++i)
             EXPECT_NE(text.find(utf8(kListed[i].nombre)), std::string::npos) << utf8(kListed[i].nombre) << " in\n" << text;
     }
+    EXPECT_EQ(spooler.waitForJobs(3, 500).size(), 2u) << "one job each";
+    os::removeFakePrinters();
 }
 
 TEST_F(LaserListing, ThePreviewGetsTheRecordedPagesWhichGoWithIt)
@@ -364,9 +381,7 @@ TEST_F(LaserListing, ThePreviewGetsTheRecordedPagesWhichGoWithIt)
     });
     onTheDesktop([&](gui::Shown&) {
         plantCompanies(kListed);
-        chooseDestination(2);
-        rt::setPublic("ILI_LCHK", Value(true));
-        rt::setPublic("GENE_LSCREEN", Value(true));
+        chooseDestination(1, true);   // "&Vista previa" from the dot-matrix page still previews
         generate();
     });
     ASSERT_EQ(recorded.size(), 1u);

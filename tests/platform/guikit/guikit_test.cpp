@@ -1095,6 +1095,70 @@ TEST_F(GuiKit, ABrowseShowsWhatItsColumnActionGivesForEachRowPassesKeysFirstAndG
     EXPECT_EQ(browse->cellText(1, 1), "");
 }
 
+TEST_F(GuiKit, RadioMenusFolderChangesAndAGetsValidRule)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 400, 600));
+    TRadMenu::Options ro;
+    ro.row = 5;
+    ro.col = 5;
+    ro.w = 100;
+    ro.h = 30;
+    auto radio = TRadMenu::New(dlg, {"Todas", "Especificar", "Ninguna"}, 2, ro);
+    std::vector<int> clicks;
+    radio->change = [&] { clicks.push_back(radio->nOption()); };
+    TFolder::Options fo;
+    fo.row = 40;
+    fo.col = 5;
+    fo.w = 200;
+    fo.h = 100;
+    auto folder = TFolder::New(dlg, {"Uno", "Dos", "Tres"}, fo);
+    std::vector<int> pages;
+    folder->change = [&] { pages.push_back(folder->nOption()); };
+    TGet::Options g;
+    g.row = 150;
+    g.col = 5;
+    g.w = 40;
+    g.h = 10;
+    g.picture = "999999";
+    auto from = TGet::New(dlg, "1", g);
+    g.row = 165;
+    auto to = TGet::New(dlg, "9", g);
+    // Each refuses a range whose start lies above its end; the focus stays.
+    int judged = 0;
+    auto rule = [&] { ++judged; return from->value() <= to->value(); };
+    from->valid = rule;
+    to->valid = rule;
+    std::vector<std::string> steps;
+    Hook hook([&](Shown& s) {
+        EXPECT_EQ(radio->nOption(), 2);
+        EXPECT_EQ(radio->items(), (std::vector<std::string>{"Todas", "Especificar", "Ninguna"}));
+        radio->SetOption(3);            // the program marks: no change action
+        radio->Select(1);               // the user clicks
+        radio->Disable();
+        radio->Select(2);               // disabled: nothing
+        radio->Enable();
+        radio->SetOption(0);            // none marked
+        steps.push_back("radio " + std::to_string(radio->nOption()));
+        folder->SetOption(3);           // the program or a tab: the change action both times
+        folder->SetOption(3);           // the page shown already: no change
+        folder->SetOption(1);
+
+        from->SetFocus();
+        s.key('5');                     // "15" above "9": refused on the way out
+        s.key(K_TAB);
+        steps.push_back(std::string("from keeps it ") + (from->hasFocus() ? "yes" : "no"));
+        from->SetText("5");
+        s.key(K_TAB);
+        steps.push_back(std::string("to has it ") + (to->hasFocus() ? "yes" : "no"));
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(clicks, (std::vector<int>{1}));
+    EXPECT_EQ(pages, (std::vector<int>{3, 1}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"radio 0", "from keeps it yes", "to has it yes"}));
+    EXPECT_EQ(judged, 2) << "the get handed the focus back is not judged itself";
+}
+
 TEST_F(GuiKit, FoldersListsDigitGetsFocusReportsAndTheFileChooser)
 {
     auto dlg = TDialog::New(pixelBox(0, 0, 400, 600));

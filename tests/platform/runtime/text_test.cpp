@@ -71,4 +71,7 @@ TEST(Text, CodePagesConvertBothWays)
     EXPECT_EQ(rt::cp850ToCp1252("\xA0\xA5"), "\xE1\xD1");
     EXPECT_EQ(rt::cp1252ToCp850("\xE1\xD1"), "\xA0\xA5");
     EXPECT_EQ(rt::cp850ToCp1252("\xB3"), "\xB3");
+    // For this machine's programs DOS 850 becomes UTF-8, box drawing included;
+    // controls (condensed print, form feed) stay.
+    EXPECT_EQ(rt::cp850ToUtf8("CA\xA5" "ADA \x90 \xB3\xC4\xDA \x0F\x0C\r\n"), "CAÑADA É │─┌ \x0F\x0C\r\n");
 }

@@ -1,0 +1,116 @@
+// Carrying out a batch file: COPY to files and printer ports, NOTEPAD.
+#include "platform/os/os.h"
+#include "platform/os/os_p.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
+
+namespace os {
+
+namespace {
+
+std::string hostOf(const BatchOperand& o) { return o.host ? o.path : resolve(o.path); }
+
+bool readRegularFile(const std::string& host, std::string& bytes)
+{
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && rt::readWholeFile(host, bytes);
+}
+
+// Written in place, as to a device: a printer's device file cannot be
+// replaced by a renamed temporary file.
+bool writeInPlace(const std::string& host, const std::string& bytes)
+{
+    const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += std::size_t(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+bool copyToPort(const std::string& port, const std::string& sourceHost, const std::string& bytes)
+{
+    const std::string map = setting("PORT_" + port, "");
+    if (map.rfind("cups:", 0) == 0) {
+        const std::string queue = map.substr(5);
+        // A queue name is never an option of lp.
+        if (queue.empty() || queue[0] == '-') return false;
+        return runQuietAndWait({"lp", "-d", queue, "-o", "raw", "--", sourceHost}) == 0;
+    }
+    if (!map.empty() && map[0] == '/') return writeInPlace(map, bytes);
+    return false;   // not mapped: nothing is sent
+}
+
+bool copy(const BatchCommand& c)
+{
+    const std::string source = hostOf(c.operands[0]);
+    std::string bytes;
+    if (!readRegularFile(source, bytes)) return false;
+    if (!c.port.empty()) return copyToPort(c.port, source, bytes);
+    const std::string target = hostOf(c.operands[1]);
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    return rt::writeWholeFile(target, bytes);
+}
+
+// One folder of the process for the viewer's copies, only its user's.
+std::string viewerFolder()
+{
+    static std::mutex m;
+    static std::string folder;
+    std::lock_guard lock(m);
+    struct stat st;
+    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        folder.clear();
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvelon-texto-XXXXXX";
+        if (::mkdtemp(pattern.data())) folder = pattern;
+    }
+    return folder;
+}
+
+bool notepad(const BatchCommand& c)
+{
+    const std::string file = hostOf(c.operands[0]);
+    std::string bytes;
+    if (!readRegularFile(file, bytes)) return false;
+    const std::string folder = viewerFolder();
+    if (folder.empty()) return false;
+    // The copy keeps the file's name, which the viewer shows.
+    const std::string copyFile = folder + "/" + file.substr(file.find_last_of('/') + 1);
+    return rt::writeWholeFile(copyFile, rt::cp850ToUtf8(bytes)) && startTextViewer(copyFile);
+}
+
+}  // namespace
+
+bool runBatch(const std::string& batchProgramPath, const std::vector<std::string>& args)
+{
+    try {
+        std::string bytes;
+        if (!readRegularFile(resolve(batchProgramPath), bytes)) return false;
+        bool ok = true;
+        for (const BatchCommand& c : readBatch(bytes, args)) {
+            const bool done = c.kind == BatchCommand::Copy ? copy(c) : notepad(c);
+            ok = ok && done;
+        }
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace os
