@@ -134,6 +134,19 @@ const std::string kDialog = W("Configuración del reporte: LISTA DE EMPRESAS");
 
 class Listing : public Companies {
 protected:
+    // No desktop program is started by a listing here.
+    void SetUp() override
+    {
+        Companies::SetUp();
+        setenv("TARVELON_TEXT_VIEWER", "/bin/true", 1);
+        setenv("TARVELON_FILE_OPENER", "/bin/true", 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("TARVELON_TEXT_VIEWER");
+        unsetenv("TARVELON_FILE_OPENER");
+        Companies::TearDown();
+    }
     void plantCompanies(const std::vector<Company>& companies)
     {
         emptyCompanies();
@@ -208,6 +221,67 @@ TEST_F(Listing, TheTextFileIsTheListingsPageByteForByte)
     rt::setClock("");
 }
 
+TEST_F(Listing, TheTextFileGoesToTheViewerDecoded)
+{
+    const fs::path viewer = testing_drive::buildDir() / "tests/launcher/recorder";
+    setenv("TARVELON_TEXT_VIEWER", viewer.c_str(), 1);
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(kListed);
+        chooseDestination(4);
+        generate();
+    });
+    EXPECT_EQ(read(drive.tarvelon() / "TARVETXT.BAT"), "NOTEPAD %1\r\n\x1A");
+    // The viewer, started in the root, is given a copy of the file in UTF-8.
+    const fs::path ran = drive.tarvelon() / "RAN.TXT";
+    for (int i = 0; i < 400 && !fs::exists(ran); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::string line = read(ran);
+    ASSERT_FALSE(line.empty());
+    line.pop_back();
+    ASSERT_EQ(line.substr(0, viewer.string().size() + 1), viewer.string() + " ");
+    const fs::path copy = line.substr(viewer.string().size() + 1);
+    EXPECT_EQ(copy.filename(), "REPOEMPR.TXT");
+    const std::string text = read(temporal("REPOEMPR.TXT"));
+    const std::string shown = read(copy);
+    // The DOS code page's letters of these companies in UTF-8; everything else as it is.
+    std::string decoded;
+    for (char c : text) {
+        switch (static_cast<unsigned char>(c)) {
+        case 0xA5: decoded += "\xC3\x91"; break;   // Ñ
+        case 0xB5: decoded += "\xC3\x81"; break;   // Á
+        case 0x90: decoded += "\xC3\x89"; break;   // É
+        case 0xD6: decoded += "\xC3\x8D"; break;   // Í
+        case 0xE0: decoded += "\xC3\x93"; break;   // Ó
+        case 0xE9: decoded += "\xC3\x9A"; break;   // Ú
+        default: decoded += c;
+        }
+    }
+    EXPECT_EQ(shown, decoded);
+    EXPECT_NE(shown.find("CA\xC3\x91" "ADA DE LOS \xC3\x81LAMOS"), std::string::npos);
+}
+
+TEST_F(Listing, TheDotMatrixPrinterGetsTheTextFileOnItsPort)
+{
+    ostest::CupsSpooler spooler({"Matriz"});
+    ASSERT_TRUE(spooler.running()) << spooler.log();
+    setenv("TARVELON_PORT_LPT2", "cups:Matriz", 1);
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(kListed);
+        answers[kDialog] = [](gui::Shown& s) {
+            rt::var("GENE_ORDB2").as<gui::TRadMenu>()->Select(1);
+            rt::var("ICO_OPTO").as<gui::TComboBox>()->Select(2);
+            rt::var("DLG_OBTN2").as<gui::TRBtn>()->Click();
+        };
+        generate();
+    });
+    unsetenv("TARVELON_PORT_LPT2");
+    EXPECT_EQ(read(drive.tarvelon() / "TARVEMDP.BAT"), "COPY %1 LPT2\r\n\x1A");
+    const auto jobs = spooler.waitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u) << spooler.log();
+    const std::string text = read(temporal("REPOEMPR.TXT"));
+    ASSERT_GT(text.size(), 1000u);
+    EXPECT_EQ(read(jobs[0]), text) << "the port's queue gets the file's bytes";
+}
+
 TEST_F(Listing, AnEmptyTableGivesThePageOfTitles)
 {
     rt::setClock("31/12/2026 10:00:00");
@@ -241,7 +315,6 @@ TEST_F(Listing, WithoutItsCtxNothingIsPrinted)
 
 TEST_F(Listing, TheWorkbookHoldsTheListingsRows)
 {
-    setenv("TARVELON_FILE_OPENER", "/bin/true", 1);
     onTheDesktop([&](gui::Shown&) {
         plantCompanies(kListed);
         chooseDestination(3);
@@ -283,7 +356,6 @@ TEST_F(Listing, TheWorkbookHoldsTheListingsRows)
         EXPECT_EQ(formula.substr(0, formula.find("  ")), "C21|s|=SUMA(A1)+1 COMERCIAL");
         EXPECT_EQ(cell("B26"), "none") << "three companies of six rows";
     });
-    unsetenv("TARVELON_FILE_OPENER");
 }
 
 namespace {

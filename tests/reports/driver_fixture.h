@@ -101,10 +101,13 @@ protected:
             }
         });
         os::setCurrentFolder("\\TARVELON");
+        // The text files go to no desktop program.
+        setenv("TARVELON_TEXT_VIEWER", "/bin/true", 1);
     }
     void TearDown() override
     {
         gui::setShowHook(previous);
+        unsetenv("TARVELON_TEXT_VIEWER");
         setRunningProgramName("");
         // A progress window left by a failed case goes with it.
         if (const rt::Value* d = rt::findVar("REPO_ODLG"))
