@@ -1,10 +1,156 @@
 #include "admin/mrepempr.h"
 
-#include "platform/runtime/vars.h"
+#include <cmath>
+#include <functional>
+#include <map>
 
-// The listing itself is laid out by the report driver; until it is, the
-// button has nothing to print.
+#include "launcher/helpers/textos.h"
+#include "launcher/helpers/utileria.h"
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/routines.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "reports/confimpr.h"
+#include "reports/generepo.h"
+#include "reports/impresion.h"
+#include "reports/report.h"
+#include "reports/wheel.h"
+
+namespace {
+
+// The driver compiles its start action from REPO_CRUT and finds the body routine by name.
+const rt::RoutineRegistrar kBody("BODYEMPR", [](rt::Args&) {
+    BODYEMPR();
+    return rt::Value();
+});
+
+rt::Value texts(std::initializer_list<const char*> list)
+{
+    rt::Array a;
+    for (const char* s : list) a.emplace_back(s);
+    return rt::Value::array(std::move(a));
+}
+
+rt::Value numbers(std::initializer_list<double> list)
+{
+    rt::Array a;
+    for (double n : list) a.emplace_back(n);
+    return rt::Value::array(std::move(a));
+}
+
+rt::Value titleLine(std::function<std::string()> line)
+{
+    return rt::Value::action([line](rt::Args&) { return rt::Value(line()); });
+}
+
+std::string pageNumber()
+{
+    const rt::Value* v = rt::findVar("REPO_OREP");
+    auto report = v ? v->as<TReport>() : nullptr;
+    return rt::ntoc(report ? report->nPage : 0);
+}
+
+}  // namespace
+
 void MREPEMPR()
 {
     ROUTINE();
+    // 1-2.
+    rt::setPublic("REPO_CARC", rt::Value("REPOEMPR"));
+    rt::setPublic("REPO_CNORE", rt::Value("Lista de empresas"));
+    if (!CONFIMPR(rt::textVar("REPO_CARC"))) return;
+
+    // 3. The report definition.
+    rt::setPublic("REPO_NLINEA", rt::Value(1));
+    rt::setPublic("REPO_ASDC", numbers({4, 66, 30, 20}));
+    rt::setPublic("REPO_ATDC",
+                  rt::Value::array(rt::Array{
+                      texts({"Num."}),
+                      texts({"Nombre o razon social", "Actividad preponderante", "Direccion y CP", "Ciudad y estado"}),
+                      texts({"Datos del", "Representante", "Legal", "R.F.C.", "C.U.R.P."}),
+                      texts({"Registros", "Oficiales", "De la empresa"})}));
+    rt::setPublic("REPO_AXLSF", texts({"#,##0.00;[Red]-#,##0.00", "#,##0.0000;[Red]-#,##0.0000", "#,##0);[Red]-#,##0"}));
+    rt::setPublic("REPO_AREPF", texts({"#,###,###,###,###.##", "#,###,###,###,###.####", "#,###,###,###,###"}));
+    rt::setPublic("REPO_AFMT", numbers({1, 0, 0, 0}));
+    rt::setPublic("REPO_APAD", numbers({2, 1, 1, 1}));
+    rt::setPublic("REPO_CRUT", rt::Value("BODYEMPR()"));
+    rt::setPublic("REPO_OREP");
+    rt::setPublic("REPO_ATDR",
+                  rt::Value::array(rt::Array{
+                      titleLine([] {
+                          return REPOLINEA(FECHA(rt::today()) + " " + rt::timeOfDay(), "", "Pagina " + pageNumber());
+                      }),
+                      titleLine([] { return REPOLINEA("", "@ABLISTA DE EMPRESAS", ""); }),
+                      titleLine([] { return REPOLINEA("", "", ""); })}));
+    rt::setPublic("REPO_NTOTAL", rt::Value(0));
+    rt::setPublic("REPO_NREG", rt::Value(1));
+    rt::setPublic("REPO_NREN", rt::Value(std::trunc(double(rt::var("REPO_ATDR").len()) / 3)));
+    rt::setPublic("REPO_CNORE", rt::Value("LISTA DE EMPRESAS"));
+
+    // 4. The spreadsheet takes the rows straight from the body routine.
+    const rt::Value* code = rt::findVar("IMP_TDR");
+    if (code && code->isNumber() && code->number() == 3) BODYEMPR();
+    else GENEREPO();
+}
+
+void BODYEMPR()
+{
+    ROUTINE();
+    // 1-2.
+    rt::Value row = rt::Value::array(4);
+    auto server = MENU_OSERVER();
+    auto q = server->Query("SELECT * FROM empresas");
+    if (!q) return;
+    const long total = q->LastRec();
+    rt::setPublic("REPO_NTOTAL", rt::Value(total));
+    // 3-4.
+    INICIO();
+    setWheelMaximum(rt::var("REPO_OMET"), double(total));
+    UTILERIA_ACTUALIZAR_DB(server);
+
+    // 5. Six rows per company, in the server's order.
+    // The columns by their positions, found once.
+    std::map<std::string, int> at;
+    for (int i = 1; i <= q->FCount(); ++i) at.emplace(rt::upper(rt::alltrim(q->FieldName(i))), i);
+    auto value = [&](const char* name) {
+        auto it = at.find(name);
+        return it == at.end() ? q->FieldGet(name) : q->FieldGet(it->second);
+    };
+    auto field = [&](const char* name) {
+        const rt::Value v = value(name);
+        return v.isText() ? v.text() : std::string();
+    };
+    auto push = [&](rt::Value a, rt::Value b, rt::Value c, rt::Value d) {
+        row.at(1) = std::move(a);
+        row.at(2) = std::move(b);
+        row.at(3) = std::move(c);
+        row.at(4) = std::move(d);
+        IMPRESION(row);
+    };
+    for (long r = 1; r <= total; ++r) {
+        q->GetRow(r);
+        const std::string repleg = field("REPLEG");
+        const rt::Value imss = value("IMSS");
+        push({}, {}, {}, {});
+        push(value("NUMERO"), value("NOMBRE"), rt::substr(repleg, 1, 30), value("RFC"));
+        push("", value("ACTIVIDAD"), rt::substr(repleg, 31, 30), value("CURP"));
+        push("",
+             rt::alltrim(field("CALLE")) + " " + rt::alltrim(field("EXTERIOR")) + " " + rt::alltrim(field("INTERIOR")) +
+                 " " + rt::alltrim(field("COLONIA")) + ", CP " + rt::alltrim(field("CP")) + " ",
+             rt::substr(repleg, 61, 30), imss);
+        push("", rt::alltrim(field("CIUDAD")) + "," + field("ESTADO"), rt::substr(repleg, 91, 13), imss);
+        // The representative's CURP whole: characters 104 to 121.
+        push("", "", rt::substr(repleg, 104, 18), "");
+        rt::setPublic("REPO_NREG", rt::Value(r));
+    }
+
+    // 6-7.
+    q->End();
+    FIN();
+    if (const rt::Value* list = rt::findVar("EMPR_OBRW"))
+        if (auto browse = list->as<gui::TBrowse>()) {
+            browse->Refresh();
+            browse->SetFocus();
+        }
 }

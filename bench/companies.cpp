@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/desktop_runs.h"
+#include "bench/timing.h"
 #include "admin/captempr.h"
 #include "launcher/errores.h"
 #include "launcher/helpers/utileria.h"
@@ -38,7 +40,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = bench::Clock;
 
 constexpr int kCompanies = 10000;
 constexpr int kFreeNumber = 5000;   // the one four-digit number left free for the new company
@@ -46,25 +48,10 @@ const std::string kList = "Captura de empresas";
 const std::string kForm = "Registrar y modificar datos de empresas";
 const std::string kSaved = "El registro ha sido grabado.";
 
-long long micros(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(to - from).count();
-}
+using bench::micros;
+using bench::residentKb;
 
-[[noreturn]] void fail(const std::string& why)
-{
-    std::fprintf(stderr, "bench_companies: %s\n", why.c_str());
-    std::fflush(nullptr);
-    std::_Exit(1);
-}
-
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
+[[noreturn]] void fail(const std::string& why) { bench::failAs("bench_companies", why); }
 
 // A name of exactly 200 characters, different for every company.
 std::string nameOf(int n)
@@ -222,18 +209,10 @@ private:
         if (!server_) fail("no connection");
         plant(*server_);
         flush(*server_);
-        closeDesktop_ = desktop.close;
-        ticks_ = gui::TTimer::New(1, [this] {
-            ticks_->DeActivate();
-            if (tick()) {
-                ticks_->Activate();
-            } else {
-                ticks_->End();
-                done_ = true;
-                closeDesktop_();
-            }
+        bench::tickOnDesktop(desktop, [this] {
+            done_ = !tick();
+            return !done_;
         });
-        ticks_->Activate();
     }
 
     // One run, after the line of the run before with its resident memory;
@@ -336,8 +315,6 @@ private:
     std::string insert_;
     Pairs floorRows_;
     std::shared_ptr<db::TDbServer> server_;
-    gui::TimerP ticks_;
-    std::function<void()> closeDesktop_;
     bool done_ = false;
 };
 
@@ -346,13 +323,8 @@ private:
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    os::init();
-    MENU_ADELANTAR();
-    gui::init(argc, argv);
-    ERRORSYS();
     Bench bench(runs);
-    gui::setShowHook([&bench](gui::Shown& s) { bench.onShown(s); });
-    MAIN();
-    if (!bench.done()) fail("the desktop was not shown");
+    if (!bench::runLauncher(argc, argv, [&bench](gui::Shown& s) { bench.onShown(s); }, [&bench] { return bench.done(); }))
+        fail("the desktop was not shown");
     rt::quit(0);
 }

@@ -29,13 +29,6 @@ constexpr gui::RGB kSlate = 8877668;     // (100, 118, 135)
 constexpr gui::RGB kWhite = 16777215;
 constexpr gui::RGB kSilver = 12632256;   // (192, 192, 192)
 
-// The program's own fonts, when the root holds their files.
-void addFonts()
-{
-    for (const char* file : {"SAMBA.TTF", "ZenDots-Regular.TTF"})
-        if (os::fileExists(file)) gui::AddFontResource(os::resolve(file));
-}
-
 void say(const gui::DialogP& dlg, int row, int col, const std::string& text, const gui::FontP& font, gui::RGB fore)
 {
     gui::TSay::Options o;
@@ -85,7 +78,7 @@ bool COPISEGU()
 
     // 6. Fonts.
     DIRSIS("TARVELON");
-    addFonts();
+    addProgramFonts();
     auto wheelFont = gui::TFont::New("Samba is Dead", 0, -60, true);
     auto small = gui::TFont::New("Lucida Console", 0, -15);
     auto large = gui::TFont::New("Lucida Console", 0, -30);

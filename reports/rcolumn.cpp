@@ -56,9 +56,12 @@ int TRColumn::fontIndex(const rt::Value& bFont) const
 std::string TRColumn::dataText(int nLine) const
 {
     if (nLine < 1 || nLine > int(aData.size())) return "";
-    rt::Value v = evalValue(aData[std::size_t(nLine - 1)]);
-    std::string picture = nLine <= int(aPicture.size()) ? aPicture[std::size_t(nLine - 1)] : std::string();
-    return picture.empty() ? valueText(v) : rt::transform(v, picture);
+    const rt::Value& line = aData[std::size_t(nLine - 1)];
+    const std::string* picture = nLine <= int(aPicture.size()) ? &aPicture[std::size_t(nLine - 1)] : nullptr;
+    // A pushed row's plain text goes as it is, without a copy of the value on the way.
+    if (line.isText() && (!picture || picture->empty())) return line.text();
+    rt::Value v = evalValue(line);
+    return !picture || picture->empty() ? valueText(v) : rt::transform(v, *picture);
 }
 
 void TRColumn::Stabilize(int order)
@@ -110,7 +113,12 @@ void TRColumn::SayData(double nRow, std::optional<double> nColAt, int nLine)
     nCurLine = nLine;
     int fi = fontIndex(bDataFont);
     auto f = rep->font(fi);
-    std::string text = dataText(nLine);
+    // A pushed row's plain text is printed where it lies; anything else is made text first.
+    const rt::Value& line = aData[std::size_t(nLine - 1)];
+    const bool plain = line.isText() && (nLine > int(aPicture.size()) || aPicture[std::size_t(nLine - 1)].empty());
+    std::string made;
+    if (!plain) made = dataText(nLine);
+    const std::string& text = plain ? line.text() : made;
     double w = rep->oDevice->GetTextWidth(text, f);
     double x = nColAt.value_or(nCol);
     if (nPad == 2) x += nWidth - w;

@@ -471,13 +471,13 @@ void TReport::StartLine(std::optional<double> nHeight, bool lSep)
     if (lSep) Separator();
     Shadow(h);
     Grid(h);
-    guarded(reentry.startLine, bStartLine, shared_from_this());
+    if (bStartLine.isAction()) guarded(reentry.startLine, bStartLine, shared_from_this());
 }
 
 void TReport::EndLine(std::optional<double> nHeight)
 {
     double h = nHeight.value_or(nStdLineHeight);
-    guarded(reentry.endLine, bEndLine, shared_from_this());
+    if (bEndLine.isAction()) guarded(reentry.endLine, bEndLine, shared_from_this());
     nRow += h;
     lFirstRow = false;
     if (nRow >= nBottomRow) EndPage();

@@ -10,6 +10,7 @@ PKGS=(
   libcurl4-openssl-dev libssl-dev openssl curl zip unzip
   fonts-liberation xvfb imagemagick x11-utils xdg-utils
   libclang-rt-14-dev
+  libxlsxwriter-dev libqrencode-dev python3-openpyxl
   libcups2-dev cups-daemon cups-client poppler-utils
   python3-dbfread python3-dbf
 )

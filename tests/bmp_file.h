@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace testbmp {
@@ -29,5 +30,36 @@ inline void writeBmp(const std::string& path, int w, int h, std::uint32_t colour
     for (int y = 0; y < h; ++y) s += line;
     std::ofstream(path, std::ios::binary) << s;
 }
+
+// A BMP file's size, bits per pixel and pixels (x, y from the top) as
+// red, green and blue, read straight from its bytes.
+struct Bmp {
+    std::string bytes;
+    explicit Bmp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        bytes = s.str();
+    }
+    std::uint32_t u32(std::size_t at) const
+    {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | std::uint8_t(bytes.at(at + std::size_t(i)));
+        return v;
+    }
+    std::int32_t width() const { return std::int32_t(u32(18)); }
+    std::int32_t height() const { return std::int32_t(u32(22)); }
+    int bpp() const { return std::uint8_t(bytes.at(28)) | (std::uint8_t(bytes.at(29)) << 8); }
+    std::uint32_t rgb(int x, int y) const
+    {
+        const std::size_t bytesPerPixel = std::size_t(bpp() / 8);
+        const std::size_t stride = (std::size_t(width()) * bytesPerPixel + 3) / 4 * 4;
+        const int row = height() > 0 ? height() - 1 - y : y;   // bottom-up unless the height is negative
+        const std::size_t at = u32(10) + std::size_t(row) * stride + std::size_t(x) * bytesPerPixel;
+        return (std::uint32_t(std::uint8_t(bytes.at(at + 2))) << 16) |
+               (std::uint32_t(std::uint8_t(bytes.at(at + 1))) << 8) | std::uint8_t(bytes.at(at));
+    }
+};
 
 }  // namespace testbmp

@@ -165,6 +165,12 @@ void DIRSIS(const std::string& key)
     SALISIST();
 }
 
+void addProgramFonts()
+{
+    for (const char* file : {"SAMBA.TTF", "ZenDots-Regular.TTF"})
+        if (os::fileExists(file)) gui::AddFontResource(os::resolve(file));
+}
+
 void VERIDIRE(const std::string& key)
 {
     ROUTINE();

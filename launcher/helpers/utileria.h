@@ -26,6 +26,10 @@ bool MSGYESNOX(const std::string& style, const std::string& line1 = "", const st
 
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled);
 
+// Makes the program's own fonts available (AddFontResource) from the files
+// "SAMBA.TTF" and "ZenDots-Regular.TTF" of the current folder, each when it is there.
+void addProgramFonts();
+
 // The table flush: every table's files on disk hold all changes made so far.
 void UTILERIA_ACTUALIZAR_DB(const std::shared_ptr<db::TDbServer>& server);
 

@@ -31,6 +31,7 @@ void TRFile::fail()
     // A file that cannot take a page takes no later one either.
     ::close(fd_);
     fd_ = -1;
+    failed_ = true;
 }
 
 void TRFile::StartPage()
@@ -66,8 +67,10 @@ void TRFile::End()
 {
     if (fd_ < 0) return;
     EndPage();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    failed_ = ::close(fd_) != 0 || failed_;
     fd_ = -1;
+    closed_ = true;
 }
 
 void TRFile::place(double row, double col, const std::string& bytes, double width, int pad)
@@ -76,15 +79,18 @@ void TRFile::place(double row, double col, const std::string& bytes, double widt
     long r = long(std::trunc(row));
     if (r < 0 || r >= PAGE_LINES) return;
     if (pad == DEFAULT_PAD) pad = 0;
-    std::string text = bytes;
+    // The bytes are copied only when the width cuts them.
+    std::string cut;
+    const std::string* text = &bytes;
     long x = long(std::trunc(col));
-    long len = long(text.size());
+    long len = long(bytes.size());
     if (width > 0) {
         // Aligned inside the width and cut to it, as a clipped rectangle shows it.
         long w = long(std::trunc(width));
         if (len > w) {
             long from = pad == 1 ? len - w : pad == 2 ? (len - w) / 2 : 0;
-            text = text.substr(std::size_t(from), std::size_t(w));
+            cut = bytes.substr(std::size_t(from), std::size_t(w));
+            text = &cut;
             len = w;
         }
         if (pad == 1) x += w - len;
@@ -94,20 +100,24 @@ void TRFile::place(double row, double col, const std::string& bytes, double widt
     } else if (pad == 2) {
         x = std::max(0L, x - len / 2);
     }
+    std::size_t skip = 0;
     if (x < 0) {
         if (-x >= len) return;
-        text = text.substr(std::size_t(-x));
+        skip = std::size_t(-x);
         x = 0;
     }
+    const std::size_t n = text->size() - skip;
     auto& line = page_[std::size_t(r)];
-    if (line.size() < std::size_t(x) + text.size()) line.resize(std::size_t(x) + text.size(), ' ');
-    line.replace(std::size_t(x), text.size(), text);
+    if (line.size() < std::size_t(x) + n) line.resize(std::size_t(x) + n, ' ');
+    line.replace(std::size_t(x), n, *text, skip, n);
 }
 
 void TRFile::Say(double row, double col, const std::string& text, const FontP&, double width, long long, int,
                  int pad)
 {
-    place(row, col, rt::cp1252ToCp850(text), width, pad);
+    // Plain ASCII is the same in both code pages.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    place(row, col, ascii ? text : rt::cp1252ToCp850(text), width, pad);
 }
 
 void TRFile::SayRaw(double row, double col, const std::string& bytes, const FontP&, double width)

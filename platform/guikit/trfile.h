@@ -64,6 +64,9 @@ public:
 
     // The lines of the open page as they stand (for tests).
     const std::vector<std::string>& page() const { return page_; }
+    // End has closed the file and every page written reached it: what a
+    // caller hands on afterwards is the whole report.
+    bool complete() const { return closed_ && !failed_; }
 
 private:
     void place(double row, double col, const std::string& bytes, double width, int pad);
@@ -72,6 +75,7 @@ private:
     std::string file_;
     int fd_ = -1;
     bool pageOpen_ = false;
+    bool failed_ = false, closed_ = false;
     std::vector<std::string> page_;
 };
 using TRFileP = std::shared_ptr<TRFile>;

@@ -78,6 +78,11 @@ unsigned WinExec(const std::string& commandLine, int show);
 // handed to the desktop's opener ($TARVELON_OPENER, by default xdg-open),
 // as one argument, without a shell. True when the opener started.
 bool ShellExecuteOpen(const std::string& address);
+// Opens a file (program path) with the desktop's handler for its kind: the
+// opener $TARVELON_FILE_OPENER, by default xdg-open, is given the file's host
+// path as its one argument, without a shell and without waiting. False when
+// the file does not exist or the opener did not start.
+bool openWithDesktop(const std::string& programPath);
 // The program "Notepad.exe" (any case, with or without ".exe") is the
 // desktop's text viewer: $TARVELON_TEXT_VIEWER, by default xdg-open, given
 // the files named after it as host paths.

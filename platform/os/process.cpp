@@ -241,4 +241,19 @@ bool ShellExecuteOpen(const std::string& address)
     }
 }
 
+bool openWithDesktop(const std::string& programPath)
+{
+    try {
+        std::string file = resolve(programPath);
+        struct stat st;
+        if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        std::string opener = setting("FILE_OPENER", "xdg-open");
+        if (opener.empty()) return false;
+        char* argv[] = {opener.data(), file.data(), nullptr};
+        return spawnDetached(opener, argv, opener.find('/') == std::string::npos);
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace os

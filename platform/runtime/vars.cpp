@@ -142,10 +142,26 @@ void createPrivateIn(Frame* frame, const std::string& name, Value v)
     if (frame) frame->privates.push_back(key);
 }
 
+namespace {
+
+// A name given as it is stored (upper-case ASCII, no blanks around it), as
+// the program's own names are: its own key, without making one.
+bool storedForm(const std::string& name)
+{
+    if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+    for (unsigned char c : name)
+        if (c >= 0x80 || (c >= 'a' && c <= 'z')) return false;
+    return true;
+}
+
+}  // namespace
+
 Value* findVar(const std::string& name)
 {
     auto& t = table();
-    const std::string key = varName(name);
+    std::string made;
+    if (!storedForm(name)) made = varName(name);
+    const std::string& key = made.empty() ? name : made;
     auto p = t.privates.find(key);
     if (p != t.privates.end() && !p->second.empty()) return &p->second.back().value;
     auto g = t.publics.find(key);

@@ -123,3 +123,25 @@ TEST_F(TextDevice, AnExistingFileIsEmptiedWhenTheDeviceIsMade)
     EXPECT_EQ(d->Cmtr2Pix(r, c), (std::pair<double, double>{1, 2}));   // one unit per inch
     d->End();
 }
+
+TEST_F(TextDevice, CompleteOnlyOnceEveryPageReachedTheClosedFile)
+{
+    auto whole = TRFile::New(file);
+    whole->StartPage();
+    whole->Say(0, 0, "x");
+    EXPECT_FALSE(whole->complete()) << "still open";
+    whole->End();
+    EXPECT_TRUE(whole->complete());
+
+    // A device that refuses the pages: the file is closed, but not whole.
+    auto full = TRFile::New("/dev/full");
+    ASSERT_TRUE(full->hasDC());
+    full->StartPage();
+    full->Say(0, 0, "x");
+    full->End();
+    EXPECT_FALSE(full->complete());
+
+    auto none = TRFile::New((dir / "no" / "existe.txt").string());
+    none->End();
+    EXPECT_FALSE(none->complete());
+}

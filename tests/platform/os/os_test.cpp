@@ -389,6 +389,22 @@ TEST_F(OsExec, NotepadIsTheDesktopsTextViewerGivenHostPaths)
     unsetenv("TARVELON_TEXT_VIEWER");
 }
 
+TEST_F(OsExec, AFileIsOpenedWithTheDesktopsHandlerAsOneArgument)
+{
+    put("TARVELON/TEMPORAL/LISTA DE A\xC3\xB1o.xlsx", "PK");
+    setenv("TARVELON_FILE_OPENER", (root + "/TARVELON/BIN/RECORDER.EXE").c_str(), 1);
+    // Found without regard to case, given as its host path, whatever its characters.
+    EXPECT_TRUE(os::openWithDesktop("\\Tarvelon\\Temporal\\lista de a\xF1o.XLSX"));
+    EXPECT_EQ(recorded(), (std::vector<std::string>{fs::canonical(host("TARVELON/SIS")).string(),
+                                                    host("TARVELON/TEMPORAL/LISTA DE A\xC3\xB1o.xlsx"), "go"}));
+    // A file that is not there, a folder, or no opener: nothing starts.
+    EXPECT_FALSE(os::openWithDesktop("\\TARVELON\\TEMPORAL\\NOHAY.xlsx"));
+    EXPECT_FALSE(os::openWithDesktop("\\TARVELON\\TEMPORAL"));
+    setenv("TARVELON_FILE_OPENER", "", 1);
+    EXPECT_FALSE(os::openWithDesktop("\\TARVELON\\TEMPORAL\\LISTA DE A\xF1o.xlsx"));
+    unsetenv("TARVELON_FILE_OPENER");
+}
+
 // ---- this machine ---------------------------------------------------------------
 
 TEST(OsMachine, DescribesTheSystemTheProcessorAndThisProcess)

@@ -1,0 +1,413 @@
+#include "reports/impresion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+
+#include "launcher/helpers/utileria.h"
+#include "platform/guikit/images.h"
+#include "platform/os/os.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/picture.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "reports/generepo.h"
+#include "reports/rcolumn.h"
+#include "reports/repodlg.h"
+#include "reports/report.h"
+#include "reports/wheel.h"
+#include "reports/xlsbook.h"
+
+namespace {
+
+double numberOf(const char* name, double otherwise = 0)
+{
+    const rt::Value* v = rt::findVar(name);
+    return v && v->isNumber() ? v->number() : otherwise;
+}
+
+bool logicalOf(const char* name)
+{
+    const rt::Value* v = rt::findVar(name);
+    return v && v->isLogical() && v->logical();
+}
+
+const rt::Value& varOr(const char* name)
+{
+    static const rt::Value none;
+    const rt::Value* v = rt::findVar(name);
+    return v ? *v : none;
+}
+
+double destination() { return numberOf("IMP_TDR"); }
+
+ReportP runningReport() { return varOr("REPO_OREP").as<TReport>(); }
+
+XlsBookP workbook() { return varOr("XLS_OSHEET").as<TXlsBook>(); }
+
+void moveWheelToRecord() { moveWheel(varOr("REPO_OMET"), numberOf("REPO_NREG")); }
+
+void nextRow()
+{
+    rt::Value* row = rt::findVar("REPO_NREN");
+    if (!row) return rt::setPublic("REPO_NREN", rt::Value(1));
+    *row = rt::Value(row->number() + 1);
+}
+
+// Pending window messages run after the rows, so that the progress window
+// stays live; a run of rows within a few milliseconds of the last time lets
+// them wait for the next (a window is not redrawn faster than that anyway).
+void letMessagesRun()
+{
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last;
+    const Clock::time_point now = Clock::now();
+    if (now - last < std::chrono::milliseconds(5)) return;
+    gui::processEvents();
+    last = Clock::now();
+}
+
+// An element of a program-wide array (1-based); nil outside it.
+rt::Value element(const char* array, std::size_t i)
+{
+    const rt::Value& a = varOr(array);
+    return a.isArray() && i >= 1 && i <= a.len() ? a.at(i) : rt::Value();
+}
+
+// The picture for numbers of column i: REPO_AREPF at the column's position
+// in REPO_AFMT; none (the number unformatted) for position 0 or one outside
+// the pictures.
+std::string pictureOf(std::size_t i)
+{
+    const rt::Value position = element("REPO_AFMT", i);
+    const rt::Value picture = position.isNumber() ? element("REPO_AREPF", std::size_t(std::max(0.0, position.number())))
+                                                  : rt::Value();
+    return picture.isText() ? picture.text() : std::string();
+}
+
+// The sheet's number format made from a picture: "###0" without decimals,
+// else "#,##0." and one "0" per character after the point.
+std::string numberFormat(const std::string& picture)
+{
+    const std::string p = rt::alltrim(picture);
+    const auto point = p.find('.');
+    if (point == std::string::npos) return "###0";
+    return "#,##0." + std::string(p.size() - point - 1, '0');
+}
+
+rt::Value raiseSheetError(int genCode, int subCode, const std::string& reason, const std::string& file)
+{
+    rt::ErrorObject e;
+    e.GENCODE = genCode;
+    e.SUBCODE = subCode;
+    e.SUBSYSTEM = "XLSX";
+    e.DESCRIPTION = reason;
+    e.OPERATION = genCode == rt::EG_CREATE ? "INICIO" : "FIN";
+    e.FILENAME = file;
+    return rt::raise(e);
+}
+
+std::string sheetFile() { return "\\TARVELON\\TEMPORAL\\" + rt::alltrim(rt::textVar("REPO_CARC")) + ".xlsx"; }
+
+// 9. The workbook of the spreadsheet destination with its titles.
+void openWorkbook()
+{
+    rt::setPublic("REPO_LBREAK", rt::Value(false));
+    std::string reason;
+    auto book = TXlsBook::New(os::resolve(sheetFile()), rt::left(rt::textVar("REPO_CNORE"), 31), &reason);
+    if (!book) {
+        raiseSheetError(rt::EG_CREATE, 1, reason, sheetFile());
+        return;
+    }
+    rt::setPublic("XLS_OEXCEL", rt::Value::object(book));
+    rt::setPublic("XLS_OSHEET", rt::Value::object(book));
+    book->SetFont("Lucida console", 10);
+
+    const rt::Value& widths = varOr("REPO_ASDC");
+    const int n = widths.isArray() ? int(widths.len()) : 0;
+    book->ColumnWidth(1, 2);
+    for (int i = 1; i <= n; ++i) book->ColumnWidth(i + 1, widths.at(std::size_t(i)).number() * 1.3);
+    // Report column i is sheet column i + 1: from B to the last one.
+    const int first = 2, last = n + 1;
+    std::size_t titleLines = 1;
+    for (int i = 1; i <= n; ++i) {
+        const rt::Value t = element("REPO_ATDC", std::size_t(i));
+        titleLines = std::max(titleLines, t.isArray() ? t.len() : 1);
+    }
+    const int m = int(titleLines);
+
+    // The report's title lines after the first triple, merged and centred.
+    int r = 1;
+    const rt::Value& titles = varOr("REPO_ATDR");
+    for (std::size_t k = 4; titles.isArray() && k <= titles.len(); ++k) {
+        book->MergeCentred(r, first, last);
+        std::string text = valueText(evalValue(titles.at(k)));
+        if (rt::alltrim(text).empty()) continue;
+        if (text.find("@AB") != std::string::npos) {
+            book->RangeFont(r, first, last, "Arial Black", 14);
+            text = rt::strtran(text, "@AB", "");
+        }
+        book->Text(r, first, text);
+        ++r;
+    }
+
+    // The column titles in a thick frame; each column framed on both sides.
+    r += 2;
+    const int t = r - 1;
+    book->ThickEdge(t, first, t, last, TXlsBook::EDGE_TOP);
+    for (int j = 1; j <= n; ++j) {
+        const rt::Value lines = element("REPO_ATDC", std::size_t(j));
+        const rt::Array texts = lines.isArray() ? *lines.array() : rt::Array{lines};
+        for (std::size_t k = 1; k <= texts.size(); ++k)
+            if (!texts[k - 1].isNil()) book->Text(t + int(k) - 1, j + 1, valueText(texts[k - 1]));
+        book->ThickEdge(t, j + 1, t + m - 1, j + 1, TXlsBook::EDGE_LEFT);
+        book->ThickEdge(t, j + 1, t + m - 1, j + 1, TXlsBook::EDGE_RIGHT);
+    }
+    book->ThickEdge(t + m - 1, first, t + m - 1, last, TXlsBook::EDGE_BOTTOM);
+    book->FreezeAtRow(t + m);
+    rt::setPublic("REPO_NREN", rt::Value(t + m + 1));
+    refreshWheel();
+}
+
+// A value the spreadsheet leaves out: nothing, a blank text, zero, false.
+bool emptyCell(const rt::Value& v)
+{
+    switch (v.type()) {
+    case rt::Value::Type::Nil: return true;
+    case rt::Value::Type::Text: return rt::alltrim(v.text()).empty();
+    case rt::Value::Type::Number: return v.number() == 0;
+    case rt::Value::Type::Logical: return !v.logical();
+    default: return false;
+    }
+}
+
+void sheetRow(rt::Array& row)
+{
+    auto book = workbook();
+    const int sheetRow = int(numberOf("REPO_NREN"));
+    for (std::size_t i = 1; book && i <= row.size(); ++i) {
+        const rt::Value& v = row[i - 1];
+        if (emptyCell(v)) continue;
+        const int col = int(i) + 1;
+        if (v.isText()) {
+            const double pad = element("REPO_APAD", i).number();
+            const auto align = pad == 1   ? TXlsBook::LEFT
+                               : pad == 2 ? TXlsBook::RIGHT
+                               : pad == 3 ? TXlsBook::CENTRE
+                                          : TXlsBook::GENERAL;
+            book->Text(sheetRow, col, v.text(), align);
+        } else if (v.isNumber()) {
+            book->Number(sheetRow, col, v.number(), numberFormat(pictureOf(i)), v.number() < 0);
+        }
+    }
+    nextRow();
+    letMessagesRun();
+    moveWheelToRecord();
+}
+
+void paperRow(rt::Array& row)
+{
+    auto report = runningReport();
+    for (std::size_t i = 1; i <= row.size(); ++i) {
+        rt::Value& v = row[i - 1];
+        if (v.isNil()) {
+            v = rt::Value("");
+        } else if (v.isNumber()) {
+            const std::string picture = pictureOf(i);
+            v = rt::Value(picture.empty() ? valueText(v) : rt::transform(v, picture));
+        }
+        if (report && i <= report->aColumns.size()) report->aColumns[i - 1]->aData.front() = v;
+    }
+    nextRow();
+    // The report's own row print sets the wheel to the record.
+    if (report) report->Imprimir();
+    else moveWheelToRecord();
+    letMessagesRun();
+}
+
+// Rows that still fit on the page the report is on: a row fits while it
+// ends above nBottomRow.
+int rowsLeft(const TReport& report)
+{
+    const double h = report.aDataHeight.empty() ? report.nStdLineHeight : report.aDataHeight.front();
+    if (h <= 0) return 0;
+    int n = 0;
+    while (report.nRow + double(n + 1) * h < report.nBottomRow) ++n;
+    return n;
+}
+
+// 3. The page fill of the Windows printer and the preview: blank rows, then
+// a "-" row, all on the page the report is on; it never opens another.
+void pageFill()
+{
+    auto report = runningReport();
+    if (!report || !report->lStable) return;
+    const double nren2 = numberOf("REPO_NREN") + 1 + std::trunc(double(varOr("REPO_ATDR").len()) / 3);
+    const double fill = std::max((report->oDevice->GetOrientation() == 1 ? 77 : 60) - nren2, 1.0);
+    rt::setPublic("REPO_NTOTREN", rt::Value(fill));
+    const int left = rowsLeft(*report);
+    if (left == 0) return;
+    const int blanks = std::min(int(fill), left - 1);
+    const std::size_t columns = report->aColumns.size();
+    for (int k = 0; k < blanks; ++k) IMPRESION(rt::Value::array(rt::Array(columns, rt::Value(""))));
+    rt::Array dash(columns, rt::Value(""));
+    if (columns > 0) dash[0] = rt::Value("-");
+    IMPRESION(rt::Value::array(std::move(dash)));
+}
+
+std::string urlEncoded(const std::string& text)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : rt::cp1252ToUtf8(text)) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// 4. The accounting program's page with the QR code of its list on the
+// maker's web server.
+void qrPage()
+{
+    auto report = runningReport();
+    if (!report || runningProgramName().find("CONT") == std::string::npos || !logicalOf("CONT_LVORQ")) return;
+    // Ending a page opens the next one.
+    report->EndPage();
+    const std::string address = "https://" + os::setting("WEB_HOST", "www.tarvelon.com.mx") +
+                                "/listaalumnosvorq.php?cuenta=" + urlEncoded(rt::textVar("CONT_CCUENTA")) +
+                                "&reporte=" + urlEncoded(rt::textVar("REPO_CNORE"));
+    const std::string file = "c:\\TARVELON\\TEMPORAL\\Vorq_QRCODE.bmp";
+    auto code = BMP2ALPHA(gui::BarcodeBmp("QR-CODE", address, 700, 700));
+    if (code) gui::SaveImage(*code, os::resolve(file));
+    report->SayBitmap(3, 2.6, rt::Value(file), 3, 3);
+}
+
+// STUFF of a text into a line: it replaces as many characters as it has at
+// the 1-based position (0 counts as 1; a negative one puts it after the end).
+void stuff(std::string& line, long position, const std::string& text)
+{
+    std::size_t at;
+    if (position == 0) at = 0;
+    else if (position < 0 || std::size_t(position) > line.size()) at = line.size();
+    else at = std::size_t(position - 1);
+    line.replace(at, std::min(text.size(), line.size() - at), text);
+}
+
+}  // namespace
+
+void INICIO()
+{
+    ROUTINE();
+    // 1.
+    rt::setPublic("REPO_NREN", rt::Value(0));
+    rt::setPublic("REPO_LBREAK", rt::Value(false));
+    rt::setPublic("REPO_ODLG", rt::Value(false));
+    rt::setPublic("REPO_NMETER1", rt::Value(0));
+    // 2-8.
+    openProgressWindow();
+    // 9.
+    if (destination() == 3) openWorkbook();
+}
+
+void IMPRESION(const rt::Value& aRow)
+{
+    ROUTINE();
+    if (!aRow.isArray()) return;
+    rt::Array& row = *aRow.array();
+    if (destination() == 3) sheetRow(row);
+    else paperRow(row);
+}
+
+void FIN()
+{
+    ROUTINE();
+    // 1. The spreadsheet is written and shown.
+    if (destination() == 3) {
+        moveWheelToRecord();
+        rt::setPublic("REPO_LBREAK", rt::Value(true));
+        closeProgressWindow();
+        auto book = workbook();
+        rt::setPublic("XLS_OEXCEL", rt::Value());
+        rt::setPublic("XLS_OSHEET", rt::Value());
+        if (!book) return;
+        std::string reason;
+        if (!book->Close(&reason)) {
+            raiseSheetError(rt::EG_WRITE, 2, reason, sheetFile());
+            return;
+        }
+        os::openWithDesktop(sheetFile());
+        return;
+    }
+    // 2.
+    moveWheelToRecord();
+    rt::setPublic("REPO_LBREAK", rt::Value(true));
+    // 3.
+    if (numberOf("GENE_NRDB2") == 2) pageFill();
+    // 4.
+    qrPage();
+    // 5. The batch starts once the report has ended and its file is closed.
+    if (destination() == 1 || destination() == 4) {
+        DIRSIS("TARVELON");
+        prepareHandOff();
+    }
+    // 6.
+    closeProgressWindow();
+}
+
+std::string REPOLINEA(const std::string& cLeft, const std::string& cCentre, const std::string& cRight)
+{
+    ROUTINE();
+    const rt::Value& widths = varOr("REPO_ASDC");
+    long w = widths.isArray() ? long(widths.len()) - 1 : -1;
+    for (std::size_t i = 1; widths.isArray() && i <= widths.len(); ++i) w += long(widths.at(i).number());
+    std::string line(std::size_t(std::max(0L, w)), ' ');
+    stuff(line, 1, cLeft);
+    stuff(line, (w - long(cCentre.size())) / 2, cCentre);
+    stuff(line, w - long(cRight.size()) + 1, cRight);
+    return line;
+}
+
+void RAYAS(const std::vector<int>& aCols, int nStyle)
+{
+    ROUTINE();
+    const double code = destination();
+    if (code == 3) {
+        nextRow();
+        moveWheelToRecord();
+        return;
+    }
+    auto report = runningReport();
+    if (!report || (code != 1 && code != 2 && code != 4)) return;
+    const std::string dash = code == 2 && nStyle == 2 ? "=" : "-";
+    for (auto& c : report->aColumns) c->aData.front() = rt::Value("");
+    for (int c : aCols) {
+        if (c < 1 || c > int(report->aColumns.size())) continue;
+        const double width = element("REPO_ASDC", std::size_t(c)).number();
+        report->aColumns[std::size_t(c - 1)]->aData.front() =
+            rt::Value(rt::replicate(dash, std::size_t(std::max(0.0, width))));
+    }
+    report->Imprimir();
+}
+
+void REPOBREAK()
+{
+    ROUTINE();
+    gui::MsgAlert("El reporte fue cancelado por el usuario, es muy probable que se presente con datos incompletos",
+                  "Alerta");
+}
+
+gui::PictureP BMP2ALPHA(const gui::PictureP& hBmp)
+{
+    ROUTINE();
+    if (!hBmp) return nullptr;
+    auto withAlpha = gui::PictureWithAlpha(*hBmp);
+    hBmp->End();
+    return withAlpha;
+}
