@@ -3,6 +3,7 @@
 #include "launcher/helpers/estilos.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "platform/os/os.h"
@@ -167,8 +168,13 @@ void DIRSIS(const std::string& key)
 
 void addProgramFonts()
 {
-    for (const char* file : {"SAMBA.TTF", "ZenDots-Regular.TTF"})
-        if (os::fileExists(file)) gui::AddFontResource(os::resolve(file));
+    // A font file once added stays available: adding it again adds nothing.
+    static std::set<std::string> added;
+    for (const char* file : {"SAMBA.TTF", "ZenDots-Regular.TTF"}) {
+        if (!os::fileExists(file)) continue;
+        const std::string host = os::resolve(file);
+        if (added.insert(host).second && !gui::AddFontResource(host)) added.erase(host);
+    }
 }
 
 void VERIDIRE(const std::string& key)
