@@ -1,9 +1,13 @@
 // The report engine's benchmark: a report of 8 columns and N pushed rows, as
-// the report driver builds one, against a floor that makes the same device
-// calls at the same places without the engine (what any program printing
-// that list would have to do).
-//   bench_report_engine engine <rows>   prints "<microseconds> <pages> <device calls> <peak KiB>"
-//   bench_report_engine floor <rows>    the same for the floor
+// the report driver builds one, drawn on the printer device recording its
+// pages for the preview on a fake 600-dpi printer. Its floor is plain Qt
+// drawing the same texts and rules into one picture per page
+// (bench_recording_floor report).
+//   bench_report_engine <drive root> <rows>
+// prints "<microseconds> <pages> <peak KiB>": the time from the report's
+// building until the preview is handed the device with every page file
+// written (the device is then ended, erasing them), and the process's peak
+// resident memory.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -12,28 +16,35 @@
 #include <string>
 #include <vector>
 
+#include "platform/guikit/guikit.h"
+#include "platform/os/os.h"
+#include "platform/os/printers.h"
 #include "platform/runtime/picture.h"
+#include "platform/runtime/routines.h"
 #include "platform/runtime/vars.h"
-#include "reports/recording_device.h"
+#include "reports/printer.h"
 #include "reports/rptcmds.h"
 #include "reports/title_lines.h"
 
 namespace {
 
-// The one place the device is chosen: the recording device of exact
-// metrics (600 dpi letter), keeping only the open page's calls.
-std::shared_ptr<RecordingDevice> makeDevice()
+// The one place the device is chosen: the printer device recording its
+// pages for the preview, on a fake 600-dpi letter printer (100-pixel
+// offsets), as bench_recording_device makes it.
+PrinterP makeDevice(const std::string& driveRoot)
 {
-    auto d = std::make_shared<RecordingDevice>();
-    d->keepAll = false;
-    return d;
+    os::installFakePrinter({.name = "Fake600", .dpi = 600, .folder = driveRoot});
+    return TPrinter::New("Benchmark", false, true);
 }
 
+// Widths in characters and alignments, as a listing gives them: its keys,
+// amounts and counts on the right, its texts on the left.
 const std::vector<double> SIZES = {6, 30, 12, 10, 8, 12, 14, 10};
+const std::vector<const char*> PADS = {"RIGHT", "LEFT", "RIGHT", "LEFT", "RIGHT", "RIGHT", "LEFT", "RIGHT"};
 const char* PICTURE = "999,999.99";
 
 // Row k's eight values, as the row push hands them over: texts, numbers
-// already shown through their picture.
+// already shown through their picture (the floor makes the same texts).
 std::vector<std::string> rowValues(int k)
 {
     double amount = double((k * 7919LL) % 250000 - 60000) / 100;
@@ -49,21 +60,17 @@ void titles()
     rt::setPublic("REPO_ATDR", titleTriple("31/12/2026 10:00:00"));
 }
 
-struct Result {
-    int pages = 0;
-    long long calls = 0;
-};
-
-Result engine(int rows)
+void engine(const std::string& driveRoot, int rows)
 {
-    auto d = makeDevice();
     TReport::NewArgs a;
     a.aFont = {gui::TFont::New("Lucida Console", 0, -10), gui::TFont::New("Arial Black", 0, -11)};
-    a.oDevice = d;
+    a.oDevice = makeDevice(driveRoot);
     RPTBEGIN(a);
-    for (double s : SIZES) RPTADDCOLUMN({.aData = {rt::Value("")}, .nSize = s, .cPad = "LEFT"});
+    for (std::size_t i = 0; i < SIZES.size(); ++i)
+        RPTADDCOLUMN({.aData = {rt::Value("")}, .nSize = SIZES[i], .cPad = PADS[i]});
     auto r = RPTEND();
-    for (std::size_t i = 0; i < SIZES.size(); ++i) r->aColumns[i]->aTitle = {rt::Value("COLUMNA " + std::to_string(i + 1))};
+    for (std::size_t i = 0; i < SIZES.size(); ++i)
+        r->aColumns[i]->aTitle = {rt::Value("COLUMNA " + std::to_string(i + 1))};
     rt::setPublic("REPO_OREP", rt::Value::object(r));
     TReport::Actions act;
     act.bInit = rt::Value::action([rows](rt::Args& args) {
@@ -76,53 +83,6 @@ Result engine(int rows)
         return rt::Value();
     });
     r->Activate(act);
-    return {d->pages, d->callCount};
-}
-
-// The same calls at the same places, laid out by hand.
-Result floorRun(int rows)
-{
-    auto d = makeDevice();
-    const double h = 83, w = 41.5, margin = 120;
-    auto f1 = gui::TFont::New("Lucida Console", 0, -83), f2 = gui::TFont::New("Arial Black", 0, -91);
-    auto pen = gui::TPen::New(0, 600.0 / 72, 0);
-    double rptWidth = w * double(SIZES.size() - 1);
-    for (double s : SIZES) rptWidth += s * w;
-    double left = std::trunc((d->nHorzRes() - 2 * margin - rptWidth) / 2) + margin;
-    std::vector<double> xs;
-    for (double x = left; double s : SIZES) {
-        xs.push_back(x);
-        x += s * w + w;
-    }
-    const double bottom = d->nVertRes() - margin, first = margin + h + 83 + h + 83;
-    int page = 0;
-    double y = bottom;
-    auto startPage = [&] {
-        d->StartPage();
-        ++page;
-        d->Say(margin, left, "31/12/2026 10:00:00", f1, 0, 0, 1, RecordingDevice::DEFAULT_PAD);
-        d->SayTitle(margin, left + 500, "@ABLISTA DE EMPRESAS", f1, 0, 0, 1, RecordingDevice::DEFAULT_PAD, f2);
-        d->Say(margin, left + rptWidth - 300, "Pagina " + std::to_string(page), f1, 0, 0, 1, RecordingDevice::DEFAULT_PAD);
-        for (double ry : {margin + h + 41, margin + h + 83 + h + 41})
-            for (std::size_t i = 0; i < xs.size(); ++i) d->Line(ry, xs[i], ry, xs[i] + SIZES[i] * w, pen);
-        for (std::size_t i = 0; i < xs.size(); ++i)
-            d->Say(margin + h + 83, xs[i], "COLUMNA " + std::to_string(i + 1), f1, SIZES[i] * w, 0, 1, 0);
-        y = first;
-    };
-    startPage();
-    for (int k = 1; k <= rows; ++k) {
-        if (y + h >= bottom) {
-            d->EndPage();
-            startPage();
-        }
-        auto v = rowValues(k);
-        for (std::size_t i = 0; i < v.size(); ++i)
-            d->Say(y, xs[i], v[i], f1, d->GetTextWidth(v[i], f1), 0, 1, RecordingDevice::DEFAULT_PAD);
-        y += h;
-    }
-    d->EndPage();
-    d->End();
-    return {d->pages, d->callCount};
 }
 
 }  // namespace
@@ -130,14 +90,31 @@ Result floorRun(int rows)
 int main(int argc, char** argv)
 {
     if (argc < 3) return 2;
-    const std::string mode = argv[1];
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    const std::string driveRoot = argv[1];
     const int rows = std::atoi(argv[2]);
+    os::setDriveRoot(driveRoot);
+    os::init();
+    gui::init(argc, argv);
     titles();
-    auto start = std::chrono::steady_clock::now();
-    Result r = mode == "engine" ? engine(rows) : floorRun(rows);
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    // The preview's stand-in: the clock stops when it gets the device with
+    // all its pages; ending the device erases their files.
+    std::chrono::steady_clock::time_point recorded{};
+    std::size_t pages = 0;
+    rt::registerRoutine("RPREVIEW", [&](rt::Args& args) {
+        recorded = std::chrono::steady_clock::now();
+        auto device = args.at(0).as<TPrinter>();
+        pages = device->aMeta.size();
+        device->End();
+        return rt::Value();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    engine(driveRoot, rows);
+    if (pages == 0) return 1;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(recorded - start).count();
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf("%lld %d %lld %ld\n", static_cast<long long>(us), r.pages, r.calls, u.ru_maxrss);
+    std::printf("%lld %zu %ld\n", static_cast<long long>(us), pages, u.ru_maxrss);
     return 0;
 }

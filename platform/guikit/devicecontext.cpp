@@ -318,18 +318,23 @@ void DeviceContext::TextOut(double x, double y, const std::string& text, int ali
     if ((align & TA_BASELINE) == TA_BASELINE) top -= fm.ascent();
     else if (align & TA_BOTTOM) top -= fm.height();
     QPainter& p = d.painter;
+    // The text's font and colour are given before a clip's save, so that
+    // its restore keeps them.
+    d.textState(f, qcolor(d.state.textColour));
     if (clip) {
+        // The whole pixels inside the rectangle, as GDI's rectangles hold
+        // whole pixels: a picture keeps such a clip in a few bytes (a
+        // fractional one as a path). Within any clip the page is played under.
+        const QRectF r = d.mapRect(clip->left, clip->top, clip->right, clip->bottom);
         p.save();
-        p.setClipRect(d.mapRect(clip->left, clip->top, clip->right, clip->bottom));
+        p.setClipRect(QRect(QPoint(int(std::ceil(r.left())), int(std::ceil(r.top()))),
+                            QPoint(int(std::floor(r.right())) - 1, int(std::floor(r.bottom())) - 1)),
+                      Qt::IntersectClip);
     }
     if (d.state.bkMode == OPAQUE) p.fillRect(QRectF(at.x(), top, w, fm.height()), qcolor(d.state.bkColour));
-    d.textState(f, qcolor(d.state.textColour));
     // GDI places text at whole pixels.
     p.drawText(QPointF(std::round(at.x()), std::round(top + fm.ascent())), s);
-    if (clip) {
-        p.restore();
-        d.forget();
-    }
+    if (clip) p.restore();
 }
 
 double DeviceContext::DrawText(const std::string& text, DeviceRect& rect, int format)

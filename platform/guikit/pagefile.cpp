@@ -195,7 +195,7 @@ std::optional<PageFile> decodePageFile(const std::string& bytes)
 
 bool writePageFile(const std::string& hostPath, const PageFile& page)
 {
-    return rt::writeNewFile(hostPath, encodePageFile(page));
+    return rt::writeNewFile(hostPath, encodePageFile(page), false);
 }
 
 std::optional<PageFile> readPageFile(const std::string& hostPath)

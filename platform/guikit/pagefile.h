@@ -41,8 +41,9 @@ std::string encodePageFile(const PageFile& page);
 std::optional<PageFile> decodePageFile(const std::string& bytes);
 
 // Writes a page file under a name that must not exist yet (host path),
-// through a temporary name beside it: every write, the flush and the close
-// are checked, and on any failure no file is left under either name.
+// through a temporary name beside it: every write, the close and the naming
+// are checked, and on any failure no file is left under either name. It is
+// not forced to the disk: a page file lives only until its device ends.
 bool writePageFile(const std::string& hostPath, const PageFile& page);
 std::optional<PageFile> readPageFile(const std::string& hostPath);
 

@@ -29,9 +29,10 @@ std::string hostPath(const std::string& programPath)
 namespace {
 
 // Writes the bytes to a temporary name beside the target, every write, the
-// flush to the disk and the close checked; then puts the file under its name:
-// over an existing file (replace) or only where none exists.
-bool writeThroughTemporary(const std::string& hostFile, const std::string& bytes, bool replace)
+// flush to the disk (unless toDisk is false) and the close checked; then puts
+// the file under its name: over an existing file (replace) or only where none
+// exists.
+bool writeThroughTemporary(const std::string& hostFile, const std::string& bytes, bool replace, bool toDisk)
 {
     if (hostFile.empty()) return false;
     std::string tmpl = hostFile + ".tmpXXXXXX";
@@ -58,7 +59,7 @@ bool writeThroughTemporary(const std::string& hostFile, const std::string& bytes
         if (n <= 0) ok = false;
         else done += static_cast<std::size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && toDisk && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && replace && std::rename(tmp.c_str(), hostFile.c_str()) != 0) ok = false;
     // A hard link fails when the name exists: nothing there is replaced.
@@ -71,12 +72,12 @@ bool writeThroughTemporary(const std::string& hostFile, const std::string& bytes
 
 bool writeWholeFile(const std::string& hostFile, const std::string& bytes)
 {
-    return writeThroughTemporary(hostFile, bytes, true);
+    return writeThroughTemporary(hostFile, bytes, true, true);
 }
 
-bool writeNewFile(const std::string& hostFile, const std::string& bytes)
+bool writeNewFile(const std::string& hostFile, const std::string& bytes, bool toDisk)
 {
-    return writeThroughTemporary(hostFile, bytes, false);
+    return writeThroughTemporary(hostFile, bytes, false, toDisk);
 }
 
 bool readWholeFile(const std::string& hostFile, std::string& bytes)

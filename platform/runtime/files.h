@@ -17,8 +17,9 @@ std::string hostPath(const std::string& programPath);
 // the target when complete. False on any failure (the target is untouched).
 bool writeWholeFile(const std::string& hostFile, const std::string& bytes);
 // The same for a file that must not exist yet: false, and the existing file
-// untouched, when the name is taken.
-bool writeNewFile(const std::string& hostFile, const std::string& bytes);
+// untouched, when the name is taken. toDisk false does not wait for the
+// bytes to reach the disk (a temporary file that need not outlive a crash).
+bool writeNewFile(const std::string& hostFile, const std::string& bytes, bool toDisk = true);
 bool readWholeFile(const std::string& hostFile, std::string& bytes);
 
 // The DOS error code a failing open is reported with (OSCODE of the error

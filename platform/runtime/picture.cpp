@@ -66,7 +66,10 @@ std::string numberInTemplate(double n, const std::string& tmpl, bool signInside)
             if (next > 0) out[k] = whole[--next];
             else out[k] = (t == '*' || t == '$') ? t : ' ';
         } else if (t == ',') {
-            if (next == 0) {
+            if (next == 1 && whole[0] == '-') {
+                // Only the sign is left of it: the sign takes its place, before the first digit.
+                out[k] = whole[--next];
+            } else if (next == 0) {
                 // No digit to its left: blank, or the fill of the slot before it.
                 char fill = ' ';
                 for (std::size_t j = k; j-- > 0;)

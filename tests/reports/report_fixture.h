@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,20 @@ struct Hook {
     ~Hook() { gui::setShowHook(old); }
     gui::ShowHook old;
 };
+
+// An amount in cents as the picture "999,999.99" shows it, without its
+// leading blanks: exact decimals to compare a total with.
+inline std::string centsText(long long c)
+{
+    std::string digits = std::to_string(std::llabs(c) / 100), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    char frac[4];
+    std::snprintf(frac, sizeof frac, "%02lld", std::llabs(c) % 100);
+    return (c < 0 ? "-" : "") + out + "." + frac;
+}
 
 struct Col {
     double size;

@@ -191,23 +191,6 @@ TEST_F(Engine, BreaksPagesWhereTheNextRowWouldReachTheBottomAndRepeatsTheTitles)
     }
 }
 
-namespace {
-
-// A page-total value of the text form of a picture "999,999.99", from cents.
-std::string cents(long long c)
-{
-    std::string digits = std::to_string(std::llabs(c) / 100), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    char frac[4];
-    std::snprintf(frac, sizeof frac, "%02lld", std::llabs(c) % 100);
-    return (c < 0 ? "-" : "") + out + "." + frac;
-}
-
-}  // namespace
-
 TEST_F(Engine, PageTotalsKeepTheRunningSumAndTheLastIsTheGrandTotal)
 {
     auto d = device();
@@ -254,7 +237,7 @@ TEST_F(Engine, PageTotalsKeepTheRunningSumAndTheLastIsTheGrandTotal)
         std::vector<std::string> totals;
         for (const auto& c : d->of(Dev::SAY, p))
             if (std::fabs(c.row - rowY) < 1e-9 && c.text != caption[0].text) totals.push_back(rt::alltrim(c.text));
-        EXPECT_EQ(totals, (std::vector<std::string>{cents(sum), cents(sum), cents(big)})) << p;
+        EXPECT_EQ(totals, (std::vector<std::string>{centsText(sum), centsText(sum), centsText(big)})) << p;
     }
     EXPECT_NEAR(r->aColumns[2]->nTotal * 100, double(sum), 1e-6);
 }

@@ -41,6 +41,20 @@ TEST_F(Files, WholeFileReplacesTheTargetAndLeavesNoTemporary)
     EXPECT_EQ(entries(), 1);
 }
 
+TEST_F(Files, NewFileTakesOnlyAFreeNameWhetherForcedToTheDiskOrNot)
+{
+    for (bool toDisk : {true, false}) {
+        const std::string f = dir + "/pagina" + std::to_string(toDisk) + ".emf";
+        ASSERT_TRUE(rt::writeNewFile(f, std::string("uno\0", 4), toDisk)) << toDisk;
+        EXPECT_FALSE(rt::writeNewFile(f, "dos", toDisk)) << toDisk;   // the name is taken: kept as it was
+        std::string back;
+        ASSERT_TRUE(rt::readWholeFile(f, back));
+        EXPECT_EQ(back, std::string("uno\0", 4)) << toDisk;
+        EXPECT_FALSE(rt::writeNewFile(dir + "/no/such/folder/x", "x", toDisk)) << toDisk;
+    }
+    EXPECT_EQ(entries(), 2);   // no temporary left beside them
+}
+
 TEST_F(Files, FailuresLeaveTargetUntouched)
 {
     std::string back = "kept";

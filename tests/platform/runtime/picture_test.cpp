@@ -15,7 +15,8 @@ TEST(Picture, NumbersThroughTheirTemplateAndFunctions)
                    Case{0, "@Z 999.99", "      "}, Case{-5, "@( 999", "(5)"}, Case{-5, "@( 99999", "  (5)"},
                    Case{5, "@C 999", "  5 CR"}, Case{-5, "@X 999", "  5 DB"}, Case{5, "@X 999", "  5"},
                    Case{1234.5, "@E 9,999.99", "1.234,50"}, Case{12, "@B 9999", "12  "},
-                   Case{-0.001, "99.99", " 0.00"}})
+                   Case{-0.001, "99.99", " 0.00"}, Case{-520.81, "999,999.99", "   -520.81"},
+                   Case{-1234.5, "999,999.99", " -1,234.50"}, Case{-5, "9,999", "   -5"}})
         EXPECT_EQ(rt::transform(Value(c.n), c.picture), c.out) << c.n << " " << c.picture;
     // No template: the number's own width and decimals.
     EXPECT_EQ(rt::transform(Value::number(42, 5, 0), ""), "   42");
