@@ -390,14 +390,23 @@ void DeviceContext::LineTo(double x, double y)
     d.painter.drawLine(from + QPointF(c, c), to + QPointF(c, c));
 }
 
-void DeviceContext::Rectangle(double left, double top, double right, double bottom)
+namespace {
+// A filled figure's pen and brush set on the painter; the pen, for its outline.
+QPen penAndBrush(DeviceContext::Impl& d)
 {
-    Impl& d = *impl;
-    if (!d.ready()) return;
     const QPen pen = qpen(d.state.pen);
     d.painter.setPen(pen);
     d.forget();
     d.painter.setBrush(qbrush(d.state.brush));
+    return pen;
+}
+}  // namespace
+
+void DeviceContext::Rectangle(double left, double top, double right, double bottom)
+{
+    Impl& d = *impl;
+    if (!d.ready()) return;
+    const QPen pen = penAndBrush(d);
     d.painter.drawRect(outline(d.mapRect(left, top, right, bottom), pen));
 }
 
@@ -405,10 +414,7 @@ void DeviceContext::RoundRect(double left, double top, double right, double bott
 {
     Impl& d = *impl;
     if (!d.ready()) return;
-    const QPen pen = qpen(d.state.pen);
-    d.painter.setPen(pen);
-    d.forget();
-    d.painter.setBrush(qbrush(d.state.brush));
+    const QPen pen = penAndBrush(d);
     const QPointF k = d.scale();
     d.painter.drawRoundedRect(outline(d.mapRect(left, top, right, bottom), pen), std::abs(width * k.x()) / 2, std::abs(height * k.y()) / 2);
 }
@@ -417,10 +423,7 @@ void DeviceContext::Ellipse(double left, double top, double right, double bottom
 {
     Impl& d = *impl;
     if (!d.ready()) return;
-    const QPen pen = qpen(d.state.pen);
-    d.painter.setPen(pen);
-    d.forget();
-    d.painter.setBrush(qbrush(d.state.brush));
+    const QPen pen = penAndBrush(d);
     d.painter.drawEllipse(outline(d.mapRect(left, top, right, bottom), pen));
 }
 
