@@ -119,7 +119,9 @@ public:
     std::function<void()> action;            // empty for a sub-menu holder
     std::shared_ptr<TMenu> submenu;          // set for an item that opens a sub-menu
     bool enabled = true;
+    bool checked = false;                    // shows a check mark beside the prompt
     void SetPrompt(const std::string& p);    // relabels a shown menu too
+    void SetCheck(bool on);                  // puts or takes off the check mark, on a shown menu too
     struct Impl;
     std::shared_ptr<Impl> impl;
 };

@@ -61,6 +61,17 @@ void TMenuItem::SetPrompt(const std::string& p)
     }
 }
 
+void TMenuItem::SetCheck(bool on)
+{
+    checked = on;
+    if (!impl) return;
+    for (auto& a : impl->actions)
+        if (a) {
+            a->setCheckable(true);
+            a->setChecked(on);
+        }
+}
+
 namespace {
 
 template <class Bar>
@@ -85,6 +96,10 @@ void buildMenu(Bar* bar, const TMenu& menu)
             });
         }
         a->setEnabled(item->enabled);
+        if (item->checked) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
         item->impl->actions.push_back(a);
     }
 }

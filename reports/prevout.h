@@ -1,0 +1,45 @@
+// The preview's outputs: choosing the printer, printing the recorded pages,
+// saving them as PDF, the word-processor and mail roads. They work on the
+// preview's device (its page files) and never run the report again.
+//
+// The preview window implements PreviewHost; the operations below take it,
+// so the window's buttons and menus call them with the preview itself.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/value.h"
+#include "reports/printer.h"
+#include "reports/report.h"
+
+class PreviewHost {
+public:
+    virtual ~PreviewHost() = default;
+    virtual PrinterP device() const = 0;                  // the recording device (its aMeta, hDC, cModel...)
+    virtual ReportP report() const = 0;                   // may be null
+    virtual std::string currentPageFile() const = 0;      // the page the first pane shows
+    virtual int barStyle() const = 0;                     // 0, 97, 2007 or 2010
+    virtual gui::WindowP window() const = 0;              // the preview window (null once closed)
+    virtual rt::Value bEmail() const { return {}; }       // mail action set on the class, if any
+    virtual rt::Value bExportToWord() const { return {}; }
+    virtual void focusFirstPane() {}
+};
+
+// Pop-up of the installed printers, the device's own checked; choosing one
+// selects it for the device and moves the check mark.
+gui::MenuP PrintersMenu(PreviewHost& preview);
+// Makes the named printer the device's printer (the machine's default stays).
+void SelPrinter(PreviewHost& preview, const std::string& cPrinter);
+// One page prints at once; otherwise the "Seleccione" range dialog.
+void PrintPage(PreviewHost& preview);
+// Prints option 1 (all), 2 (current page) or 3 (nFirst..nLast); closes oDlg when given.
+void PrintPrv(PreviewHost& preview, const std::shared_ptr<gui::TDialog>& oDlg, int nOption, int nFirst, int nLast);
+// "Formato DOC" / "Formato PDF".
+gui::MenuP SaveAsMenu(PreviewHost& preview);
+// The file written, or nil. lView nil: the PDF function asks whether to open it.
+rt::Value SaveAs(PreviewHost& preview, bool lPDF, const std::string& cFile, const rt::Value& lView = {});
+void SendEmail(PreviewHost& preview);
+void ExportToMSWord(PreviewHost& preview);
+bool WORDHASPDFPLUGIN();
