@@ -1,8 +1,12 @@
 // The browse: a table view over a model that asks the screen for each cell.
 #include "platform/guikit/guikit_p.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/workarea.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTableView>
@@ -166,6 +170,123 @@ std::vector<std::string> TBrowse::headers() const
     for (int c = 0; c < v->model()->columnCount(); ++c)
         out.push_back(fromQ(v->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
     return out;
+}
+
+
+// ---- a browse over a work area ------------------------------------------------
+
+namespace {
+
+// Makes an area current for a moment and gives the one before back.
+struct AreaGuard {
+    int before;
+    explicit AreaGuard(int area) : before(rt::dbSelectArea(area)) {}
+    ~AreaGuard() { rt::dbSelectArea(before); }
+};
+
+std::string fieldText(const rt::Value& v, const rt::DbField& f)
+{
+    switch (f.type) {
+    case 'C':
+    case 'M': return v.isText() ? v.text() : "";
+    case 'N': return v.isNumber() ? rt::str(v.number(), f.len, f.dec) : "";
+    case 'D': return v.isDate() ? rt::DTOC(v.date()) : "";
+    case 'L': return v.isLogical() && v.logical() ? ".T." : ".F.";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<TBrowse> TBrowse::NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o, int area)
+{
+    if (area == 0) area = rt::dbSelect();
+    Options opts = o;
+    std::vector<rt::DbField> fields;
+    {
+        AreaGuard g(area);
+        fields = rt::dbStruct();
+    }
+    for (std::size_t i = opts.columns.size(); i < fields.size(); ++i)
+        opts.columns.push_back({fields[i].name, std::max(40, std::min(300, fields[i].len * 8))});
+    opts.columns.resize(fields.size());
+    auto holder = std::make_shared<std::weak_ptr<TBrowse>>();
+    auto browse = New(dialog, opts, [holder, area, fields](int column) -> std::string {
+        auto self = holder->lock();
+        if (!self || column < 1 || column > int(fields.size())) return "";
+        const long recno = self->recordAt(self->nAt());
+        if (recno == 0) return "";
+        AreaGuard g(area);
+        if (!rt::dbUsed()) return "";
+        const long saved = rt::dbRecNo();
+        rt::dbGoto(recno);
+        std::string text = fieldText(rt::dbFieldGet(column), fields[std::size_t(column - 1)]);
+        rt::dbGoto(saved);
+        return text;
+    }, 0);
+    *holder = browse;
+    browse->area_ = area;
+    if (auto* v = viewOf(*browse)) {
+        std::weak_ptr<TBrowse> weak = browse;
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, v,
+                         [weak](const QModelIndex& now, const QModelIndex&) {
+                             auto self = weak.lock();
+                             if (!self || !now.isValid()) return;
+                             const long recno = self->recordAt(now.row() + 1);
+                             if (recno == 0) return;
+                             AreaGuard g(self->area_);
+                             if (rt::dbUsed() && rt::dbRecNo() != recno) rt::dbGoto(recno);
+                         });
+    }
+    browse->Refresh();
+    return browse;
+}
+
+void TBrowse::Refresh()
+{
+    if (area_ == 0) return;
+    recnos_.clear();
+    {
+        AreaGuard g(area_);
+        if (rt::dbUsed()) {
+            const long saved = rt::dbRecNo();
+            for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip(1)) recnos_.push_back(rt::dbRecNo());
+            rt::dbGoto(saved);
+        }
+    }
+    auto* v = viewOf(*this);
+    if (!v) return;
+    static_cast<Model*>(v->model())->reset(int(recnos_.size()));
+    followArea();
+}
+
+void TBrowse::followArea()
+{
+    auto* v = viewOf(*this);
+    if (!v) return;
+    long recno = 0;
+    bool eof = true;
+    {
+        AreaGuard g(area_);
+        if (rt::dbUsed()) {
+            recno = rt::dbRecNo();
+            eof = rt::dbEof();
+        }
+    }
+    const auto it = std::find(recnos_.begin(), recnos_.end(), recno);
+    if (eof || it == recnos_.end()) {
+        v->selectionModel()->clearCurrentIndex();
+        v->clearSelection();
+        return;
+    }
+    const QModelIndex at = v->model()->index(int(it - recnos_.begin()), 0);
+    v->setCurrentIndex(at);
+    v->scrollTo(at);
+}
+
+long TBrowse::recordAt(int row) const
+{
+    return row >= 1 && row <= int(recnos_.size()) ? recnos_[std::size_t(row - 1)] : 0;
 }
 
 }  // namespace gui

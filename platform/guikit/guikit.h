@@ -367,6 +367,14 @@ public:
     // cell(column) gives the text of that column (1-based) in the row nAt().
     static std::shared_ptr<TBrowse> New(const std::shared_ptr<TDialog>& dialog, const Options& o,
                                         std::function<std::string(int column)> cell, int rows);
+    // A browse over a work area (0: the current one): one row per visible
+    // record in the area's order, a column per field (headers from Options
+    // first, then the field names). The list's row follows the area's record
+    // and moving in the list moves the area's record.
+    static std::shared_ptr<TBrowse> NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o, int area = 0);
+    void Refresh();                       // reads the area again; the row of its record highlighted
+    long recordAt(int row) const;         // record number shown in a row (0 out of range)
+    int area() const { return area_; }
     std::string className() const override { return "TBROWSE"; }
     void SetRows(int rows);               // new rows: the list is read again, on its first row
     int rows() const;
@@ -379,6 +387,11 @@ public:
     std::function<void(int key)> keyDown;
 
     struct Model;
+
+private:
+    int area_ = 0;                        // 0: not over a work area
+    std::vector<long> recnos_;            // the area's visible records in its order
+    void followArea();
 };
 using BrowseP = std::shared_ptr<TBrowse>;
 
