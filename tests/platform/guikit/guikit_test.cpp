@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bmp_file.h"
+#include "show_hook.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,12 +25,7 @@ using namespace gui;
 
 namespace {
 
-// Installs a hook for one test and puts the previous one back.
-struct Hook {
-    explicit Hook(ShowHook h) : old(setShowHook(std::move(h))) {}
-    ~Hook() { setShowHook(old); }
-    ShowHook old;
-};
+using guitest::Hook;
 
 bool isShown(const std::string& title)
 {
@@ -563,23 +559,26 @@ TEST_F(GuiKit, MessageBoxesShowTitleTextAndIconAndClose)
     }
 }
 
-TEST_F(GuiKit, YesNoBoxAnswersByItsButtonsAndNoWhenClosed)
+TEST_F(GuiKit, YesNoBoxesAnswerByTheirButtonsNoWhenClosedAndEnterTakesTheirDefault)
 {
     struct Case {
+        const char* what;
         std::function<void(Shown&)> answer;
-        bool yes;
+        bool yesNo, noYes;   // the answers of MsgYesNo and of MsgNoYes
     };
-    for (const auto& c : {Case{[](Shown& s) { s.press("S\xED"); }, true},
-                          Case{[](Shown& s) { s.press("&No"); }, false},
-                          Case{[](Shown& s) { s.close(); }, false},
-                          Case{[](Shown& s) { s.key(K_ESC); }, false}}) {
+    for (const auto& c : {Case{"yes", [](Shown& s) { s.press("S\xED"); }, true, true},
+                          Case{"no", [](Shown& s) { s.press("&No"); }, false, false},
+                          Case{"close", [](Shown& s) { s.close(); }, false, false},
+                          Case{"escape", [](Shown& s) { s.key(K_ESC); }, false, false},
+                          Case{"enter", [](Shown& s) { s.key(K_ENTER); }, true, false}}) {
         std::string icon;
         Hook hook([&](Shown& s) {
             icon = s.icon;
             c.answer(s);
         });
-        EXPECT_EQ(MsgYesNo("\xBF" "Borrar?", "Seleccione"), c.yes);
+        EXPECT_EQ(MsgYesNo("\xBF" "Borrar?", "Seleccione"), c.yesNo) << c.what;
         EXPECT_EQ(icon, "question");
+        EXPECT_EQ(MsgNoYes("\xBF" "Importar?", "Seleccione"), c.noYes) << c.what;
     }
 }
 
