@@ -1,10 +1,20 @@
 // The browse: a table view over a model that asks the screen for each cell.
 #include "platform/guikit/guikit_p.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/workarea.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace gui {
@@ -13,16 +23,34 @@ using namespace detail;
 
 struct TBrowse::Model : public QAbstractTableModel {
     std::vector<Column> columns;
+    std::vector<std::pair<std::string, PictureP>> pictures;
     std::function<std::string(int)> cell;
     int count = 0;
     int shown = 0;   // the row being asked for while a cell is read, 1-based
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count; }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(columns.size()); }
+    bool pictureColumn(int column) const
+    {
+        return column >= 1 && column <= int(columns.size()) && columns[std::size_t(column - 1)].picture;
+    }
+    PictureP pictureNamed(const std::string& name) const
+    {
+        for (const auto& [n, p] : pictures)
+            if (n == name) return p && p->valid() ? p : nullptr;
+        return nullptr;
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || !cell) return {};
-        return toQ(textAt(index.row() + 1, index.column() + 1));
+        if (!index.isValid() || !cell) return {};
+        const int column = index.column() + 1;
+        if (pictureColumn(column)) {
+            if (role == Qt::DecorationRole)
+                if (PictureP p = pictureNamed(textAt(index.row() + 1, column))) return p->impl->image;
+            return {};
+        }
+        if (role != Qt::DisplayRole) return {};
+        return toQ(textAt(index.row() + 1, column));
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
@@ -50,12 +78,73 @@ struct TBrowse::Model : public QAbstractTableModel {
 
 namespace {
 
+// Pictures drawn centred in their cells, over the cell's usual background.
+class BrowseDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant picture = index.data(Qt::DecorationRole);
+        if (picture.typeId() != QMetaType::QImage) return QStyledItemDelegate::paint(p, option, index);
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.features &= ~QStyleOptionViewItem::HasDecoration;
+        o.icon = QIcon();
+        o.text.clear();
+        const QWidget* w = option.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+        const QImage image = picture.value<QImage>();
+        p->drawImage(QStyle::alignedRect(o.direction, Qt::AlignCenter, image.size(), option.rect), image);
+    }
+};
+
 class BrowseView : public QTableView {
 public:
     using QTableView::QTableView;
     std::weak_ptr<TBrowse> owner;   // the view may outlive its browse until it is deleted
 
+    // The leading columns kept in place: a second view of the same rows over
+    // the list's left edge, scrolled up and down with it.
+    void freeze(int columns)
+    {
+        frozenCount_ = std::min(columns, model()->columnCount());
+        if (frozenCount_ <= 0) return;
+        frozen_ = new QTableView(this);
+        frozen_->setModel(model());
+        frozen_->setSelectionModel(selectionModel());
+        frozen_->setItemDelegate(new BrowseDelegate(frozen_));
+        frozen_->setFocusPolicy(Qt::NoFocus);
+        frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        frozen_->setSelectionMode(QAbstractItemView::SingleSelection);
+        frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozen_->verticalHeader()->hide();
+        frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollMode(verticalScrollMode());
+        frozen_->setFont(font());
+        frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        viewport()->stackUnder(frozen_);
+        QObject::connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                         &QAbstractSlider::setValue);
+        QObject::connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+                         &QAbstractSlider::setValue);
+        QObject::connect(model(), &QAbstractItemModel::modelReset, frozen_, [this] { layOutFrozen(); });
+        layOutFrozen();
+        frozen_->show();
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QTableView::resizeEvent(e);
+        placeFrozen();
+    }
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        placeFrozen();
+    }
     // Home and End go to the list's first and last row (a table view's own
     // Home and End move along the current row).
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
@@ -77,7 +166,31 @@ protected:
             if (!self) return;
         }
         QTableView::keyPressEvent(e);
+        // The list takes Enter: it never reaches the dialog's default button.
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) e->accept();
     }
+
+private:
+    void layOutFrozen()
+    {
+        if (!frozen_) return;
+        for (int c = 0; c < model()->columnCount(); ++c) {
+            frozen_->setColumnHidden(c, c >= frozenCount_);
+            if (c < frozenCount_) frozen_->setColumnWidth(c, columnWidth(c));
+        }
+        placeFrozen();
+    }
+    void placeFrozen()
+    {
+        if (!frozen_) return;
+        int w = 0;
+        for (int c = 0; c < frozenCount_; ++c) w += columnWidth(c);
+        frozen_->setGeometry(frameWidth(), frameWidth(), w, viewport()->height() + horizontalHeader()->height());
+        frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    }
+
+    QPointer<QTableView> frozen_;
+    int frozenCount_ = 0;
 };
 
 BrowseView* viewOf(const TBrowse& b) { return dynamic_cast<BrowseView*>(widgetOf(b)); }
@@ -94,9 +207,11 @@ std::shared_ptr<TBrowse> TBrowse::New(const std::shared_ptr<TDialog>& dialog, co
     auto* model = new Model;
     model->setParent(v);
     model->columns = o.columns;
+    model->pictures = o.pictures;
     model->cell = std::move(cell);
     model->count = std::max(0, rows);
     v->setModel(model);
+    v->setItemDelegate(new BrowseDelegate(v));
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(o.editable ? QAbstractItemView::DoubleClicked : QAbstractItemView::NoEditTriggers);
@@ -105,6 +220,7 @@ std::shared_ptr<TBrowse> TBrowse::New(const std::shared_ptr<TDialog>& dialog, co
     for (std::size_t i = 0; i < o.columns.size(); ++i) v->setColumnWidth(int(i), o.columns[i].width);
     v->setGeometry(unitRect(o.row, o.col, o.w, o.h));
     attachControl(*browse, v, o.font);
+    v->freeze(o.frozen);
     if (model->count > 0) v->setCurrentIndex(model->index(0, 0));
     return browse;
 }
@@ -154,8 +270,19 @@ std::string TBrowse::cellText(int row, int column) const
 {
     auto* v = viewOf(*this);
     if (!v) return "";
-    const QModelIndex i = v->model()->index(row - 1, column - 1);
-    return i.isValid() ? fromQ(v->model()->data(i, Qt::DisplayRole).toString()) : "";
+    auto* m = static_cast<Model*>(v->model());
+    const QModelIndex i = m->index(row - 1, column - 1);
+    if (!i.isValid()) return "";
+    return m->pictureColumn(column) ? m->textAt(row, column) : fromQ(m->data(i, Qt::DisplayRole).toString());
+}
+
+PictureP TBrowse::cellPicture(int row, int column) const
+{
+    auto* v = viewOf(*this);
+    if (!v) return nullptr;
+    auto* m = static_cast<Model*>(v->model());
+    if (!m->index(row - 1, column - 1).isValid() || !m->pictureColumn(column)) return nullptr;
+    return m->pictureNamed(m->textAt(row, column));
 }
 
 std::vector<std::string> TBrowse::headers() const
@@ -166,6 +293,144 @@ std::vector<std::string> TBrowse::headers() const
     for (int c = 0; c < v->model()->columnCount(); ++c)
         out.push_back(fromQ(v->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
     return out;
+}
+
+
+// ---- a browse over a work area ------------------------------------------------
+
+namespace {
+
+// Makes an area current for a moment and gives the one before back.
+struct AreaGuard {
+    int before;
+    explicit AreaGuard(int area) : before(rt::dbSelectArea(area)) {}
+    ~AreaGuard() { rt::dbSelectArea(before); }
+};
+
+std::string fieldText(const rt::Value& v, const rt::DbField& f)
+{
+    switch (f.type) {
+    case 'C':
+    case 'M': return v.isText() ? v.text() : "";
+    case 'N': return v.isNumber() ? rt::str(v.number(), f.len, f.dec) : "";
+    case 'D': return v.isDate() ? rt::DTOC(v.date()) : "";
+    case 'L': return v.isLogical() && v.logical() ? ".T." : ".F.";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<TBrowse> TBrowse::NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o, int area)
+{
+    if (area == 0) area = rt::dbSelect();
+    Options opts = o;
+    std::vector<rt::DbField> fields;
+    {
+        AreaGuard g(area);
+        fields = rt::dbStruct();
+    }
+    for (std::size_t i = opts.columns.size(); i < fields.size(); ++i)
+        opts.columns.push_back({fields[i].name, std::max(40, std::min(300, fields[i].len * 8))});
+    opts.columns.resize(fields.size());
+    return NewOnArea(dialog, opts, [fields](int column) -> std::string {
+        if (column < 1 || column > int(fields.size())) return "";
+        return fieldText(rt::dbFieldGet(column), fields[std::size_t(column - 1)]);
+    }, area);
+}
+
+std::shared_ptr<TBrowse> TBrowse::NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o,
+                                            std::function<std::string(int column)> cell, int area)
+{
+    if (area == 0) area = rt::dbSelect();
+    auto holder = std::make_shared<std::weak_ptr<TBrowse>>();
+    auto browse = New(dialog, o, [holder, area, cell = std::move(cell)](int column) -> std::string {
+        auto self = holder->lock();
+        if (!self || !cell) return "";
+        const long recno = self->recordAt(self->nAt());
+        if (recno == 0) return "";
+        AreaGuard g(area);
+        if (!rt::dbUsed()) return "";
+        const long saved = rt::dbRecNo();
+        rt::dbGoto(recno);
+        // The record is given back also when the screen's reader fails.
+        const auto back = [area, saved] {
+            rt::dbSelectArea(area);
+            if (rt::dbUsed()) rt::dbGoto(saved);
+        };
+        std::string text;
+        try {
+            text = cell(column);
+        } catch (...) {
+            back();
+            throw;
+        }
+        back();
+        return text;
+    }, 0);
+    *holder = browse;
+    browse->area_ = area;
+    if (auto* v = viewOf(*browse)) {
+        std::weak_ptr<TBrowse> weak = browse;
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, v,
+                         [weak](const QModelIndex& now, const QModelIndex&) {
+                             auto self = weak.lock();
+                             if (!self || !now.isValid()) return;
+                             const long recno = self->recordAt(now.row() + 1);
+                             if (recno == 0) return;
+                             AreaGuard g(self->area_);
+                             if (rt::dbUsed() && rt::dbRecNo() != recno) rt::dbGoto(recno);
+                         });
+    }
+    browse->Refresh();
+    return browse;
+}
+
+void TBrowse::Refresh()
+{
+    if (area_ == 0) return;
+    recnos_.clear();
+    {
+        AreaGuard g(area_);
+        if (rt::dbUsed()) {
+            const long saved = rt::dbRecNo();
+            for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip(1)) recnos_.push_back(rt::dbRecNo());
+            rt::dbGoto(saved);
+        }
+    }
+    auto* v = viewOf(*this);
+    if (!v) return;
+    static_cast<Model*>(v->model())->reset(int(recnos_.size()));
+    followArea();
+}
+
+void TBrowse::followArea()
+{
+    auto* v = viewOf(*this);
+    if (!v) return;
+    long recno = 0;
+    bool eof = true;
+    {
+        AreaGuard g(area_);
+        if (rt::dbUsed()) {
+            recno = rt::dbRecNo();
+            eof = rt::dbEof();
+        }
+    }
+    const auto it = std::find(recnos_.begin(), recnos_.end(), recno);
+    if (eof || it == recnos_.end()) {
+        v->selectionModel()->clearCurrentIndex();
+        v->clearSelection();
+        return;
+    }
+    const QModelIndex at = v->model()->index(int(it - recnos_.begin()), 0);
+    v->setCurrentIndex(at);
+    v->scrollTo(at);
+}
+
+long TBrowse::recordAt(int row) const
+{
+    return row >= 1 && row <= int(recnos_.size()) ? recnos_[std::size_t(row - 1)] : 0;
 }
 
 }  // namespace gui

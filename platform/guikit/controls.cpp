@@ -2,6 +2,7 @@
 #include "platform/guikit/guikit_p.h"
 
 #include <QFontDatabase>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QPainter>
@@ -24,6 +25,7 @@ public:
     }
     std::string caption;
     std::function<void()> action;
+    bool isDefaultButton = false;
 
     void click()
     {
@@ -50,15 +52,59 @@ std::shared_ptr<TButton> TButton::New(const std::shared_ptr<TDialog>& dialog, co
     // Alt+letter reaches the button through its dialog's key handling only.
     b->setShortcut(QKeySequence());
     b->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    b->isDefaultButton = o.isDefault;
+    b->setDefault(o.isDefault);   // its look; the dialog presses it on Enter
     attachControl(*btn, b, o.font);
     return btn;
 }
 
 std::string TButton::caption() const { return buttonOf(*this) ? buttonOf(*this)->caption : ""; }
+bool TButton::isDefault() const { return buttonOf(*this) && buttonOf(*this)->isDefaultButton; }
 
 void TButton::Click()
 {
     if (auto* b = buttonOf(*this)) b->click();
+}
+
+namespace {
+
+QCheckBox* checkBoxOf(const TCheckBox& c) { return dynamic_cast<QCheckBox*>(widgetOf(c)); }
+
+}  // namespace
+
+std::shared_ptr<TCheckBox> TCheckBox::New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
+                                          bool checked, const Options& o)
+{
+    ensureApp();
+    auto box = std::make_shared<TCheckBox>();
+    auto* c = new QCheckBox(toQ(caption), dialogParent(dialog, box));
+    c->setChecked(checked);
+    c->setShortcut(QKeySequence());   // Alt+letter reaches it through its dialog only
+    c->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    attachControl(*box, c, o.font);
+    // Only the user's clicks (and Click) report a change, never SetCheck.
+    std::weak_ptr<TCheckBox> weak = box;
+    QObject::connect(c, &QCheckBox::clicked, c, [weak] {
+        auto self = weak.lock();
+        if (self && self->change) {
+            auto fn = self->change;
+            guarded([&] { fn(); });
+        }
+    });
+    return box;
+}
+
+std::string TCheckBox::caption() const { return checkBoxOf(*this) ? fromQ(checkBoxOf(*this)->text()) : ""; }
+bool TCheckBox::checked() const { return checkBoxOf(*this) && checkBoxOf(*this)->isChecked(); }
+
+void TCheckBox::SetCheck(bool on)
+{
+    if (auto* c = checkBoxOf(*this)) c->setChecked(on);
+}
+
+void TCheckBox::Click()
+{
+    if (auto* c = checkBoxOf(*this); c && c->isEnabled()) c->click();
 }
 
 std::shared_ptr<TGroup> TGroup::New(const std::shared_ptr<TDialog>& dialog, const std::string& label,

@@ -1,9 +1,12 @@
 // The GUI kit driven headless through its test hook, as a user would drive it.
+#include "platform/runtime/dates.h"
+#include "platform/runtime/workarea.h"
 #include "platform/guikit/guikit.h"
 
 #include <gtest/gtest.h>
 
 #include "bmp_file.h"
+#include "show_hook.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,12 +25,7 @@ using namespace gui;
 
 namespace {
 
-// Installs a hook for one test and puts the previous one back.
-struct Hook {
-    explicit Hook(ShowHook h) : old(setShowHook(std::move(h))) {}
-    ~Hook() { setShowHook(old); }
-    ShowHook old;
-};
+using guitest::Hook;
 
 bool isShown(const std::string& title)
 {
@@ -561,23 +559,26 @@ TEST_F(GuiKit, MessageBoxesShowTitleTextAndIconAndClose)
     }
 }
 
-TEST_F(GuiKit, YesNoBoxAnswersByItsButtonsAndNoWhenClosed)
+TEST_F(GuiKit, YesNoBoxesAnswerByTheirButtonsNoWhenClosedAndEnterTakesTheirDefault)
 {
     struct Case {
+        const char* what;
         std::function<void(Shown&)> answer;
-        bool yes;
+        bool yesNo, noYes;   // the answers of MsgYesNo and of MsgNoYes
     };
-    for (const auto& c : {Case{[](Shown& s) { s.press("S\xED"); }, true},
-                          Case{[](Shown& s) { s.press("&No"); }, false},
-                          Case{[](Shown& s) { s.close(); }, false},
-                          Case{[](Shown& s) { s.key(K_ESC); }, false}}) {
+    for (const auto& c : {Case{"yes", [](Shown& s) { s.press("S\xED"); }, true, true},
+                          Case{"no", [](Shown& s) { s.press("&No"); }, false, false},
+                          Case{"close", [](Shown& s) { s.close(); }, false, false},
+                          Case{"escape", [](Shown& s) { s.key(K_ESC); }, false, false},
+                          Case{"enter", [](Shown& s) { s.key(K_ENTER); }, true, false}}) {
         std::string icon;
         Hook hook([&](Shown& s) {
             icon = s.icon;
             c.answer(s);
         });
-        EXPECT_EQ(MsgYesNo("\xBF" "Borrar?", "Seleccione"), c.yes);
+        EXPECT_EQ(MsgYesNo("\xBF" "Borrar?", "Seleccione"), c.yesNo) << c.what;
         EXPECT_EQ(icon, "question");
+        EXPECT_EQ(MsgNoYes("\xBF" "Importar?", "Seleccione"), c.noYes) << c.what;
     }
 }
 
@@ -1093,6 +1094,59 @@ TEST_F(GuiKit, ABrowseShowsWhatItsColumnActionGivesForEachRowPassesKeysFirstAndG
     browse->SetRows(0);
     EXPECT_EQ(browse->nAt(), 0);
     EXPECT_EQ(browse->cellText(1, 1), "");
+}
+
+TEST_F(GuiKit, AnAreaBrowseShowsTheVisibleRecordsInOrderAndMovesWithTheArea)
+{
+    const std::string table = file("CLIE.DBF");
+    ASSERT_TRUE(rt::dbCreate(table, {{"CLAVE", 'C', 4, 0}, {"SALDO", 'N', 8, 2}, {"ALTA", 'D', 8, 0}, {"ACTIVO", 'L', 1, 0}}));
+    writeFile(file("CLIE.IND"), "");
+    ASSERT_TRUE(rt::dbUseArea(true, table, "CLIE", false, {{file("CLIE.IND"), "CLAVE"}}));
+    const int area = rt::dbSelect();
+    for (const char* key : {"0030", "0010", "0020", "0040"}) {
+        ASSERT_TRUE(rt::dbAppend());
+        rt::dbReplace("CLAVE", rt::Value(std::string(key)));
+        rt::dbReplace("SALDO", rt::Value(12.5));
+        rt::dbReplace("ALTA", rt::Value::date(rt::jdnFromYmd(2026, 12, 15)));
+        rt::dbReplace("ACTIVO", rt::Value(key[2] == '1'));
+    }
+    const bool hidden = rt::runSettings().deletedHidden;
+    rt::runSettings().deletedHidden = true;
+    rt::dbGoto(4);   // "0040" deleted: hidden
+    rt::dbDelete();
+    rt::dbSeek(rt::Value(std::string("0020")));
+    rt::dbSelectArea(0);   // another area current: the browse keeps to its own
+
+    auto dlg = TDialog::New(pixelBox(0, 0, 300, 500));
+    TBrowse::Options o;
+    o.w = 300;
+    o.h = 100;
+    o.columns = {{"Clave", 120}};
+    auto browse = TBrowse::NewOnArea(dlg, o, area);
+    EXPECT_EQ(browse->headers(), (std::vector<std::string>{"Clave", "SALDO", "ALTA", "ACTIVO"}));
+    ASSERT_EQ(browse->rows(), 3);
+    EXPECT_EQ(browse->cellText(1, 1), "0010");
+    EXPECT_EQ(browse->cellText(3, 1), "0030");
+    EXPECT_EQ(browse->cellText(1, 2), "   12.50");
+    EXPECT_EQ(browse->cellText(1, 3), rt::DTOC(rt::jdnFromYmd(2026, 12, 15)));
+    EXPECT_EQ(browse->cellText(1, 4), ".T.");
+    EXPECT_EQ(browse->cellText(2, 4), ".F.");
+    EXPECT_EQ(browse->nAt(), 2) << "on the area's record";
+    EXPECT_NE(rt::dbSelect(), area);
+
+    browse->Select(3);   // the list moves the area
+    rt::dbSelectArea(area);
+    EXPECT_EQ(rt::dbRecNo(), 1);
+    rt::dbGoTop();       // and the area moves the list
+    browse->Refresh();
+    EXPECT_EQ(browse->nAt(), 1);
+    EXPECT_EQ(rt::dbRecNo(), 2) << "reading the cells leaves the record where it was";
+    rt::dbGoBottom();
+    rt::dbSkip(1);
+    browse->Refresh();
+    EXPECT_TRUE(rt::dbEof()) << "at the end nothing is highlighted and the area stays there";
+    rt::dbCloseArea();
+    rt::runSettings().deletedHidden = hidden;
 }
 
 TEST_F(GuiKit, RadioMenusFolderChangesAndAGetsValidRule)
