@@ -1,8 +1,8 @@
 // The floor of the preview's PDF benchmark: plain Qt and FreeImage, no
 // project library. The same pages as bench_preview_pdf records (lines of
 // texts of a 600-dpi letter page), each drawn directly on a white picture of
-// an A4 page at 150 pixels per inch, encoded as JPEG by FreeImage at the
-// PDF's quality and written to one file, one picture at a time.
+// an A4 page at 150 pixels per inch (one FreeImage bitmap that Qt paints),
+// encoded as JPEG by FreeImage at the PDF's quality and written to one file.
 //   bench_preview_pdf_floor <file> <pages> <lines> <columns>
 // prints "<microseconds> <bytes written>".
 #include <QFont>
@@ -37,9 +37,12 @@ int main(int argc, char** argv)
     const QFontMetricsF metrics(font);
     long long bytes = 0;
     const auto start = std::chrono::steady_clock::now();
+    // One 24-bit bitmap for every page, painted through an image over its pixels.
+    FIBITMAP* dib = FreeImage_Allocate(width, height, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (!dib) return 1;
+    QImage image(FreeImage_GetBits(dib), width, height, qsizetype(FreeImage_GetPitch(dib)), QImage::Format_BGR888);
     int row = 0;
     for (int page = 1; page <= pages; ++page) {
-        QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::white);
         {
             QPainter p(&image);
@@ -50,13 +53,9 @@ int main(int argc, char** argv)
             p.setPen(Qt::black);
             benchpages::drawTextPage(p, metrics, lines, columns, row);
         }
-        image.convertTo(QImage::Format_BGR888);
-        FIBITMAP* dib = FreeImage_ConvertFromRawBits(image.bits(), width, height, int(image.bytesPerLine()), 24,
-                                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
-        image = QImage();
+        FreeImage_FlipVertical(dib);   // FreeImage's rows go up from the bottom
         FIMEMORY* memory = FreeImage_OpenMemory(nullptr, 0);
-        if (!dib || !memory || !FreeImage_SaveToMemory(FIF_JPEG, dib, memory, 90)) return 1;
-        FreeImage_Unload(dib);
+        if (!memory || !FreeImage_SaveToMemory(FIF_JPEG, dib, memory, 90)) return 1;
         BYTE* data = nullptr;
         DWORD size = 0;
         FreeImage_AcquireMemory(memory, &data, &size);
@@ -64,6 +63,7 @@ int main(int argc, char** argv)
         bytes += size;
         FreeImage_CloseMemory(memory);
     }
+    FreeImage_Unload(dib);
     if (std::fclose(out) != 0) return 1;
     const auto end = std::chrono::steady_clock::now();
     std::printf("%lld %lld\n", (long long)std::chrono::duration_cast<std::chrono::microseconds>(end - start).count(),

@@ -1,9 +1,8 @@
 // The preview-to-PDF function. Page by page: the page file is played on a
-// white picture of the PDF page's size at PDF_PICTURE_DPI, the picture goes
-// to FreeImage as 24-bit colour and comes back as JPEG bytes, and libharu
-// keeps those bytes as the page's one image, drawn over the whole page. Only
-// one page's picture exists at a time; the JPEG streams stay with the
-// document until it is written.
+// white picture of the PDF page's size at PDF_PICTURE_DPI, FreeImage encodes
+// the picture as JPEG, and libharu keeps those bytes as the page's one
+// image, drawn over the whole page. One picture serves every page; the JPEG
+// streams stay with the document until it is written.
 #include "platform/guikit/pdfexport.h"
 
 #include "platform/guikit/guikit_p.h"
@@ -43,7 +42,10 @@ constexpr const char* kFreeImageFile = "libfreeimage.so.3";
 // The FreeImage calls the export makes, found in the library when it is loaded.
 struct FreeImage {
     decltype(&::FreeImage_Initialise) Initialise = nullptr;
-    decltype(&::FreeImage_ConvertFromRawBits) ConvertFromRawBits = nullptr;
+    decltype(&::FreeImage_Allocate) Allocate = nullptr;
+    decltype(&::FreeImage_GetBits) GetBits = nullptr;
+    decltype(&::FreeImage_GetPitch) GetPitch = nullptr;
+    decltype(&::FreeImage_FlipVertical) FlipVertical = nullptr;
     decltype(&::FreeImage_OpenMemory) OpenMemory = nullptr;
     decltype(&::FreeImage_SaveToMemory) SaveToMemory = nullptr;
     decltype(&::FreeImage_AcquireMemory) AcquireMemory = nullptr;
@@ -62,7 +64,10 @@ std::optional<FreeImage> loadFreeImage()
         all = all && fn;
     };
     bind(fi.Initialise, "FreeImage_Initialise");
-    bind(fi.ConvertFromRawBits, "FreeImage_ConvertFromRawBits");
+    bind(fi.Allocate, "FreeImage_Allocate");
+    bind(fi.GetBits, "FreeImage_GetBits");
+    bind(fi.GetPitch, "FreeImage_GetPitch");
+    bind(fi.FlipVertical, "FreeImage_FlipVertical");
     bind(fi.OpenMemory, "FreeImage_OpenMemory");
     bind(fi.SaveToMemory, "FreeImage_SaveToMemory");
     bind(fi.AcquireMemory, "FreeImage_AcquireMemory");
@@ -76,44 +81,58 @@ std::optional<FreeImage> loadFreeImage()
     return fi;
 }
 
-// The page file played over a white picture of width × height pixels.
-QImage pagePicture(const std::string& pageFile, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const int dpm = int(std::lround(PDF_PICTURE_DPI / units::MM_PER_INCH * 1000));
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
-    // A page file that cannot be read leaves its page white.
-    if (auto page = readPageFile(os::resolve(pageFile))) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        detail::playPage(painter, QRectF(0, 0, width, height), *page);
+// The one picture of the pages: a 24-bit FreeImage bitmap of the PDF page's
+// size, painted by Qt through an image over the bitmap's own pixels (blue,
+// green, red, as FreeImage keeps them), so that nothing is copied between
+// the painting and the encoding.
+class PagePicture {
+public:
+    PagePicture(const FreeImage& fi, int width, int height)
+        : fi_(fi), dib_(fi.Allocate(width, height, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK))
+    {
+        if (!dib_) return;
+        view_ = QImage(fi.GetBits(dib_), width, height, qsizetype(fi.GetPitch(dib_)), QImage::Format_BGR888);
+        const int dpm = int(std::lround(PDF_PICTURE_DPI / units::MM_PER_INCH * 1000));
+        view_.setDotsPerMeterX(dpm);
+        view_.setDotsPerMeterY(dpm);
     }
-    // FreeImage's 24-bit pixels are blue, green, red.
-    image.convertTo(QImage::Format_BGR888);
-    return image;
-}
+    ~PagePicture()
+    {
+        view_ = QImage();
+        if (dib_) fi_.Unload(dib_);
+    }
+    PagePicture(const PagePicture&) = delete;
+    PagePicture& operator=(const PagePicture&) = delete;
+    bool valid() const { return dib_ != nullptr; }
 
-// The picture as JPEG, handed to use() while FreeImage holds the bytes;
-// the picture itself is released first.
-bool withJpeg(const FreeImage& fi, QImage picture, const std::function<bool(BYTE*, DWORD)>& use)
-{
-    FIBITMAP* dib = fi.ConvertFromRawBits(picture.bits(), picture.width(), picture.height(),
-                                          int(picture.bytesPerLine()), 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                          FI_RGBA_BLUE_MASK, TRUE);
-    picture = QImage();
-    if (!dib) return false;
-    FIMEMORY* memory = fi.OpenMemory(nullptr, 0);
-    bool ok = memory && fi.SaveToMemory(FIF_JPEG, dib, memory, PDF_JPEG_QUALITY);
-    fi.Unload(dib);
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    ok = ok && fi.AcquireMemory(memory, &bytes, &size) && size > 0 && use(bytes, size);
-    if (memory) fi.CloseMemory(memory);
-    return ok;
-}
+    // The page file played over the white picture (a page file that cannot
+    // be read leaves it white), then its JPEG bytes handed to use() while
+    // FreeImage holds them.
+    bool page(const std::string& pageFile, const std::function<bool(BYTE*, DWORD)>& use)
+    {
+        view_.fill(Qt::white);
+        if (auto page = readPageFile(os::resolve(pageFile))) {
+            QPainter painter(&view_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            detail::playPage(painter, QRectF(0, 0, view_.width(), view_.height()), *page);
+        }
+        // Qt's rows go down from the top, FreeImage's up from the bottom.
+        fi_.FlipVertical(dib_);
+        FIMEMORY* memory = fi_.OpenMemory(nullptr, 0);
+        bool ok = memory && fi_.SaveToMemory(FIF_JPEG, dib_, memory, PDF_JPEG_QUALITY);
+        BYTE* bytes = nullptr;
+        DWORD size = 0;
+        ok = ok && fi_.AcquireMemory(memory, &bytes, &size) && size > 0 && use(bytes, size);
+        if (memory) fi_.CloseMemory(memory);
+        return ok;
+    }
+
+private:
+    const FreeImage& fi_;
+    FIBITMAP* dib_;
+    QImage view_;
+};
 
 // A libharu document; its calls report failures to the handler, which keeps the first.
 class HaruDoc {
@@ -219,12 +238,13 @@ rt::Value SavePreviewToPdf(const PdfPages& pages, const std::string& file, const
     const int pointsHigh = landscape ? PDF_PAGE_WIDTH : PDF_PAGE_HEIGHT;
     const int pixelsWide = pdfPicturePixels(pointsWide), pixelsHigh = pdfPicturePixels(pointsHigh);
     HaruDoc doc;
-    if (!doc.ok()) return {};
+    PagePicture picture(*fi, pixelsWide, pixelsHigh);
+    if (!doc.ok() || !picture.valid()) return {};
     // The pictures are JPEG already: nothing more to compress.
     HPDF_SetCompressionMode(doc.get(), HPDF_COMP_NONE);
     bool ok = true;
     for (std::size_t i = 0; ok && i < pages.files.size(); ++i) {
-        ok = withJpeg(*fi, pagePicture(pages.files[i], pixelsWide, pixelsHigh), [&](BYTE* bytes, DWORD size) {
+        ok = picture.page(pages.files[i], [&](BYTE* bytes, DWORD size) {
             HPDF_Image image = HPDF_LoadJpegImageFromMem(doc.get(), bytes, size);
             HPDF_Page page = image ? HPDF_AddPage(doc.get()) : nullptr;
             if (!page) return false;
