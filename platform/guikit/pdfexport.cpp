@@ -4,6 +4,7 @@
 // image, drawn over the whole page. One picture serves every page; the JPEG
 // streams stay with the document until it is written.
 #include "platform/guikit/pdfexport.h"
+#include "platform/runtime/text.h"
 
 #include "platform/guikit/guikit_p.h"
 #include "platform/guikit/pagefile.h"
@@ -225,7 +226,7 @@ rt::Value SavePreviewToPdf(const PdfPages& pages, const std::string& file, const
     detail::ensureApp();
     const std::optional<FreeImage> fi = loadFreeImage();
     if (!fi) {
-        MsgAlert("The image library FreeImage could not be loaded: no PDF file is written.", "Alert");
+        MsgAlert(rt::W("No se pudo cargar la biblioteca de imágenes FreeImage: no se escribió el archivo PDF."), "Alerta");
         return {};
     }
     std::string name = file;
@@ -256,7 +257,7 @@ rt::Value SavePreviewToPdf(const PdfPages& pages, const std::string& file, const
     }
     if (!ok || !writeDocument(doc, os::resolve(name))) return {};
 
-    const bool open = view.isNil() ? MsgYesNo("Do you want to open the PDF file " + name + " ?") : view.logical();
+    const bool open = view.isNil() ? MsgYesNo(rt::W("¿ Desea abrir el archivo PDF ") + name + " ?") : view.logical();
     if (open) os::openWithDesktop(name);
     return rt::Value(name);
 }

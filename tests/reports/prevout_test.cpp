@@ -606,7 +606,7 @@ TEST(PreviewPdf, WithoutFreeImageTheKitAlertsAndWritesNothing)
     EXPECT_FALSE(fs::exists(room.root / "TARVELON" / "LISTA.pdf"));
     ASSERT_EQ(saving.shown.size(), 1u);
     EXPECT_EQ(saving.shown[0].kind, gui::Shown::MessageBox);
-    EXPECT_EQ(saving.shown[0].title, "Alert");
+    EXPECT_EQ(saving.shown[0].title, "Alerta");
     EXPECT_NE(saving.shown[0].text.find("FreeImage"), std::string::npos);
     preview->dev->End();
 }
@@ -673,7 +673,7 @@ TEST(PreviewPdf, WithWordTheSaveAsksInTemporalReplacesOnlyWhenToldAndReportsTheR
         Saving saving;
         EXPECT_TRUE(SaveAs(*preview, true, "LISTA_DE_EMPRESAS").isNil());
         EXPECT_FALSE(fs::exists(temporal / "otro.pdf"));
-        EXPECT_EQ(saving.titles(), (std::vector<std::string>{"Espere por favor ", "Alert", "Aviso"}));
+        EXPECT_EQ(saving.titles(), (std::vector<std::string>{"Espere por favor ", "Alerta", "Aviso"}));
         EXPECT_EQ(saving.shown.back().lines, std::vector<std::string>{"Error al crear el archivo."});
     }
     EXPECT_EQ(gui::oleRequests("Word.Application"), 5);   // every save asks for Word
