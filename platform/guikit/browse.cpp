@@ -7,7 +7,9 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTableView>
 
@@ -25,8 +27,22 @@ struct TBrowse::Model : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(columns.size()); }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || !cell) return {};
-        return toQ(textAt(index.row() + 1, index.column() + 1));
+        if (!index.isValid() || !cell) return {};
+        const auto& pictures = columns[std::size_t(index.column())].pictures;
+        if (pictures.empty()) {
+            if (role != Qt::DisplayRole) return {};
+            return toQ(textAt(index.row() + 1, index.column() + 1));
+        }
+        if (role != Qt::DecorationRole) return {};
+        const std::string n = textAt(index.row() + 1, index.column() + 1);
+        std::size_t at = 0;
+        for (char c : n) {
+            if (c < '0' || c > '9') return {};
+            at = at * 10 + std::size_t(c - '0');
+            if (at > pictures.size()) return {};
+        }
+        if (at < 1 || !pictures[at - 1] || !pictures[at - 1]->valid()) return {};
+        return pictures[at - 1]->impl->image;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
@@ -69,6 +85,14 @@ protected:
         if (rows == 0) return {};
         const QModelIndex at = currentIndex();
         return model()->index(action == MoveHome ? 0 : rows - 1, at.isValid() ? at.column() : 0);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        QTableView::mouseDoubleClickEvent(e);
+        auto browse = owner.lock();
+        if (!browse || !browse->dblClick || !indexAt(e->position().toPoint()).isValid()) return;
+        auto fn = browse->dblClick;
+        guarded([&] { fn(); });
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -158,8 +182,33 @@ std::string TBrowse::cellText(int row, int column) const
 {
     auto* v = viewOf(*this);
     if (!v) return "";
-    const QModelIndex i = v->model()->index(row - 1, column - 1);
-    return i.isValid() ? fromQ(v->model()->data(i, Qt::DisplayRole).toString()) : "";
+    auto* m = static_cast<Model*>(v->model());
+    const QModelIndex i = m->index(row - 1, column - 1);
+    if (!i.isValid()) return "";
+    if (!m->columns[std::size_t(column - 1)].pictures.empty()) return m->textAt(row, column);
+    return fromQ(m->data(i, Qt::DisplayRole).toString());
+}
+
+void TBrowse::DoubleClick(int row)
+{
+    QPointer<BrowseView> v = viewOf(*this);
+    if (!v || !v->isEnabled()) return;
+    const QModelIndex i = v->model()->index(row - 1, 0);
+    if (!i.isValid()) return;
+    v->scrollTo(i);
+    const QRect cell = v->visualRect(i);
+    const QPointF p(cell.center());
+    QWidget* port = v->viewport();
+    const QPointF global = port->mapToGlobal(p);
+    // The second click of a double click comes as the double-click event.
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        if (!v) return;
+        const bool down = t != QEvent::MouseButtonRelease;
+        QMouseEvent e(t, p, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &e);
+    }
+    rethrowPending();
 }
 
 std::vector<std::string> TBrowse::headers() const
@@ -210,17 +259,29 @@ std::shared_ptr<TBrowse> TBrowse::NewOnArea(const std::shared_ptr<TDialog>& dial
     for (std::size_t i = opts.columns.size(); i < fields.size(); ++i)
         opts.columns.push_back({fields[i].name, std::max(40, std::min(300, fields[i].len * 8))});
     opts.columns.resize(fields.size());
+    return NewOnArea(dialog, opts, area, [fields](int column) -> std::string {
+        if (column < 1 || column > int(fields.size())) return "";
+        return fieldText(rt::dbFieldGet(column), fields[std::size_t(column - 1)]);
+    });
+}
+
+std::shared_ptr<TBrowse> TBrowse::NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o, int area,
+                                            std::function<std::string(int column)> cell)
+{
+    if (area == 0) area = rt::dbSelect();
     auto holder = std::make_shared<std::weak_ptr<TBrowse>>();
-    auto browse = New(dialog, opts, [holder, area, fields](int column) -> std::string {
+    auto browse = New(dialog, o, [holder, area, cell = std::move(cell)](int column) -> std::string {
         auto self = holder->lock();
-        if (!self || column < 1 || column > int(fields.size())) return "";
+        if (!self || !cell) return "";
         const long recno = self->recordAt(self->nAt());
         if (recno == 0) return "";
         AreaGuard g(area);
         if (!rt::dbUsed()) return "";
         const long saved = rt::dbRecNo();
         rt::dbGoto(recno);
-        std::string text = fieldText(rt::dbFieldGet(column), fields[std::size_t(column - 1)]);
+        std::string text = cell(column);
+        // The action may have selected another area: the browse's one is made current again.
+        rt::dbSelectArea(area);
         rt::dbGoto(saved);
         return text;
     }, 0);

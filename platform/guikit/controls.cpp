@@ -1,6 +1,7 @@
-// Push buttons, group frames and meters of dialogs; the program's own fonts.
+// Push buttons, check boxes, group frames and meters of dialogs; the program's own fonts.
 #include "platform/guikit/guikit_p.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -59,6 +60,80 @@ std::string TButton::caption() const { return buttonOf(*this) ? buttonOf(*this)-
 void TButton::Click()
 {
     if (auto* b = buttonOf(*this)) b->click();
+}
+
+namespace {
+
+class CheckWidget : public QCheckBox {
+public:
+    explicit CheckWidget(QWidget* parent) : QCheckBox(parent)
+    {
+        // clicked: the user's toggles only (and Click's), not the program's SetCheck.
+        QObject::connect(this, &QCheckBox::clicked, [this] {
+            auto box = owner.lock();
+            if (!box || !box->change) return;
+            auto fn = box->change;
+            guarded([&] { fn(); });
+        });
+    }
+    std::string caption;
+    std::weak_ptr<TCheckBox> owner;   // the widget may outlive its box until it is deleted
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QCheckBox::focusInEvent(e);
+        run(&TCheckBox::gotFocus);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QCheckBox::focusOutEvent(e);
+        run(&TCheckBox::lostFocus);
+    }
+
+private:
+    void run(std::function<void()> TCheckBox::*hook)
+    {
+        auto box = owner.lock();
+        if (!box || !((*box).*hook)) return;
+        auto fn = (*box).*hook;
+        guarded([&] { fn(); });
+    }
+};
+
+CheckWidget* checkOf(const TCheckBox& c) { return dynamic_cast<CheckWidget*>(widgetOf(c)); }
+
+}  // namespace
+
+std::shared_ptr<TCheckBox> TCheckBox::New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
+                                          bool checked, const Options& o)
+{
+    ensureApp();
+    auto box = std::make_shared<TCheckBox>();
+    auto* c = new CheckWidget(dialogParent(dialog, box));
+    c->owner = box;
+    c->caption = caption;
+    c->setText(toQ(caption));
+    c->setChecked(checked);
+    c->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    attachControl(*box, c, o.font);
+    return box;
+}
+
+std::string TCheckBox::caption() const { return checkOf(*this) ? checkOf(*this)->caption : ""; }
+bool TCheckBox::checked() const { return checkOf(*this) && checkOf(*this)->isChecked(); }
+
+void TCheckBox::SetCheck(bool on)
+{
+    if (auto* c = checkOf(*this)) c->setChecked(on);
+}
+
+void TCheckBox::Click()
+{
+    auto* c = checkOf(*this);
+    if (!c || !c->isEnabled()) return;
+    c->click();
+    rethrowPending();
 }
 
 std::shared_ptr<TGroup> TGroup::New(const std::shared_ptr<TDialog>& dialog, const std::string& label,

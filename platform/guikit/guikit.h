@@ -274,6 +274,7 @@ public:
     void SetText(const std::string& text);
     void SelectAll();
     std::string selectedText() const;
+    bool masked() const;                  // the text shown as bullets (a password)
     // Every key pressed in the get, before it has its effect there.
     std::function<void(int key)> keyDown;
     // When the get takes the keyboard's focus and when it loses it (real focus changes).
@@ -357,6 +358,9 @@ public:
     struct Column {
         std::string header;
         int width = 0;                        // pixels
+        // A column of pictures: the cell's text is the number (1-based) of
+        // the picture it shows; any other text shows none.
+        std::vector<PictureP> pictures{};
     };
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
@@ -372,6 +376,11 @@ public:
     // first, then the field names). The list's row follows the area's record
     // and moving in the list moves the area's record.
     static std::shared_ptr<TBrowse> NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o, int area = 0);
+    // The same with the screen's column action instead of the fields: one
+    // column per column of Options, each cell's text what the action gives
+    // with the area current and on the row's record (both given back after).
+    static std::shared_ptr<TBrowse> NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o, int area,
+                                              std::function<std::string(int column)> cell);
     void Refresh();                       // reads the area again; the row of its record highlighted
     long recordAt(int row) const;         // record number shown in a row (0 out of range)
     int area() const { return area_; }
@@ -381,10 +390,13 @@ public:
     int nAt() const;                      // the row being shown, else the selected one (1-based; 0 with no row)
     void GoTop();
     void Select(int row);                 // as a click on the row
-    std::string cellText(int row, int column) const;   // what the list shows there
+    std::string cellText(int row, int column) const;   // what the list shows there (a picture: its number)
     std::vector<std::string> headers() const;
     // Every key pressed in the list, before it has its usual effect there.
     std::function<void(int key)> keyDown;
+    // A double click on a row, once the row is the current one.
+    std::function<void()> dblClick;
+    void DoubleClick(int row);            // as a user's double click on the row (real mouse events)
 
     struct Model;
 
@@ -394,6 +406,26 @@ private:
     void followArea();
 };
 using BrowseP = std::shared_ptr<TBrowse>;
+
+// A check box: a caption beside a box that is ticked or not.
+class TCheckBox : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        FontP font;
+    };
+    static std::shared_ptr<TCheckBox> New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
+                                          bool checked, const Options& o);
+    std::string className() const override { return "TCHECKBOX"; }
+    std::string caption() const;
+    bool checked() const;
+    void SetCheck(bool on);               // as the program sets it: no change action
+    void Click();                         // as a user's click: toggles, then the change action (nothing when disabled)
+    std::function<void()> change;         // after the user toggled it
+    // When the box takes the keyboard's focus and when it loses it.
+    std::function<void()> gotFocus, lostFocus;
+};
+using CheckBoxP = std::shared_ptr<TCheckBox>;
 
 // A folder of tabbed pages; each page is a dialog of its own for the
 // controls placed on it (positions inside the page).
