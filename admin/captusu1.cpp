@@ -168,8 +168,11 @@ void CAPTUSU1(const std::string& mode)
     // The companies and their access.
     frame(dlg, 32, 170, 159, 14, "Empresas", font);
     bo.col = 170;
-    bo.columns = {{" ", 20, pictures}, {"Numero", 40}, {"Nombre de la empresa", 100}};
-    auto companies = gui::TBrowse::NewOnArea(dlg, bo, rt::dbAreaOf("CAUSEMUSUA"), EDULEE);
+    // The access picture by the type of access, the first column fixed.
+    bo.columns = {{" ", 20, true}, {"Numero", 40, false}, {"Nombre de la empresa", 100, false}};
+    bo.pictures = {{"1", pictures[0]}, {"2", pictures[1]}};
+    bo.frozen = 1;
+    auto companies = gui::TBrowse::NewOnArea(dlg, bo, EDULEE, rt::dbAreaOf("CAUSEMUSUA"));
     companies->keyDown = CAMACCEMP;
     companies->dblClick = [] { CAMACCEMP(gui::K_ENTER); };
     rt::setPublic("USU1_OBRW2", rt::Value::object(companies));

@@ -75,7 +75,7 @@ DbfListDialog dbfListScreen(const DbfListScreen& screen)
     bo.h = 170;
     bo.font = screen.font;
     bo.columns = screen.columns;
-    auto list = gui::TBrowse::NewOnArea(dlg, bo, screen.area, screen.cell);
+    auto list = gui::TBrowse::NewOnArea(dlg, bo, screen.cell, screen.area);
     list->keyDown = screen.keys;
     std::weak_ptr<gui::TDialog> weak = dlg;
     auto form = screen.form;
@@ -92,6 +92,7 @@ DbfListDialog dbfListScreen(const DbfListScreen& screen)
     b.h = screen.buttonHeight;
     for (const Button& button : buttons) {
         b.row = button.row;
+        b.isDefault = button.row == 5;   // "&Cambiar"
         gui::TButton::New(dlg, button.caption, button.action, b);
     }
     return {dlg, list};

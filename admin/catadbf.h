@@ -42,7 +42,8 @@ bool dbfSaveRecord(const std::string& alias, bool append, long recno, const std:
 // The list screen of an older catalog, over the main window: 24 text rows
 // by 78 columns, the list at (5, 5), 230 by 170, with its columns read on
 // the area's records, and the buttons at column 250: "&Cambiar" (the form
-// in "CAMBIOS"), "&Agregar" (in "ALTAS"), "&Eliminar" and "Salir".
+// in "CAMBIOS", the default button), "&Agregar" (in "ALTAS"), "&Eliminar"
+// and "Salir".
 struct DbfListScreen {
     std::string title;
     gui::FontP font;

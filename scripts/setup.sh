@@ -12,7 +12,7 @@ PKGS=(
   libclang-rt-14-dev
   libxlsxwriter-dev libqrencode-dev python3-openpyxl
   libcups2-dev cups-daemon cups-client poppler-utils
-  python3-dbfread python3-dbf
+  python3-dbfread python3-dbf locales
 )
 missing=()
 for p in "${PKGS[@]}"; do
@@ -33,4 +33,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
   if [ -n "$madePolicy" ]; then $SUDO rm -f "$policy"; fi
+fi
+# A locale whose decimal separator is a comma, for the tests that check that
+# numbers going into files and statements keep their full stop.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -11,6 +11,7 @@
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
+#include "platform/runtime/workarea.h"
 
 namespace {
 
@@ -226,6 +227,7 @@ void SALISIST()
 {
     ROUTINE();
     os::setCurrentFolder("\\");
+    rt::dbCloseAll();   // every DBF table of the older screens, area 1 current
     auto window = OWTARVE();
     if (!window || !window->exists()) {
         // Nothing to close yet: a failure during start-up ends the program here.

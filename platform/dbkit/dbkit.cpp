@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -520,7 +521,9 @@ rt::Value TDbQuery::Impl::value(const Column& c, const std::optional<std::string
     case Kind::Logical:
         return cell ? std::strtoll(cell->c_str(), nullptr, 10) != 0 : false;
     case Kind::Number: {
-        double n = cell ? std::strtod(cell->c_str(), nullptr) : 0.0;
+        // The server writes a full stop, whatever the process's C locale.
+        double n = 0.0;
+        if (cell) std::from_chars(cell->data(), cell->data() + cell->size(), n);
         int decimals = c.decimals;
         if (!c.fixedDecimals && cell) {
             std::size_t dot = cell->find('.');

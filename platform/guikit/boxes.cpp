@@ -31,7 +31,7 @@ QWidget* activeOwner()
 // One message box, modal, in a loop of the kit; returns the role of the button
 // that closed it (the escape button's for the close box).
 QMessageBox::ButtonRole messageBox(QMessageBox::Icon icon, const char* iconName, const std::string& text,
-                                   const std::string& title, bool yesNo)
+                                   const std::string& title, bool yesNo, bool noByDefault = false)
 {
     ensureApp();
     // Held by a guarded pointer: an owner that goes away takes the box with it.
@@ -39,7 +39,7 @@ QMessageBox::ButtonRole messageBox(QMessageBox::Icon icon, const char* iconName,
     if (yesNo) {
         QPushButton* yes = box->addButton(QStringLiteral("&S\u00ED"), QMessageBox::YesRole);
         QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        box->setDefaultButton(yes);
+        box->setDefaultButton(noByDefault ? no : yes);
         box->setEscapeButton(no);
     } else {
         QPushButton* ok = box->addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
@@ -109,6 +109,11 @@ void MsgAlert(const std::string& text, const std::string& title)
 bool MsgYesNo(const std::string& text, const std::string& title)
 {
     return messageBox(QMessageBox::Question, "question", text, title, true) == QMessageBox::YesRole;
+}
+
+bool MsgNoYes(const std::string& text, const std::string& title)
+{
+    return messageBox(QMessageBox::Question, "question", text, title, true, true) == QMessageBox::YesRole;
 }
 
 // ---- wait box --------------------------------------------------------------------

@@ -5,12 +5,18 @@
 #include "platform/runtime/workarea.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QStyle>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace gui {
@@ -19,30 +25,34 @@ using namespace detail;
 
 struct TBrowse::Model : public QAbstractTableModel {
     std::vector<Column> columns;
+    std::vector<std::pair<std::string, PictureP>> pictures;
     std::function<std::string(int)> cell;
     int count = 0;
     int shown = 0;   // the row being asked for while a cell is read, 1-based
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count; }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(columns.size()); }
+    bool pictureColumn(int column) const
+    {
+        return column >= 1 && column <= int(columns.size()) && columns[std::size_t(column - 1)].picture;
+    }
+    PictureP pictureNamed(const std::string& name) const
+    {
+        for (const auto& [n, p] : pictures)
+            if (n == name) return p && p->valid() ? p : nullptr;
+        return nullptr;
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || !cell) return {};
-        const auto& pictures = columns[std::size_t(index.column())].pictures;
-        if (pictures.empty()) {
-            if (role != Qt::DisplayRole) return {};
-            return toQ(textAt(index.row() + 1, index.column() + 1));
+        const int column = index.column() + 1;
+        if (pictureColumn(column)) {
+            if (role == Qt::DecorationRole)
+                if (PictureP p = pictureNamed(textAt(index.row() + 1, column))) return p->impl->image;
+            return {};
         }
-        if (role != Qt::DecorationRole) return {};
-        const std::string n = textAt(index.row() + 1, index.column() + 1);
-        std::size_t at = 0;
-        for (char c : n) {
-            if (c < '0' || c > '9') return {};
-            at = at * 10 + std::size_t(c - '0');
-            if (at > pictures.size()) return {};
-        }
-        if (at < 1 || !pictures[at - 1] || !pictures[at - 1]->valid()) return {};
-        return pictures[at - 1]->impl->image;
+        if (role != Qt::DisplayRole) return {};
+        return toQ(textAt(index.row() + 1, column));
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
@@ -70,12 +80,83 @@ struct TBrowse::Model : public QAbstractTableModel {
 
 namespace {
 
+// Pictures drawn centred in their cells, over the cell's usual background.
+class BrowseDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant picture = index.data(Qt::DecorationRole);
+        if (picture.typeId() != QMetaType::QImage) return QStyledItemDelegate::paint(p, option, index);
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.features &= ~QStyleOptionViewItem::HasDecoration;
+        o.icon = QIcon();
+        o.text.clear();
+        const QWidget* w = option.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+        const QImage image = picture.value<QImage>();
+        p->drawImage(QStyle::alignedRect(o.direction, Qt::AlignCenter, image.size(), option.rect), image);
+    }
+};
+
 class BrowseView : public QTableView {
 public:
     using QTableView::QTableView;
     std::weak_ptr<TBrowse> owner;   // the view may outlive its browse until it is deleted
 
+    // A double click on a row, in the list or in its frozen columns.
+    void doubleClicked()
+    {
+        auto browse = owner.lock();
+        if (!browse || !browse->dblClick) return;
+        auto fn = browse->dblClick;
+        guarded([&] { fn(); });
+    }
+
+    // The leading columns kept in place: a second view of the same rows over
+    // the list's left edge, scrolled up and down with it.
+    void freeze(int columns)
+    {
+        frozenCount_ = std::min(columns, model()->columnCount());
+        if (frozenCount_ <= 0) return;
+        frozen_ = new QTableView(this);
+        frozen_->setModel(model());
+        frozen_->setSelectionModel(selectionModel());
+        frozen_->setItemDelegate(new BrowseDelegate(frozen_));
+        frozen_->setFocusPolicy(Qt::NoFocus);
+        frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        frozen_->setSelectionMode(QAbstractItemView::SingleSelection);
+        frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozen_->verticalHeader()->hide();
+        frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollMode(verticalScrollMode());
+        frozen_->setFont(font());
+        frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        viewport()->stackUnder(frozen_);
+        QObject::connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                         &QAbstractSlider::setValue);
+        QObject::connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+                         &QAbstractSlider::setValue);
+        QObject::connect(model(), &QAbstractItemModel::modelReset, frozen_, [this] { layOutFrozen(); });
+        QObject::connect(frozen_, &QAbstractItemView::doubleClicked, this, [this] { doubleClicked(); });
+        layOutFrozen();
+        frozen_->show();
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QTableView::resizeEvent(e);
+        placeFrozen();
+    }
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        placeFrozen();
+    }
     // Home and End go to the list's first and last row (a table view's own
     // Home and End move along the current row).
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
@@ -85,14 +166,6 @@ protected:
         if (rows == 0) return {};
         const QModelIndex at = currentIndex();
         return model()->index(action == MoveHome ? 0 : rows - 1, at.isValid() ? at.column() : 0);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override
-    {
-        QTableView::mouseDoubleClickEvent(e);
-        auto browse = owner.lock();
-        if (!browse || !browse->dblClick || !indexAt(e->position().toPoint()).isValid()) return;
-        auto fn = browse->dblClick;
-        guarded([&] { fn(); });
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -105,7 +178,31 @@ protected:
             if (!self) return;
         }
         QTableView::keyPressEvent(e);
+        // The list takes Enter: it never reaches the dialog's default button.
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) e->accept();
     }
+
+private:
+    void layOutFrozen()
+    {
+        if (!frozen_) return;
+        for (int c = 0; c < model()->columnCount(); ++c) {
+            frozen_->setColumnHidden(c, c >= frozenCount_);
+            if (c < frozenCount_) frozen_->setColumnWidth(c, columnWidth(c));
+        }
+        placeFrozen();
+    }
+    void placeFrozen()
+    {
+        if (!frozen_) return;
+        int w = 0;
+        for (int c = 0; c < frozenCount_; ++c) w += columnWidth(c);
+        frozen_->setGeometry(frameWidth(), frameWidth(), w, viewport()->height() + horizontalHeader()->height());
+        frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    }
+
+    QPointer<QTableView> frozen_;
+    int frozenCount_ = 0;
 };
 
 BrowseView* viewOf(const TBrowse& b) { return dynamic_cast<BrowseView*>(widgetOf(b)); }
@@ -122,9 +219,11 @@ std::shared_ptr<TBrowse> TBrowse::New(const std::shared_ptr<TDialog>& dialog, co
     auto* model = new Model;
     model->setParent(v);
     model->columns = o.columns;
+    model->pictures = o.pictures;
     model->cell = std::move(cell);
     model->count = std::max(0, rows);
     v->setModel(model);
+    v->setItemDelegate(new BrowseDelegate(v));
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(o.editable ? QAbstractItemView::DoubleClicked : QAbstractItemView::NoEditTriggers);
@@ -133,6 +232,8 @@ std::shared_ptr<TBrowse> TBrowse::New(const std::shared_ptr<TDialog>& dialog, co
     for (std::size_t i = 0; i < o.columns.size(); ++i) v->setColumnWidth(int(i), o.columns[i].width);
     v->setGeometry(unitRect(o.row, o.col, o.w, o.h));
     attachControl(*browse, v, o.font);
+    v->freeze(o.frozen);
+    QObject::connect(v, &QAbstractItemView::doubleClicked, v, [v] { v->doubleClicked(); });
     if (model->count > 0) v->setCurrentIndex(model->index(0, 0));
     return browse;
 }
@@ -185,8 +286,16 @@ std::string TBrowse::cellText(int row, int column) const
     auto* m = static_cast<Model*>(v->model());
     const QModelIndex i = m->index(row - 1, column - 1);
     if (!i.isValid()) return "";
-    if (!m->columns[std::size_t(column - 1)].pictures.empty()) return m->textAt(row, column);
-    return fromQ(m->data(i, Qt::DisplayRole).toString());
+    return m->pictureColumn(column) ? m->textAt(row, column) : fromQ(m->data(i, Qt::DisplayRole).toString());
+}
+
+PictureP TBrowse::cellPicture(int row, int column) const
+{
+    auto* v = viewOf(*this);
+    if (!v) return nullptr;
+    auto* m = static_cast<Model*>(v->model());
+    if (!m->index(row - 1, column - 1).isValid() || !m->pictureColumn(column)) return nullptr;
+    return m->pictureNamed(m->textAt(row, column));
 }
 
 void TBrowse::DoubleClick(int row)
@@ -196,17 +305,20 @@ void TBrowse::DoubleClick(int row)
     const QModelIndex i = v->model()->index(row - 1, 0);
     if (!i.isValid()) return;
     v->scrollTo(i);
-    const QRect cell = v->visualRect(i);
-    const QPointF p(cell.center());
-    QWidget* port = v->viewport();
-    const QPointF global = port->mapToGlobal(p);
+    // On the row's first cell, to whatever lies there (the frozen columns' view, when there is one).
+    const QPoint inView = v->viewport()->mapTo(v, v->visualRect(i).center());
+    QWidget* target = v->childAt(inView);
+    if (!target) return;
+    const QPointF p(target->mapFrom(v, inView));
+    const QPointF global = target->mapToGlobal(p);
+    QPointer<QWidget> alive = target;
     // The second click of a double click comes as the double-click event.
     for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                            QEvent::MouseButtonRelease}) {
-        if (!v) return;
+        if (!alive) return;
         const bool down = t != QEvent::MouseButtonRelease;
         QMouseEvent e(t, p, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(port, &e);
+        QCoreApplication::sendEvent(target, &e);
     }
     rethrowPending();
 }
@@ -259,14 +371,14 @@ std::shared_ptr<TBrowse> TBrowse::NewOnArea(const std::shared_ptr<TDialog>& dial
     for (std::size_t i = opts.columns.size(); i < fields.size(); ++i)
         opts.columns.push_back({fields[i].name, std::max(40, std::min(300, fields[i].len * 8))});
     opts.columns.resize(fields.size());
-    return NewOnArea(dialog, opts, area, [fields](int column) -> std::string {
+    return NewOnArea(dialog, opts, [fields](int column) -> std::string {
         if (column < 1 || column > int(fields.size())) return "";
         return fieldText(rt::dbFieldGet(column), fields[std::size_t(column - 1)]);
-    });
+    }, area);
 }
 
-std::shared_ptr<TBrowse> TBrowse::NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o, int area,
-                                            std::function<std::string(int column)> cell)
+std::shared_ptr<TBrowse> TBrowse::NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o,
+                                            std::function<std::string(int column)> cell, int area)
 {
     if (area == 0) area = rt::dbSelect();
     auto holder = std::make_shared<std::weak_ptr<TBrowse>>();
@@ -279,10 +391,19 @@ std::shared_ptr<TBrowse> TBrowse::NewOnArea(const std::shared_ptr<TDialog>& dial
         if (!rt::dbUsed()) return "";
         const long saved = rt::dbRecNo();
         rt::dbGoto(recno);
-        std::string text = cell(column);
-        // The action may have selected another area: the browse's one is made current again.
-        rt::dbSelectArea(area);
-        rt::dbGoto(saved);
+        // The record is given back also when the screen's reader fails.
+        const auto back = [area, saved] {
+            rt::dbSelectArea(area);
+            if (rt::dbUsed()) rt::dbGoto(saved);
+        };
+        std::string text;
+        try {
+            text = cell(column);
+        } catch (...) {
+            back();
+            throw;
+        }
+        back();
         return text;
     }, 0);
     *holder = browse;

@@ -1,8 +1,8 @@
-// Push buttons, check boxes, group frames and meters of dialogs; the program's own fonts.
+// Push buttons, group frames and meters of dialogs; the program's own fonts.
 #include "platform/guikit/guikit_p.h"
 
-#include <QCheckBox>
 #include <QFontDatabase>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QPainter>
@@ -25,6 +25,7 @@ public:
     }
     std::string caption;
     std::function<void()> action;
+    bool isDefaultButton = false;
 
     void click()
     {
@@ -51,11 +52,14 @@ std::shared_ptr<TButton> TButton::New(const std::shared_ptr<TDialog>& dialog, co
     // Alt+letter reaches the button through its dialog's key handling only.
     b->setShortcut(QKeySequence());
     b->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    b->isDefaultButton = o.isDefault;
+    b->setDefault(o.isDefault);   // its look; the dialog presses it on Enter
     attachControl(*btn, b, o.font);
     return btn;
 }
 
 std::string TButton::caption() const { return buttonOf(*this) ? buttonOf(*this)->caption : ""; }
+bool TButton::isDefault() const { return buttonOf(*this) && buttonOf(*this)->isDefaultButton; }
 
 void TButton::Click()
 {
@@ -64,35 +68,26 @@ void TButton::Click()
 
 namespace {
 
-class CheckWidget : public QCheckBox {
+// A check box that tells its box of the focus coming and going.
+class CheckBoxWidget : public QCheckBox {
 public:
-    explicit CheckWidget(QWidget* parent) : QCheckBox(parent)
-    {
-        // clicked: the user's toggles only (and Click's), not the program's SetCheck.
-        QObject::connect(this, &QCheckBox::clicked, [this] {
-            auto box = owner.lock();
-            if (!box || !box->change) return;
-            auto fn = box->change;
-            guarded([&] { fn(); });
-        });
-    }
-    std::string caption;
+    CheckBoxWidget(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
     std::weak_ptr<TCheckBox> owner;   // the widget may outlive its box until it is deleted
 
 protected:
     void focusInEvent(QFocusEvent* e) override
     {
         QCheckBox::focusInEvent(e);
-        run(&TCheckBox::gotFocus);
+        report(&TCheckBox::gotFocus);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         QCheckBox::focusOutEvent(e);
-        run(&TCheckBox::lostFocus);
+        report(&TCheckBox::lostFocus);
     }
 
 private:
-    void run(std::function<void()> TCheckBox::*hook)
+    void report(std::function<void()> TCheckBox::*hook)
     {
         auto box = owner.lock();
         if (!box || !((*box).*hook)) return;
@@ -101,7 +96,7 @@ private:
     }
 };
 
-CheckWidget* checkOf(const TCheckBox& c) { return dynamic_cast<CheckWidget*>(widgetOf(c)); }
+QCheckBox* checkBoxOf(const TCheckBox& c) { return dynamic_cast<QCheckBox*>(widgetOf(c)); }
 
 }  // namespace
 
@@ -110,30 +105,35 @@ std::shared_ptr<TCheckBox> TCheckBox::New(const std::shared_ptr<TDialog>& dialog
 {
     ensureApp();
     auto box = std::make_shared<TCheckBox>();
-    auto* c = new CheckWidget(dialogParent(dialog, box));
+    auto* c = new CheckBoxWidget(toQ(caption), dialogParent(dialog, box));
     c->owner = box;
-    c->caption = caption;
-    c->setText(toQ(caption));
     c->setChecked(checked);
+    c->setShortcut(QKeySequence());   // Alt+letter reaches it through its dialog only
     c->setGeometry(unitRect(o.row, o.col, o.w, o.h));
     attachControl(*box, c, o.font);
+    // Only the user's clicks (and Click) report a change, never SetCheck.
+    std::weak_ptr<TCheckBox> weak = box;
+    QObject::connect(c, &QCheckBox::clicked, c, [weak] {
+        auto self = weak.lock();
+        if (self && self->change) {
+            auto fn = self->change;
+            guarded([&] { fn(); });
+        }
+    });
     return box;
 }
 
-std::string TCheckBox::caption() const { return checkOf(*this) ? checkOf(*this)->caption : ""; }
-bool TCheckBox::checked() const { return checkOf(*this) && checkOf(*this)->isChecked(); }
+std::string TCheckBox::caption() const { return checkBoxOf(*this) ? fromQ(checkBoxOf(*this)->text()) : ""; }
+bool TCheckBox::checked() const { return checkBoxOf(*this) && checkBoxOf(*this)->isChecked(); }
 
 void TCheckBox::SetCheck(bool on)
 {
-    if (auto* c = checkOf(*this)) c->setChecked(on);
+    if (auto* c = checkBoxOf(*this)) c->setChecked(on);
 }
 
 void TCheckBox::Click()
 {
-    auto* c = checkOf(*this);
-    if (!c || !c->isEnabled()) return;
-    c->click();
-    rethrowPending();
+    if (auto* c = checkBoxOf(*this); c && c->isEnabled()) c->click();
 }
 
 std::shared_ptr<TGroup> TGroup::New(const std::shared_ptr<TDialog>& dialog, const std::string& label,

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -149,6 +150,7 @@ struct TDialog::Impl {
 
     void forceClose();
     void accelerate(char letter, bool& handled);
+    bool pressDefault();
 };
 
 class DialogWidget : public QWidget {
@@ -179,6 +181,8 @@ protected:
             close();
             return e->accept();
         }
+        // Enter that the control with the focus left alone: the default button.
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && d_ && d_->pressDefault()) return e->accept();
         QWidget::keyPressEvent(e);
     }
 
@@ -307,6 +311,17 @@ void TDialog::Impl::accelerate(char letter, bool& handled)
     }
 }
 
+bool TDialog::Impl::pressDefault()
+{
+    for (const auto& c : controls)
+        if (auto* b = dynamic_cast<TButton*>(c.get()); b && b->isDefault() && b->enabled()) {
+            auto keep = c;
+            guarded([b] { b->Click(); });
+            return true;
+        }
+    return false;
+}
+
 void TDialog::Activate(bool centred, bool modal)
 {
     DialogWidget* w = impl->widget;
@@ -399,6 +414,13 @@ void TDialog::Activate(bool centred, bool modal)
         };
         return s;
     });
+    if (shownAction)
+        QTimer::singleShot(0, w, [weak] {
+            auto d = weak.lock();
+            if (!d || d->impl->closed || !d->shownAction) return;
+            auto fn = d->shownAction;
+            guarded([&] { fn(); });
+        });
     if (!modal) return;
     KitLoop loop;
     impl->loop = &loop;

@@ -341,14 +341,38 @@ public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
         FontP font;
+        // The dialog's default button: Enter pressed in the dialog presses it,
+        // unless the control with the focus takes the key (a list does).
+        bool isDefault = false;
     };
     static std::shared_ptr<TButton> New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
                                         std::function<void()> action, const Options& o);
     std::string className() const override { return "TBUTTON"; }
     std::string caption() const;
+    bool isDefault() const;
     void Click();                          // as a user's click (nothing when disabled)
 };
 using ButtonP = std::shared_ptr<TButton>;
+
+// A check box: a caption beside a mark that is on or off.
+class TCheckBox : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        FontP font;
+    };
+    static std::shared_ptr<TCheckBox> New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
+                                          bool checked, const Options& o);
+    std::string className() const override { return "TCHECKBOX"; }
+    std::string caption() const;
+    bool checked() const;
+    void SetCheck(bool on);                // as the program sets it (no change action)
+    void Click();                          // as a user's click: the mark turns over (nothing when disabled)
+    std::function<void()> change;          // after the user turned the mark over
+    // When the box takes the keyboard's focus and when it loses it.
+    std::function<void()> gotFocus, lostFocus;
+};
+using CheckBoxP = std::shared_ptr<TCheckBox>;
 
 // A browse: a list of rows in columns, each cell's text given by the
 // screen's column action, evaluated for the row being shown (nAt()). It holds
@@ -358,15 +382,18 @@ public:
     struct Column {
         std::string header;
         int width = 0;                        // pixels
-        // A column of pictures: the cell's text is the number (1-based) of
-        // the picture it shows; any other text shows none.
-        std::vector<PictureP> pictures{};
+        // A picture column: the cell's text names one of Options::pictures,
+        // drawn centred in the cell instead of the text (a name that is not
+        // there draws nothing).
+        bool picture = false;
     };
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
         FontP font;
         std::vector<Column> columns;
         bool editable = false;
+        std::vector<std::pair<std::string, PictureP>> pictures;   // by name, for picture columns
+        int frozen = 0;                       // leading columns that stay in place when the list scrolls sideways
     };
     // cell(column) gives the text of that column (1-based) in the row nAt().
     static std::shared_ptr<TBrowse> New(const std::shared_ptr<TDialog>& dialog, const Options& o,
@@ -376,11 +403,12 @@ public:
     // first, then the field names). The list's row follows the area's record
     // and moving in the list moves the area's record.
     static std::shared_ptr<TBrowse> NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o, int area = 0);
-    // The same with the screen's column action instead of the fields: one
-    // column per column of Options, each cell's text what the action gives
-    // with the area current and on the row's record (both given back after).
-    static std::shared_ptr<TBrowse> NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o, int area,
-                                              std::function<std::string(int column)> cell);
+    // A browse over a work area whose cells the screen gives, one column per
+    // entry of Options::columns: cell(column) is asked with the area current
+    // and on the row's record; afterwards the area that was current is current
+    // again and the browse's area is back on its record.
+    static std::shared_ptr<TBrowse> NewOnArea(const std::shared_ptr<TDialog>& dialog, const Options& o,
+                                              std::function<std::string(int column)> cell, int area = 0);
     void Refresh();                       // reads the area again; the row of its record highlighted
     long recordAt(int row) const;         // record number shown in a row (0 out of range)
     int area() const { return area_; }
@@ -390,7 +418,8 @@ public:
     int nAt() const;                      // the row being shown, else the selected one (1-based; 0 with no row)
     void GoTop();
     void Select(int row);                 // as a click on the row
-    std::string cellText(int row, int column) const;   // what the list shows there (a picture: its number)
+    std::string cellText(int row, int column) const;   // what the list shows there (a picture's name)
+    PictureP cellPicture(int row, int column) const;   // the picture drawn there (null for none)
     std::vector<std::string> headers() const;
     // Every key pressed in the list, before it has its usual effect there.
     std::function<void(int key)> keyDown;
@@ -406,26 +435,6 @@ private:
     void followArea();
 };
 using BrowseP = std::shared_ptr<TBrowse>;
-
-// A check box: a caption beside a box that is ticked or not.
-class TCheckBox : public TControl {
-public:
-    struct Options {
-        int row = 0, col = 0, w = 0, h = 0;   // control units
-        FontP font;
-    };
-    static std::shared_ptr<TCheckBox> New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
-                                          bool checked, const Options& o);
-    std::string className() const override { return "TCHECKBOX"; }
-    std::string caption() const;
-    bool checked() const;
-    void SetCheck(bool on);               // as the program sets it: no change action
-    void Click();                         // as a user's click: toggles, then the change action (nothing when disabled)
-    std::function<void()> change;         // after the user toggled it
-    // When the box takes the keyboard's focus and when it loses it.
-    std::function<void()> gotFocus, lostFocus;
-};
-using CheckBoxP = std::shared_ptr<TCheckBox>;
 
 // A folder of tabbed pages; each page is a dialog of its own for the
 // controls placed on it (positions inside the page).
@@ -572,6 +581,9 @@ public:
     std::function<void(int key)> keyDown;   // a key pressed anywhere in the dialog
     std::function<bool()> valid;            // asked on close requests; true allows it
     std::function<void()> initAction;       // when shown, before its loop runs
+    // Once shown, from its loop: after the window system (and a test's hook)
+    // had their turn with the visible dialog.
+    std::function<void()> shownAction;
 
     // Shows the dialog; modal dialogs run a nested loop until closed.
     void Activate(bool centred = true, bool modal = true);
@@ -604,6 +616,8 @@ void MsgInfo(const std::string& text, const std::string& title = "Information");
 void MsgStop(const std::string& text, const std::string& title = "Stop");
 void MsgAlert(const std::string& text, const std::string& title = "Alert");
 bool MsgYesNo(const std::string& text, const std::string& title = "Please, select");
+// The same question with "No" as the default button (Enter answers no).
+bool MsgNoYes(const std::string& text, const std::string& title = "Please, select");
 // A wait box: shows the text under the title and runs the action inside it;
 // closes when the action returns.
 void MsgRun(const std::string& text, const std::string& title, const std::function<void()>& action);

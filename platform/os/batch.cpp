@@ -92,7 +92,7 @@ bool notepad(const BatchCommand& c)
     if (folder.empty()) return false;
     // The copy keeps the file's name, which the viewer shows.
     const std::string copyFile = folder + "/" + file.substr(file.find_last_of('/') + 1);
-    return rt::writeWholeFile(copyFile, rt::cp850ToUtf8(bytes)) && startTextViewer(copyFile);
+    return rt::writeWholeFile(copyFile, rt::cp850ToUtf8(bytes), false) && startTextViewer(copyFile);
 }
 
 }  // namespace

@@ -70,9 +70,9 @@ bool writeThroughTemporary(const std::string& hostFile, const std::string& bytes
 
 }  // namespace
 
-bool writeWholeFile(const std::string& hostFile, const std::string& bytes)
+bool writeWholeFile(const std::string& hostFile, const std::string& bytes, bool toDisk)
 {
-    return writeThroughTemporary(hostFile, bytes, true, true);
+    return writeThroughTemporary(hostFile, bytes, true, toDisk);
 }
 
 bool writeNewFile(const std::string& hostFile, const std::string& bytes, bool toDisk)

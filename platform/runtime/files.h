@@ -15,7 +15,9 @@ std::string hostPath(const std::string& programPath);
 
 // Writes a whole file: to a temporary name in the same folder, renamed over
 // the target when complete. False on any failure (the target is untouched).
-bool writeWholeFile(const std::string& hostFile, const std::string& bytes);
+// toDisk false does not wait for the bytes to reach the disk (a copy made
+// only to be shown, which need not outlive a crash).
+bool writeWholeFile(const std::string& hostFile, const std::string& bytes, bool toDisk = true);
 // The same for a file that must not exist yet: false, and the existing file
 // untouched, when the name is taken. toDisk false does not wait for the
 // bytes to reach the disk (a temporary file that need not outlive a crash).

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -176,10 +177,11 @@ std::string str(double n, int width, int decimals)
     if (!std::isfinite(n)) return std::string(width > 0 ? static_cast<std::size_t>(width) : 1, '*');
     double r = roundTo(n, decimals);
     if (r == 0) r = 0;  // no "-0"
+    // Always a full stop, whatever the process's C locale (the GUI toolkit
+    // takes the user's at its start): these texts go into files and statements.
     char buf[512];
-    int len = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-    std::string text = (len > 0 && len < static_cast<int>(sizeof buf)) ? std::string(buf, static_cast<std::size_t>(len))
-                                                                        : std::string();
+    const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, decimals);
+    std::string text = res.ec == std::errc() ? std::string(buf, res.ptr) : std::string();
     if (width <= 0) return text;
     if (text.empty() || text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
     return padl(text, static_cast<std::size_t>(width));
@@ -189,12 +191,10 @@ std::string ntoc(double n)
 {
     if (!std::isfinite(n)) return "0";
     char buf[64];
-    if (n == std::floor(n) && std::fabs(n) < 1e18) {
-        std::snprintf(buf, sizeof buf, "%.0f", n == 0 ? 0.0 : n);
-        return buf;
-    }
-    std::snprintf(buf, sizeof buf, "%.15g", n);
-    return buf;
+    const bool whole = n == std::floor(n) && std::fabs(n) < 1e18;
+    const auto res = whole ? std::to_chars(buf, buf + sizeof buf, n == 0 ? 0.0 : n, std::chars_format::fixed, 0)
+                           : std::to_chars(buf, buf + sizeof buf, n, std::chars_format::general, 15);
+    return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string("0");
 }
 
 double val(const std::string& s)

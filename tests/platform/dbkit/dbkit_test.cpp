@@ -20,6 +20,8 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/text.h"
 
+#include "comma_locale.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -246,6 +248,22 @@ TEST_F(Dbkit, ColumnsComeBackAsTheProgramsValues)
     EXPECT_FALSE(q->GetRow(0));
     EXPECT_FALSE(q->GetRow(4));
     EXPECT_EQ(q->RecNo(), 1);
+}
+
+TEST_F(Dbkit, NumbersReadBackWholeUnderACommaLocale)
+{
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE t (n double(9,3), d decimal(6,2))"));
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO t VALUES (12.5, 3.25), (-0.125, -1.5)"));
+    testlocale::CommaDecimals comma;
+    ASSERT_TRUE(comma.active()) << "no comma locale: scripts/setup.sh generates de_DE.UTF-8";
+    auto q = query("SELECT * FROM t");
+    ASSERT_EQ(q->LastRec(), 2);
+    EXPECT_EQ(q->FieldGet("n").number(), 12.5);
+    EXPECT_EQ(q->FieldGet("d").number(), 3.25);
+    ASSERT_TRUE(q->GetRow(2));
+    EXPECT_EQ(q->FieldGet("n").number(), -0.125);
+    EXPECT_EQ(q->FieldGet("d").number(), -1.5);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Dbkit, TheLenientModeCutsLongValuesAndFillsDefaultsAndKeepsWindows1252)

@@ -1,12 +1,12 @@
 // The GUI kit driven headless through its test hook, as a user would drive it.
 #include "platform/runtime/dates.h"
-#include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
 #include "platform/guikit/guikit.h"
 
 #include <gtest/gtest.h>
 
 #include "bmp_file.h"
+#include "show_hook.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,12 +25,7 @@ using namespace gui;
 
 namespace {
 
-// Installs a hook for one test and puts the previous one back.
-struct Hook {
-    explicit Hook(ShowHook h) : old(setShowHook(std::move(h))) {}
-    ~Hook() { setShowHook(old); }
-    ShowHook old;
-};
+using guitest::Hook;
 
 bool isShown(const std::string& title)
 {
@@ -564,23 +559,26 @@ TEST_F(GuiKit, MessageBoxesShowTitleTextAndIconAndClose)
     }
 }
 
-TEST_F(GuiKit, YesNoBoxAnswersByItsButtonsAndNoWhenClosed)
+TEST_F(GuiKit, YesNoBoxesAnswerByTheirButtonsNoWhenClosedAndEnterTakesTheirDefault)
 {
     struct Case {
+        const char* what;
         std::function<void(Shown&)> answer;
-        bool yes;
+        bool yesNo, noYes;   // the answers of MsgYesNo and of MsgNoYes
     };
-    for (const auto& c : {Case{[](Shown& s) { s.press("S\xED"); }, true},
-                          Case{[](Shown& s) { s.press("&No"); }, false},
-                          Case{[](Shown& s) { s.close(); }, false},
-                          Case{[](Shown& s) { s.key(K_ESC); }, false}}) {
+    for (const auto& c : {Case{"yes", [](Shown& s) { s.press("S\xED"); }, true, true},
+                          Case{"no", [](Shown& s) { s.press("&No"); }, false, false},
+                          Case{"close", [](Shown& s) { s.close(); }, false, false},
+                          Case{"escape", [](Shown& s) { s.key(K_ESC); }, false, false},
+                          Case{"enter", [](Shown& s) { s.key(K_ENTER); }, true, false}}) {
         std::string icon;
         Hook hook([&](Shown& s) {
             icon = s.icon;
             c.answer(s);
         });
-        EXPECT_EQ(MsgYesNo("\xBF" "Borrar?", "Seleccione"), c.yes);
+        EXPECT_EQ(MsgYesNo("\xBF" "Borrar?", "Seleccione"), c.yesNo) << c.what;
         EXPECT_EQ(icon, "question");
+        EXPECT_EQ(MsgNoYes("\xBF" "Importar?", "Seleccione"), c.noYes) << c.what;
     }
 }
 
@@ -1149,110 +1147,6 @@ TEST_F(GuiKit, AnAreaBrowseShowsTheVisibleRecordsInOrderAndMovesWithTheArea)
     EXPECT_TRUE(rt::dbEof()) << "at the end nothing is highlighted and the area stays there";
     rt::dbCloseArea();
     rt::runSettings().deletedHidden = hidden;
-}
-
-TEST_F(GuiKit, AnAreaBrowseWithAColumnActionShowsPicturesAndAnswersADoubleClick)
-{
-    const std::string table = file("ACCE.DBF");
-    ASSERT_TRUE(rt::dbCreate(table, {{"NUMEMP", 'C', 4, 0}, {"TDAEMP", 'N', 1, 0}}));
-    ASSERT_TRUE(rt::dbUseArea(true, table, "ACCE", false));
-    const int area = rt::dbSelect();
-    for (auto [key, access] : {std::pair{"0001", 1}, {"0002", 2}, {"0003", 7}}) {
-        ASSERT_TRUE(rt::dbAppend());
-        rt::dbReplace("NUMEMP", rt::Value(std::string(key)));
-        rt::dbReplace("TDAEMP", rt::Value(access));
-    }
-    rt::dbGoTop();
-    const std::string on = file("ON.BMP"), off = file("OFF.BMP");
-    writeBmp(on, 16, 16, rgb(0, 200, 0));
-    writeBmp(off, 16, 16, rgb(200, 0, 0));
-    rt::dbSelectArea(0);   // another area current: the action runs on the browse's own
-
-    auto dlg = TDialog::New(pixelBox(0, 0, 300, 500));
-    TBrowse::Options o;
-    o.w = 150;
-    o.h = 60;
-    o.columns = {{" ", 20, {TPicture::Load(on), TPicture::Load(off)}}, {"Numero", 40}};
-    std::vector<int> areasSeen;
-    auto browse = TBrowse::NewOnArea(dlg, o, area, [&](int column) {
-        areasSeen.push_back(rt::dbSelect());
-        if (column == 1) return rt::ntoc(rt::dbField("TDAEMP").number());
-        const std::string key = rt::trim(rt::dbFieldGet(1).text());
-        rt::dbSelectArea(0);   // an action that wanders off to another area
-        return key;
-    });
-    EXPECT_EQ(browse->headers(), (std::vector<std::string>{" ", "Numero"})) << "the columns of Options only";
-    ASSERT_EQ(browse->rows(), 3);
-    EXPECT_EQ(browse->cellText(1, 1), "1") << "a picture column's text: the number of its picture";
-    EXPECT_EQ(browse->cellText(3, 1), "7");
-    EXPECT_EQ(browse->cellText(3, 2), "0003");
-    for (int a : areasSeen) EXPECT_EQ(a, area);
-    EXPECT_NE(rt::dbSelect(), area) << "the area current before is current again";
-    rt::dbSelectArea(area);
-    EXPECT_EQ(rt::dbRecNo(), 1) << "the browse's area back on its record, wherever the action went";
-    rt::dbSelectArea(0);
-
-    std::vector<long> clicked;
-    browse->dblClick = [&] {
-        rt::dbSelectArea(area);
-        clicked.push_back(rt::dbRecNo());
-    };
-    Hook hook([&](Shown& s) {
-        browse->Select(3);   // no row with a picture highlighted
-        // The pictures drawn in the first column: green for 1, red for 2, none for 7.
-        std::vector<RGB> seen;
-        for (int y = 0; y < browse->h(); ++y) {
-            const RGB c = pixelAt(*browse, 8, y);
-            if ((c == rgb(0, 200, 0) || c == rgb(200, 0, 0)) && (seen.empty() || seen.back() != c)) seen.push_back(c);
-        }
-        EXPECT_EQ(seen, (std::vector<RGB>{rgb(0, 200, 0), rgb(200, 0, 0)}));
-        browse->DoubleClick(3);
-        browse->DoubleClick(2);
-        browse->Disable();
-        browse->DoubleClick(1);   // disabled: nothing
-        s.close();
-    });
-    dlg->Activate();
-    EXPECT_EQ(clicked, (std::vector<long>{3, 2})) << "the row clicked is the current record";
-    rt::dbSelectArea(area);
-    rt::dbCloseArea();
-}
-
-TEST_F(GuiKit, ACheckBoxTogglesOnClicksOnlyAndReportsItsFocus)
-{
-    auto dlg = TDialog::New(pixelBox(0, 0, 200, 400));
-    TCheckBox::Options o;
-    o.row = 10;
-    o.col = 10;
-    o.w = 100;
-    o.h = 9;
-    TGet::Options g;
-    g.row = 30;
-    g.col = 10;
-    g.w = 40;
-    g.h = 10;
-    auto get = TGet::New(dlg, "     ", g);   // the first control: it has the focus at the start
-    auto box = TCheckBox::New(dlg, " Acceso en todas las opciones ", true, o);
-    std::vector<std::string> events;
-    box->change = [&] { events.push_back(std::string("change ") + (box->checked() ? "on" : "off")); };
-    box->gotFocus = [&] { events.push_back("got"); };
-    box->lostFocus = [&] { events.push_back("lost"); };
-    EXPECT_EQ(box->caption(), " Acceso en todas las opciones ");
-    EXPECT_TRUE(box->checked());
-    Hook hook([&](Shown& s) {
-        box->SetCheck(false);   // the program: no change action
-        box->Click();           // the user: toggled, then the action
-        box->Click();
-        box->SetFocus();
-        get->SetFocus();
-        box->Disable();
-        box->Click();           // disabled: nothing
-        mouseClick(*box);
-        s.close();
-    });
-    dlg->Activate();
-    EXPECT_EQ(events, (std::vector<std::string>{"change on", "change off", "got", "lost"}));
-    EXPECT_FALSE(box->checked());
 }
 
 TEST_F(GuiKit, APasswordGetShowsBulletsAndGivesTheTextTyped)

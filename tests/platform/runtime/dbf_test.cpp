@@ -22,6 +22,8 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
 
+#include "comma_locale.h"
+
 namespace fs = std::filesystem;
 using rt::DbField;
 using rt::Value;
@@ -450,6 +452,26 @@ TEST_F(Dbf, FieldValuesTheirKindsWidthsAndWhatAPutStores)
     EXPECT_TRUE(rt::dbField("OTRO").isNil());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].GENCODE, rt::EG_NOVAR);
+}
+
+TEST_F(Dbf, NumbersAreStoredAndSoughtWithAFullStopUnderACommaLocale)
+{
+    const std::vector<DbField> fields = {{"IMPORTE", 'N', 10, 2}};
+    make("C.DBF", fields, {{false, {num(12.345)}}, {false, {num(-0.5)}}});
+    spit(dir / "C.IND", "");
+    testlocale::CommaDecimals comma;
+    ASSERT_TRUE(comma.active()) << "no comma locale: scripts/setup.sh generates de_DE.UTF-8";
+    ASSERT_TRUE(rt::dbUseArea(true, path("C.DBF"), "", false, {{path("C.IND"), "IMPORTE"}}));
+    ASSERT_TRUE(rt::dbAppend());
+    rt::dbReplace("IMPORTE", num(1234.5));
+    rt::dbCommit();
+    const std::string bytes = slurp(dir / "C.DBF");
+    EXPECT_EQ(bytes.substr(32 + 33 + 1, 10), "     12.35");
+    EXPECT_EQ(bytes.substr(32 + 33 + 11 + 1, 10), "     -0.50");
+    EXPECT_EQ(bytes.substr(32 + 33 + 22 + 1, 10), "   1234.50");
+    EXPECT_TRUE(rt::dbSeek(num(-0.5)));
+    EXPECT_EQ(rt::dbRecNo(), 2);
+    EXPECT_DOUBLE_EQ(rt::dbField("IMPORTE").number(), -0.5);
 }
 
 TEST_F(Dbf, AMemoReplacedKeepsTheNewTextAndEmptiesToBlanks)

@@ -2,6 +2,10 @@
 
 #include "platform/runtime/text.h"
 
+#include <cstdio>
+
+#include "comma_locale.h"
+
 TEST(Text, ComparisonLeftBeginsWithRight)
 {
     struct Case { const char* left; const char* right; bool eq; };
@@ -24,6 +28,24 @@ TEST(Text, StrRightAlignsRoundsAndFillsStarsWhenItDoesNotFit)
     struct V { const char* s; double n; };
     for (auto c : {V{"  12.50xyz", 12.5}, V{"-3", -3}, V{"abc", 0}, V{"", 0}, V{"1e3", 1}})
         EXPECT_DOUBLE_EQ(rt::val(c.s), c.n) << c.s;
+}
+
+TEST(Text, NumbersKeepTheirFullStopUnderACommaLocale)
+{
+    testlocale::CommaDecimals comma;
+    ASSERT_TRUE(comma.active()) << "no comma locale: scripts/setup.sh generates de_DE.UTF-8";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_EQ(std::string(probe), "1,5") << "the C library writes the locale's comma";
+    struct Case { double n; int width; int decimals; const char* out; };
+    for (auto c : {Case{1234.5, 7, 1, " 1234.5"}, Case{2.675, 6, 2, "  2.68"}, Case{-0.25, 6, 2, " -0.25"},
+                   Case{601, 3, 0, "601"}, Case{99.999, 5, 2, "*****"}})
+        EXPECT_EQ(rt::str(c.n, c.width, c.decimals), c.out) << c.n;
+    EXPECT_EQ(rt::ntoc(1.5), "1.5");
+    EXPECT_EQ(rt::ntoc(-0.125), "-0.125");
+    EXPECT_EQ(rt::ntoc(601), "601");
+    EXPECT_EQ(rt::ntoc(1e20), "1e+20");
+    EXPECT_DOUBLE_EQ(rt::val("12.50"), 12.5);
 }
 
 TEST(Text, PaddingTrimmingAndPieces)

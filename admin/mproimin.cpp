@@ -1,0 +1,189 @@
+#include "admin/mproimin.h"
+
+#include <string>
+
+#include "launcher/helpers/utileria.h"
+#include "platform/dbkit/dbkit.h"
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/routines.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "platform/runtime/workarea.h"
+
+namespace {
+
+// Host programs call the import by name.
+const rt::RoutineRegistrar kMproimin("MPROIMIN", [](rt::Args&) {
+    MPROIMIN();
+    return rt::Value();
+});
+const rt::RoutineRegistrar kImpoinfo1("IMPOINFO1", [](rt::Args&) {
+    IMPOINFO1();
+    return rt::Value();
+});
+const rt::RoutineRegistrar kImpoinfo2("IMPOINFO2", [](rt::Args&) {
+    IMPOINFO2();
+    return rt::Value();
+});
+
+// A column of empresas and the catalog field it takes. A number column takes
+// the field's number (a text field's number read from its text); an optional
+// column is written only when the catalog has the field with the type given.
+struct Mapped {
+    const char* column;
+    const char* field;
+    bool number;
+    char optionalType;   // 0: always written
+};
+constexpr Mapped kMapping[] = {
+    {"NUMERO", "NUMERO", false, 0},       {"NOMBRE", "NOMBRE", false, 0},     {"ACTIVIDAD", "ACTIVIDAD", false, 0},
+    {"RFC", "RFC", false, 0},             {"IMSS", "IMSS", false, 0},         {"CURP", "CURP", false, 0},
+    {"CIUDAD", "CIUDAD", false, 0},       {"ESTADO", "ESTADO", false, 0},     {"TELEFONOS", "TELEFONOS", false, 0},
+    {"CALLE", "CALLE", false, 0},         {"EXTERIOR", "EXT", false, 0},      {"INTERIOR", "INT", false, 0},
+    {"CP", "CP", false, 0},               {"REFE1", "REFE1", false, 0},       {"MUNICIPIO", "MUNICIPIO", false, 0},
+    {"COLONIA", "COLONIA", false, 0},     {"LOGO", "LOGO", false, 0},         {"REGIMEN", "REGIMEN", true, 0},
+    {"ESTRUCTURA", "ESTRUCTURA", false, 0}, {"REPLEG", "REPLEG", false, 0},   {"CTASCTRL", "CTASCTRL", false, 0},
+    {"RIESGO", "RIESGO", true, 'N'},      {"CLVEMP", "CLVEMP", false, 'C'},   {"CUENTA", "CUENTA", false, 'C'},
+    {"IDPTIM", "IDPTIM", false, 'C'},     {"CER", "CER", false, 'C'},         {"LLAVE", "KEY", false, 'C'},
+    {"CIEC", "CIEC", false, 'C'},
+};
+
+// Whether the current record's table has the column's field.
+bool present(const Mapped& m)
+{
+    if (!m.optionalType) return true;
+    const int pos = rt::dbFieldPos(m.field);
+    return pos > 0 && rt::dbFieldType(pos) == m.optionalType;
+}
+
+rt::Value argumentError(const char* operation, const rt::Value& v)
+{
+    rt::ErrorObject e = rt::errorOf(rt::EG_ARG, 1100, "BASE", "Argument error", operation);
+    e.ARGS = {v};
+    return rt::raise(e);
+}
+
+// The field's value as it goes into a statement: a text trimmed of blanks at
+// both ends as a string literal, a number as a plain number.
+std::string literal(const Mapped& m)
+{
+    const rt::Value v = rt::dbField(m.field);
+    if (!m.number) {
+        if (v.isText()) return db::quote(rt::alltrim(v.text()));
+        const rt::Value answer = argumentError("ALLTRIM", v);
+        return db::quote(answer.isText() ? rt::alltrim(answer.text()) : std::string());
+    }
+    double n = 0;
+    if (v.isNumber()) n = v.number();
+    else if (v.isText()) n = rt::val(v.text());
+    else if (const rt::Value answer = argumentError("VAL", v); answer.isNumber()) n = answer.number();
+    // Written with a full stop whatever the locale (ntoc does not follow it).
+    return rt::ntoc(n);
+}
+
+template <class T> std::shared_ptr<T> privateObject(const char* name)
+{
+    const rt::Value* v = rt::findVar(name);
+    return v ? v->as<T>() : nullptr;
+}
+
+}  // namespace
+
+void MPROIMIN()
+{
+    ROUTINE();
+    // 1.
+    if (gui::MsgNoYes(rt::W("¿ Desea importar datos de empresas ?"), "Seleccione")) IMPOINFO1();
+    // 3.
+    rt::dbCloseAll();
+}
+
+void IMPOINFO1()
+{
+    ROUTINE();
+    // 10 text rows by 40 text columns.
+    gui::TDialog::Options o;
+    o.title = "Espere,por favor";
+    o.pixels = false;
+    o.bottom = 10;
+    o.right = 40;
+    o.font = gui::TFont::New("MS Sans Serif", 0, -8, true);
+    auto dlg = gui::TDialog::New(o);
+    // The line of text and the bar under it, centred.
+    gui::TSay::Options so;
+    so.row = 18;
+    so.col = 9;
+    so.w = 140;
+    so.h = 10;
+    so.transparent = true;
+    so.font = o.font;
+    auto say = gui::TSay::New(dlg, "", so);
+    gui::TMeter::Options mo;
+    mo.row = 32;
+    mo.col = 9;
+    mo.w = 140;
+    mo.h = 10;
+    mo.font = o.font;
+    auto meter = gui::TMeter::New(dlg, mo);
+    // The loop reaches its dialog through these.
+    rt::createPrivate("IMPO_ODLG", rt::Value::object(dlg));
+    rt::createPrivate("IMPO_OSAY", rt::Value::object(say));
+    rt::createPrivate("IMPO_OMET", rt::Value::object(meter));
+    rt::createPrivate("IMPO_LFIN", rt::Value(false));
+    dlg->valid = [] {
+        const rt::Value* done = rt::findVar("IMPO_LFIN");
+        return done && done->logical();
+    };
+    dlg->shownAction = [] { IMPOINFO2(); };
+    dlg->Activate(true, true);
+}
+
+void IMPOINFO2()
+{
+    ROUTINE();
+    auto dlg = privateObject<gui::TDialog>("IMPO_ODLG");
+    auto say = privateObject<gui::TSay>("IMPO_OSAY");
+    auto meter = privateObject<gui::TMeter>("IMPO_OMET");
+    // 1.
+    DIRSIS("TARVELON");
+    rt::dbUseArea(false, "EMPRESAS.REG", "PREMPRIMIN", true);
+    rt::dbGoTop();
+    if (meter) {
+        meter->SetTotal(double(rt::dbLastRec()));
+        meter->Set(0);
+    }
+    if (say) say->SetText("Importando datos de empresas ...");
+
+    // 2. Record by record; the deleted ones are not companies of the catalog.
+    auto server = MENU_OSERVER();
+    for (; rt::dbUsed() && !rt::dbEof(); rt::dbSkip(1)) {
+        const long recno = rt::dbRecNo();
+        if (!rt::dbDeleted()) {
+            UTILERIA_ACTUALIZAR_DB(server);
+            const std::string number = literal(kMapping[0]);
+            auto q = server->Query("SELECT * FROM empresas WHERE NUMERO = " + number + " ORDER BY NUMERO");
+            const bool exists = q && q->LastRec() > 0;
+            if (q) q->End();
+            std::string columns, values, assignments;
+            for (const Mapped& m : kMapping) {
+                if (!present(m)) continue;
+                const std::string value = literal(m);
+                const char* comma = columns.empty() ? "" : ", ";
+                columns += comma + std::string(m.column);
+                values += comma + value;
+                assignments += comma + std::string(m.column) + " = " + value;
+            }
+            server->SqlQuery(exists ? "UPDATE empresas SET " + assignments + " WHERE NUMERO = " + number
+                                    : "INSERT INTO empresas (" + columns + ") VALUES (" + values + ")");
+            UTILERIA_ACTUALIZAR_DB(server);
+        }
+        if (meter) meter->Set(double(recno));
+    }
+
+    // 3.
+    rt::assignVar("IMPO_LFIN", true);
+    if (dlg) dlg->End();
+    rt::dbCloseAll();
+    gui::MsgInfo(rt::W("Transferencia concluída..."), "Aviso");
+}

@@ -1,0 +1,299 @@
+// Check boxes, a dialog's default button, pictures and frozen columns in a
+// browse over a work area, and a dialog's action once it is shown; driven
+// headless through the kit's test hook.
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/workarea.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bmp_file.h"
+#include "show_hook.h"
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace fs = std::filesystem;
+using namespace gui;
+
+namespace {
+
+using guitest::Hook;
+
+DialogP box(int w, int h)
+{
+    TDialog::Options o;
+    o.title = "Caja";
+    o.right = w;
+    o.bottom = h;
+    return TDialog::New(o);
+}
+
+class DialogControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init();
+        dir = fs::temp_directory_path() / ("guikit_controls_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        rt::dbCloseAll();
+        fs::remove_all(dir);
+    }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(DialogControls, ACheckBoxTurnsOverOnTheUsersClicksAndReportsOnlyThose)
+{
+    auto dlg = box(200, 100);
+    TCheckBox::Options o;
+    o.row = 5;
+    o.col = 5;
+    o.w = 80;
+    o.h = 10;
+    auto check = TCheckBox::New(dlg, "Guardar seleccion", true, o);
+    std::vector<bool> changes;
+    check->change = [&] { changes.push_back(check->checked()); };
+    EXPECT_EQ(check->caption(), "Guardar seleccion");
+    EXPECT_TRUE(check->checked());
+    check->SetCheck(false);   // the program: no report
+    EXPECT_FALSE(check->checked());
+    check->Click();
+    check->Click();
+    check->Disable();
+    check->Click();           // disabled: nothing
+    EXPECT_FALSE(check->checked());
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DialogControls, ACheckBoxReportsTheFocusComingAndGoing)
+{
+    auto dlg = box(200, 100);
+    TGet::Options g;
+    g.row = 30;
+    g.w = 40;
+    g.h = 10;
+    auto get = TGet::New(dlg, "     ", g);   // the first control: it has the focus at the start
+    TCheckBox::Options o;
+    o.row = 5;
+    o.w = 80;
+    o.h = 10;
+    auto check = TCheckBox::New(dlg, " Acceso en todas las empresas ", false, o);
+    std::vector<std::string> events, whileShown;
+    check->gotFocus = [&] { events.push_back("got"); };
+    check->lostFocus = [&] { events.push_back("lost"); };
+    check->change = [&] { events.push_back("change"); };
+    Hook hook([&](Shown& s) {
+        check->Click();   // a click without the focus moving
+        check->SetFocus();
+        get->SetFocus();
+        whileShown = events;
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(whileShown, (std::vector<std::string>{"change", "got", "lost"}));
+}
+
+TEST_F(DialogControls, ADoubleClickOnARowRunsTheListsActionWithThatRowCurrent)
+{
+    testbmp::writeBmp(file("ROJO.BMP"), 12, 12, rgb(255, 0, 0));
+    ASSERT_TRUE(rt::dbCreate(file("LISTA.DBF"), {{"NUMEMP", 'C', 4, 0}}));
+    ASSERT_TRUE(rt::dbUseArea(true, file("LISTA.DBF"), "LISTA", false));
+    const int area = rt::dbSelect();
+    for (const char* n : {"0001", "0002", "0003"}) {
+        ASSERT_TRUE(rt::dbAppend());
+        rt::dbReplace("NUMEMP", rt::Value(std::string(n)));
+    }
+    // With the first column frozen the click lands on the frozen columns' view.
+    for (int frozen : {0, 1}) {
+        rt::dbGoTop();
+        auto dlg = box(400, 300);
+        TBrowse::Options o;
+        o.w = 150;
+        o.h = 80;
+        o.columns = {{"", 30, true}, {"Numero", 60, false}};
+        o.pictures = {{"ROJO", TPicture::Load(file("ROJO.BMP"))}};
+        o.frozen = frozen;
+        auto list = TBrowse::NewOnArea(dlg, o, [](int column) {
+            return column == 1 ? std::string("ROJO") : rt::dbField("NUMEMP").text();
+        }, area);
+        std::vector<long> clicked;
+        list->dblClick = [&] { clicked.push_back(rt::dbRecNo()); };
+        Hook hook([&](Shown& s) {
+            list->DoubleClick(3);
+            list->DoubleClick(2);
+            list->Disable();
+            list->DoubleClick(1);   // disabled: nothing
+            s.close();
+        });
+        dlg->Activate();
+        EXPECT_EQ(clicked, (std::vector<long>{3, 2})) << frozen << " frozen";
+    }
+}
+
+TEST_F(DialogControls, EnterPressesTheDefaultButtonUnlessTheListWithTheFocusTakesIt)
+{
+    auto dlg = box(300, 200);
+    TBrowse::Options bo;
+    bo.w = 100;
+    bo.h = 40;
+    bo.columns = {{"Uno", 50}};
+    auto list = TBrowse::New(dlg, bo, [](int) { return std::string("x"); }, 3);
+    std::vector<int> listKeys;
+    list->keyDown = [&](int k) { listKeys.push_back(k); };
+    TCheckBox::Options co;
+    co.row = 50;
+    co.w = 60;
+    co.h = 10;
+    auto check = TCheckBox::New(dlg, "Marca", false, co);
+    int pressedDefault = 0, pressedOther = 0;
+    TButton::Options b;
+    b.row = 70;
+    b.w = 40;
+    b.h = 10;
+    auto other = TButton::New(dlg, "&Otro", [&] { ++pressedOther; }, b);
+    b.col = 50;
+    b.isDefault = true;
+    auto def = TButton::New(dlg, "S&eleccionar ", [&] { ++pressedDefault; }, b);
+    EXPECT_TRUE(def->isDefault());
+    EXPECT_FALSE(other->isDefault());
+    std::vector<int> seen;
+    Hook hook([&](Shown& s) {
+        check->SetFocus();
+        s.key(K_ENTER);
+        seen.push_back(pressedDefault);
+        list->SetFocus();
+        s.key(K_ENTER);
+        seen.push_back(pressedDefault);
+        def->Disable();
+        check->SetFocus();
+        s.key(K_ENTER);
+        seen.push_back(pressedDefault);
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(listKeys, (std::vector<int>{K_ENTER}));
+    EXPECT_EQ(pressedOther, 0);
+}
+
+TEST_F(DialogControls, AnAreaBrowseAsksTheScreenOnEachRowsRecordAndDrawsItsPicturesCentred)
+{
+    testbmp::writeBmp(file("ROJO.BMP"), 12, 12, rgb(255, 0, 0));
+    testbmp::writeBmp(file("AZUL.BMP"), 12, 12, rgb(0, 0, 255));
+    ASSERT_TRUE(rt::dbCreate(file("LISTA.DBF"), {{"NUMEMP", 'C', 4, 0}, {"MARCA", 'L', 1, 0}}));
+    ASSERT_TRUE(rt::dbCreate(file("OTRA.DBF"), {{"X", 'C', 1, 0}}));
+    ASSERT_TRUE(rt::dbUseArea(true, file("OTRA.DBF"), "OTRA", false));
+    ASSERT_TRUE(rt::dbAppend());
+    ASSERT_TRUE(rt::dbAppend());
+    const int other = rt::dbSelect();
+    ASSERT_TRUE(rt::dbUseArea(true, file("LISTA.DBF"), "LISTA", false));
+    const int area = rt::dbSelect();
+    for (const char* n : {"0001", "0002", "0003"}) {
+        ASSERT_TRUE(rt::dbAppend());
+        rt::dbReplace("NUMEMP", rt::Value(std::string(n)));
+        rt::dbReplace("MARCA", rt::Value(n[3] == '2'));
+    }
+    rt::dbGoto(3);
+    rt::dbSelectArea(other);
+    rt::dbGoto(1);
+
+    auto dlg = box(400, 300);
+    TBrowse::Options o;
+    o.w = 150;
+    o.h = 80;
+    o.columns = {{"", 30, true}, {"Numero", 60, false}};
+    o.pictures = {{"ROJO", TPicture::Load(file("ROJO.BMP"))}, {"AZUL", TPicture::Load(file("AZUL.BMP"))}};
+    std::vector<long> asked;   // the record each cell was asked on
+    auto list = TBrowse::NewOnArea(dlg, o, [&](int column) -> std::string {
+        EXPECT_EQ(rt::dbSelect(), area);
+        asked.push_back(rt::dbRecNo());
+        const bool marked = rt::dbField("MARCA").logical();
+        const std::string number = rt::dbField("NUMEMP").text();
+        rt::dbSelectArea(other);   // the reader may look elsewhere
+        rt::dbGoto(2);
+        if (column == 1) return marked ? "ROJO" : number == "0003" ? "NINGUNA" : "AZUL";
+        return number;
+    }, area);
+    ASSERT_EQ(list->rows(), 3);
+    EXPECT_EQ(list->nAt(), 3) << "on the area's record";
+    EXPECT_EQ(list->headers(), (std::vector<std::string>{"", "Numero"}));
+    asked.clear();
+    EXPECT_EQ(list->cellText(1, 2), "0001");
+    EXPECT_EQ(list->cellText(2, 1), "ROJO");
+    EXPECT_EQ(list->cellText(3, 1), "NINGUNA");
+    EXPECT_EQ(asked, (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(list->cellPicture(2, 1), o.pictures[0].second);
+    EXPECT_EQ(list->cellPicture(1, 1), o.pictures[1].second);
+    EXPECT_EQ(list->cellPicture(3, 1), nullptr) << "a name that is not there draws nothing";
+    EXPECT_EQ(list->cellPicture(1, 2), nullptr) << "a text column has no picture";
+    EXPECT_EQ(rt::dbSelect(), other) << "the program's current area is given back";
+    rt::dbSelectArea(area);
+    EXPECT_EQ(rt::dbRecNo(), 3) << "and the list's area is back on its record";
+
+    // Drawn: the picture in the middle of its cell, not the name.
+    Hook hook([&](Shown& s) {
+        bool red = false, blue = false, text = false;
+        for (int y = 0; y < list->h(); ++y) {
+            red = red || pixelAt(*list, 16, y) == rgb(255, 0, 0);
+            blue = blue || pixelAt(*list, 16, y) == rgb(0, 0, 255);
+            text = text || pixelAt(*list, 3, y) == rgb(255, 0, 0);
+        }
+        EXPECT_TRUE(red);
+        EXPECT_TRUE(blue);
+        EXPECT_FALSE(text) << "nothing at the cell's left edge";
+        s.close();
+    });
+    dlg->Activate();
+}
+
+TEST_F(DialogControls, FrozenColumnsStayInPlaceWhenTheListScrollsSideways)
+{
+    testbmp::writeBmp(file("ROJO.BMP"), 16, 16, rgb(255, 0, 0));
+    struct Case { int frozen; bool redAtTheLeft; };
+    for (auto c : {Case{1, true}, Case{0, false}}) {
+        auto dlg = box(300, 200);
+        TBrowse::Options o;
+        o.w = 80;   // 160 pixels for 30 + 3 x 200
+        o.h = 60;
+        o.columns = {{"", 30, true}, {"Uno", 200}, {"Dos", 200}, {"Tres", 200}};
+        o.pictures = {{"ROJO", TPicture::Load(file("ROJO.BMP"))}};
+        o.frozen = c.frozen;
+        auto list = TBrowse::New(dlg, o, [](int column) { return std::string(column == 1 ? "ROJO" : "texto"); }, 2);
+        int redAt = -1;
+        Hook hook([&](Shown& s) {
+            list->SetFocus();
+            for (int i = 0; i < 4; ++i) s.key(K_RIGHT);
+            processEvents();
+            redAt = -1;
+            for (int x = 0; x < list->w() && redAt < 0; ++x)
+                for (int y = 0; y < list->h() && redAt < 0; y += 4)
+                    if (pixelAt(*list, x, y) == rgb(255, 0, 0)) redAt = x;
+            s.close();
+        });
+        dlg->Activate();
+        EXPECT_EQ(redAt >= 0 && redAt < 30, c.redAtTheLeft) << c.frozen << " frozen: red at " << redAt;
+    }
+}
+
+TEST_F(DialogControls, TheShownActionRunsFromTheLoopOnceTheDialogWasShown)
+{
+    auto dlg = box(200, 100);
+    std::vector<std::string> steps;
+    dlg->initAction = [&] { steps.push_back("init"); };
+    dlg->shownAction = [&] {
+        steps.push_back("shown");
+        dlg->End();
+    };
+    Hook hook([&](Shown& s) { steps.push_back("hook " + s.title); });
+    dlg->Activate();
+    EXPECT_EQ(steps, (std::vector<std::string>{"init", "hook Caja", "shown"}));
+}
