@@ -15,6 +15,8 @@
 #include <QPen>
 #include <QPicture>
 
+#include "text_pages.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,10 +28,8 @@ namespace {
 
 int linesOfTexts(const QString& folder, int pages, int lines, int columns)
 {
-    // A 600-dpi letter page: 10-point text, lines 1.5 times as high.
-    const double dpi = 600, height = 10 * dpi / 72, lineHeight = 1.5 * height, columnWidth = 4800.0 / columns;
     QFont font("Liberation Sans");
-    font.setPixelSize(int(height));
+    font.setPixelSize(int(benchpages::kTextHeight));
     const QFontMetricsF metrics(font);
     const auto start = std::chrono::steady_clock::now();
     int row = 0;
@@ -38,16 +38,7 @@ int linesOfTexts(const QString& folder, int pages, int lines, int columns)
         QPainter p(&picture);
         p.setFont(font);
         p.setPen(Qt::black);
-        for (int line = 0; line < lines; ++line, ++row) {
-            const double y = 300 + line * lineHeight + metrics.ascent();
-            for (int c = 0; c < columns; ++c) {
-                // Even columns are texts, odd ones amounts aligned on the right.
-                const QString text = c % 2 ? QString::number(row * 1.25 + c, 'f', 2)
-                                           : QStringLiteral("Texto %1-%2").arg(row).arg(c);
-                const double x = c * columnWidth + (c % 2 ? columnWidth - metrics.horizontalAdvance(text) : 0);
-                p.drawText(QPointF(std::round(x), std::round(y)), text);
-            }
-        }
+        benchpages::drawTextPage(p, metrics, lines, columns, row);
         p.end();
         if (!picture.save(folder + QStringLiteral("/page%1.pic").arg(page, 5, 10, QLatin1Char('0')))) return 1;
     }

@@ -1,12 +1,461 @@
 // The preview's outputs (see prevout.h).
 #include "reports/prevout.h"
 
-gui::MenuP PrintersMenu(PreviewHost&) { return gui::TMenu::New(); }
-void SelPrinter(PreviewHost&, const std::string&) {}
-void PrintPage(PreviewHost&) {}
-void PrintPrv(PreviewHost&, const std::shared_ptr<gui::TDialog>&, int, int, int) {}
-gui::MenuP SaveAsMenu(PreviewHost&) { return gui::TMenu::New(); }
-rt::Value SaveAs(PreviewHost&, bool, const std::string&, const rt::Value&) { return {}; }
-void SendEmail(PreviewHost&) {}
-void ExportToMSWord(PreviewHost&) {}
-bool WORDHASPDFPLUGIN() { return false; }
+#include <algorithm>
+#include <cstdlib>
+
+#include "launcher/helpers/utileria.h"
+#include "platform/guikit/automation.h"
+#include "platform/guikit/devicecontext.h"
+#include "platform/guikit/pagefile.h"
+#include "platform/guikit/pdfexport.h"
+#include "platform/os/os.h"
+#include "platform/os/printers.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/routines.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+
+namespace {
+
+constexpr gui::RGB kWhite = 16777215;
+constexpr gui::RGB kNavy = 8388608;
+constexpr const char* kWord = "Word.Application";
+constexpr const char* kOfficeSuite = "com.sun.star.ServiceManager";
+
+Availability g_word = Availability::Unknown;
+Availability g_writer = Availability::Unknown;
+int g_pdfPlugin = -1;   // WORDHASPDFPLUGIN's answer once asked: 0 or 1
+
+// The bar's file name: the report's name with its blanks as "_".
+std::string reportFileName() { return rt::strtran(rt::textVar("REPO_CNORE"), " ", "_"); }
+
+// The device's pages for the PDF function: their files and the printable size.
+gui::PdfPages pdfPages(const TPrinter& device)
+{
+    return {device.aMeta, device.nHorzSize(), device.nVertSize()};
+}
+
+// A file name with the extension ext in place of its own, unless its own is
+// ext already (in any case).
+std::string withExtension(const std::string& name, const std::string& ext)
+{
+    const std::size_t separator = name.find_last_of("\\/");
+    const std::size_t dot = name.rfind('.');
+    const bool hasDot = dot != std::string::npos && (separator == std::string::npos || dot > separator);
+    if (hasDot && rt::lower(name.substr(dot + 1)) == ext) return name;
+    return (hasDot ? name.substr(0, dot) : name) + "." + ext;
+}
+
+// The preview's PDF function, registered by name: its first argument is a
+// preview or a device.
+const rt::RoutineRegistrar kPdf("SAVEPREVIEWTOPDF", [](rt::Args& a) {
+    const rt::Value first = a.size() > 0 ? a[0] : rt::Value();
+    PrinterP device = first.as<TPrinter>();
+    if (!device)
+        if (auto* preview = dynamic_cast<PreviewHost*>(first.object().get())) device = preview->device();
+    return SAVEPREVIEWTOPDF(device, a.size() > 1 ? a[1] : rt::Value(), a.size() > 2 ? a[2] : rt::Value());
+});
+
+}  // namespace
+
+// Asked for by the linker of every program with the reports library, so
+// that the routine above is registered wherever a device can call it.
+extern "C" {
+extern const int tarvelon_prevout_routines;
+const int tarvelon_prevout_routines = 1;
+}
+
+namespace {
+
+// The print-range dialog's choice.
+struct Range {
+    int option = 1, first = 1, last = 1;
+};
+
+}  // namespace
+
+// ---- the printer ----------------------------------------------------------------------------
+
+gui::MenuP PrintersMenu(PreviewHost& preview)
+{
+    ROUTINE();
+    auto menu = gui::TMenu::New();
+    const PrinterP device = preview.device();
+    const std::string model = device ? device->cModel : "";
+    std::weak_ptr<gui::TMenu> weakMenu = menu;
+    for (const std::string& name : AGETPRINTERS()) {
+        auto item = menu->Add(name, nullptr);
+        item->checked = model.find(name) != std::string::npos;
+        std::weak_ptr<gui::TMenuItem> weakItem = item;
+        item->action = [&preview, weakMenu, weakItem, name] {
+            SelPrinter(preview, name);
+            auto m = weakMenu.lock();
+            auto chosen = weakItem.lock();
+            if (!m || !chosen) return;
+            for (auto& i : m->items) i->SetCheck(false);
+            chosen->SetCheck(true);
+        };
+    }
+    return menu;
+}
+
+void SelPrinter(PreviewHost& preview, const std::string& cPrinter)
+{
+    ROUTINE();
+    const PrinterP device = preview.device();
+    if (!device) return;
+    gui::processEvents();
+    // A context of the chosen printer with the set-up's other settings; the
+    // set-up names that printer from now on, so that a rebuilt context stays
+    // on it. The user's default printer is not touched.
+    if (auto dc = gui::PrinterDC::ForPrinter(cPrinter)) {
+        os::printSetup().printer = cPrinter;
+        device->hDC = dc;
+        device->cModel = cPrinter;
+    }
+    gui::processEvents();
+}
+
+// ---- printing -------------------------------------------------------------------------------
+
+void PrintPage(PreviewHost& preview)
+{
+    ROUTINE();
+    const PrinterP device = preview.device();
+    const int pages = device ? int(device->aMeta.size()) : 0;
+    if (pages == 1) {
+        PrintPrv(preview, nullptr, 1, 1, 1);
+        return;
+    }
+    auto range = std::make_shared<Range>(Range{1, 1, pages});
+    const gui::FontP dialogFont = gui::TFont::New("Lucida Console", 0, -12, true);
+    const gui::FontP labelFont = gui::TFont::New("Lucida Console", 0, -13);
+    const gui::FontP buttonFont = gui::TFont::New("Arial Black", 0, -13, true);
+    rt::setPublic("BTN_OFONT", rt::Value::object(buttonFont));
+
+    gui::TDialog::Options o;
+    o.title = "Seleccione";
+    o.pixels = true;
+    o.bottom = 190;
+    o.right = 380;
+    o.fore = 0;
+    o.back = kWhite;
+    o.font = dialogFont;
+    o.owner = preview.window();
+    auto dlg = gui::TDialog::New(o);
+    std::weak_ptr<gui::TDialog> weakDlg = dlg;
+
+    gui::TGroup::Options g;
+    g.top = 8;
+    g.left = 8;
+    g.bottom = 8 + 82;
+    g.right = 8 + 115;
+    g.fore = kNavy;
+    g.back = kWhite;
+    g.font = dialogFont;
+    gui::TGroup::New(dlg, rt::W("Rango de impresión"), g);
+
+    gui::TRadMenu::Options r;
+    r.row = 18;
+    r.col = 18;
+    r.w = 95;
+    r.h = 40;
+    r.fore = 0;
+    r.back = kWhite;
+    r.font = dialogFont;
+    auto option = gui::TRadMenu::New(dlg, {"Todas", "Pagina actual", rt::W("Páginas")}, range->option, r);
+
+    auto label = [&](int row, const char* text) {
+        gui::TSay::Options s;
+        s.row = row;
+        s.col = 31;
+        s.w = 25;
+        s.h = 10;
+        s.fore = 0;
+        s.back = kWhite;
+        s.font = labelFont;
+        gui::TSay::New(dlg, text, s);
+    };
+    auto field = [&](int row, int value) {
+        gui::TGet::Options e;
+        e.row = row;
+        e.col = 54;
+        e.w = 40;
+        e.h = 10;
+        e.picture = "@K 99999";
+        e.font = dialogFont;
+        return gui::TGet::New(dlg, std::to_string(value), e);
+    };
+    label(61, "Desde");
+    auto first = field(60, range->first);
+    label(76, "Hasta");
+    auto last = field(75, range->last);
+    std::weak_ptr<gui::TGet> weakFirst = first, weakLast = last;
+    // A page out of the range beeps, and the cursor stays in its field.
+    first->valid = [range, weakFirst] {
+        auto f = weakFirst.lock();
+        const int v = f ? int(f->value()) : 0;
+        if (v < 1 || v > range->last) {
+            gui::beep();
+            return false;
+        }
+        range->first = v;
+        return true;
+    };
+    last->valid = [range, weakLast, pages] {
+        auto l = weakLast.lock();
+        const int v = l ? int(l->value()) : 0;
+        if (v < range->first || v > pages) {
+            gui::beep();
+            return false;
+        }
+        range->last = v;
+        return true;
+    };
+    first->Disable();
+    last->Disable();
+    std::weak_ptr<gui::TRadMenu> weakOption = option;
+    option->change = [range, weakOption, weakFirst, weakLast] {
+        auto opt = weakOption.lock();
+        auto f = weakFirst.lock();
+        auto l = weakLast.lock();
+        if (!opt || !f || !l) return;
+        range->option = opt->nOption();
+        for (auto& get : {f, l}) {
+            if (range->option == 3) get->Enable();
+            else get->Disable();
+        }
+    };
+
+    gui::TRBtn::Options b;
+    b.col = 132;
+    b.w = 42;
+    b.h = 15;
+    b.radius = 10;
+    b.centred = true;
+    b.font = buttonFont;
+    b.row = 10;
+    auto print = gui::TRBtn::New(dlg, "&Imprimir", [&preview, weakDlg, weakFirst, weakLast, range] {
+        auto f = weakFirst.lock();
+        auto l = weakLast.lock();
+        PrintPrv(preview, weakDlg.lock(), range->option, f ? int(f->value()) : range->first,
+                 l ? int(l->value()) : range->last);
+    }, b);
+    BOTON_CONFIG(print, "MAGEN", true);
+    b.row = 28;
+    auto cancel = gui::TRBtn::New(dlg, "&Cancelar", [weakDlg] {
+        if (auto d = weakDlg.lock()) d->End();
+    }, b);
+    BOTON_CONFIG(cancel, "SALIR", true);
+    dlg->Activate(true, true);
+}
+
+void PrintPrv(PreviewHost& preview, const std::shared_ptr<gui::TDialog>& oDlg, int nOption, int nFirst, int nLast)
+{
+    ROUTINE();
+    gui::CursorWait();
+    const PrinterP device = preview.device();
+    if (device && device->hDC) {
+        std::vector<std::string> files;
+        const int pages = int(device->aMeta.size());
+        if (nOption == 2) {
+            files.push_back(preview.currentPageFile());
+        } else {
+            const int from = nOption == 3 ? std::max(1, nFirst) : 1, to = nOption == 3 ? std::min(nLast, pages) : pages;
+            for (int n = from; n <= to; ++n) files.push_back(device->aMeta[std::size_t(n) - 1]);
+        }
+        gui::PrinterDC& dc = *device->hDC;
+        const gui::DeviceRect printable{0, 0, device->nVertRes(), device->nHorzRes()};
+        dc.SaveDC();
+        dc.SetMapMode(gui::MM_TEXT);
+        dc.SetViewportOrg(0, 0);
+        dc.StartDoc(device->cDocument());
+        // One page file open at a time, released after its page.
+        for (const std::string& file : files) {
+            dc.StartPage();
+            if (auto page = gui::readPageFile(os::resolve(file))) dc.PlayPage(*page, printable);
+            dc.EndPage();
+        }
+        dc.EndDoc();
+        dc.RestoreDC();
+    }
+    gui::CursorArrow();
+    if (oDlg) oDlg->End();
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+rt::Value SAVEPREVIEWTOPDF(const PrinterP& device, const rt::Value& cFile, const rt::Value& lView)
+{
+    ROUTINE();
+    if (!device) return {};
+    return gui::SavePreviewToPdf(pdfPages(*device), cFile.isText() ? cFile.text() : "", lView);
+}
+
+gui::MenuP SaveAsMenu(PreviewHost& preview)
+{
+    ROUTINE();
+    auto menu = gui::TMenu::New();
+    menu->Add("Formato DOC", [&preview] { SaveAs(preview, false, reportFileName()); });
+    menu->Add("Formato PDF", [&preview] { SaveAs(preview, true, reportFileName()); });
+    return menu;
+}
+
+rt::Value SaveAs(PreviewHost& preview, bool lPDF, const std::string& cFile, const rt::Value& lView)
+{
+    ROUTINE();
+    const PrinterP device = preview.device();
+    const gui::OleObjectP word = gui::GetOleObject(kWord);
+    if (!word) {
+        if (lPDF) return SAVEPREVIEWTOPDF(device, rt::Value(cFile), lView);
+        TOWORDDOCVIAWRITER(preview, device ? device->aMeta : std::vector<std::string>{}, "W");
+        return {};
+    }
+    // A document while Word is there is not written here.
+    if (!lPDF) return {};
+    // The dialog starts in \TARVELON\TEMPORAL of the drive, proposing the
+    // name given there (a name that comes with its folder as it is).
+    const std::string folder = os::resolve("C:\\TARVELON\\TEMPORAL");
+    const bool bare = cFile.find_first_of("\\/") == std::string::npos;
+    std::string file = gui::cGetFile("PDF Archivo a Guardar( *.pdf) |*.pdf|", "Archivo a Guardar", folder, true,
+                                     bare ? folder + "/" + cFile : os::resolve(cFile));
+    if (file.empty()) return {};
+    file = withExtension(file, "pdf");
+    if (os::fileExists(file)) {
+        if (!MSGYESNOX("ROJO", "El archivo PDF ", file + " ya existe, ", rt::W(" ¿ Desea reemplazarlo ? ")))
+            return {};
+        os::eraseFile(file);
+        if (os::fileExists(file)) {
+            MSGINFOX(rt::W("¡ El archivo se encuentra abierto y no puede ser modificado !."));
+            return {};
+        }
+    }
+    gui::MsgRun("Gurdando archivo PDF ", "Espere por favor ",
+                [&] { SAVEPREVIEWTOPDF(device, rt::Value(file), rt::Value(false)); });
+    if (os::fileExists(file)) {
+        MSGINFOX("Archivo PDF", file, rt::W("¡ Guardado !"));
+        return rt::Value(file);
+    }
+    MSGINFOX("Error al crear el archivo.");
+    return {};
+}
+
+// ---- mail -------------------------------------------------------------------------------------
+
+void SendEmail(PreviewHost& preview)
+{
+    ROUTINE();
+    const PrinterP device = preview.device();
+    const ReportP report = preview.report();
+    const std::string subject = report ? report->cName : device ? device->cDocument() : "";
+    std::string folder;
+    if (device && !device->aMeta.empty()) {
+        const std::string& page = device->aMeta.front();
+        const std::size_t separator = page.find_last_of("\\/");
+        folder = separator == std::string::npos ? "" : page.substr(0, separator + 1);
+    }
+    const std::string stamp = rt::DTOS(rt::today()) + rt::strtran(rt::timeOfDay(), ":", "");
+    const std::string file = folder + rt::strtran(subject, ".", "") + stamp.substr(0, 14) + ".pdf";
+    gui::CursorWait();
+    const rt::Value saved = SaveAs(preview, true, file, rt::Value(false));
+    gui::CursorArrow();
+    if (!saved.isText() || !os::fileExists(saved.text())) {
+        MSGINFOX("El PDF no se guardo para enviar por correo electronico");
+    } else if (preview.bEmail().isAction()) {
+        preview.bEmail().call({preview.self(), rt::Value(subject), saved});
+    } else {
+        gui::MapiMessage message;
+        message.subject = subject;
+        message.attachments.push_back({saved.text(), saved.text()});
+        gui::MapiSendMail(message);
+    }
+    preview.focusFirstPane();
+}
+
+// ---- the word processor and the office suite ----------------------------------------------------
+
+void ExportToMSWord(PreviewHost& preview)
+{
+    ROUTINE();
+    if (preview.bExportToWord().isAction()) {
+        preview.bExportToWord().call({});
+        return;
+    }
+    const rt::Value document = CONVERTTOWORDDOC(preview);
+    if (document.isNil()) return;
+    // The user goes on in Word.
+    if (auto word = gui::GetOleObject(kWord)) word->Set("Visible", rt::Value(true));
+}
+
+rt::Value CONVERTTOWORDDOC(PreviewHost& preview)
+{
+    ROUTINE();
+    const PrinterP device = preview.device();
+    const gui::OleObjectP word = gui::GetOleObject(kWord);
+    if (!word) {
+        g_word = Availability::Missing;
+        gui::MsgAlert("MS Word no instalado", "Alerta");
+        TOWORDDOCVIAWRITER(preview, device ? device->aMeta : std::vector<std::string>{}, "W");
+        return {};
+    }
+    g_word = Availability::Available;
+    const auto documents = word->Invoke("Documents").as<gui::OleObject>();
+    const rt::Value document = documents ? documents->Invoke("Add") : rt::Value();
+    const auto doc = document.as<gui::OleObject>();
+    if (!doc) {
+        gui::MsgAlert("Error al crear documento en word", "Alerta");
+        return {};
+    }
+    if (auto setup = doc->Invoke("PageSetup").as<gui::OleObject>()) {
+        setup->Set("Orientation", rt::Value(device && device->GetOrientation() == 1 ? 0 : 1));
+        for (const char* margin : {"LeftMargin", "TopMargin", "RightMargin", "BottomMargin"})
+            setup->Set(margin, rt::Value(0));
+    }
+    // Each page a picture saved with the document, not linked to its page file.
+    const auto selection = word->Invoke("Selection").as<gui::OleObject>();
+    const auto shapes = selection ? selection->Invoke("InlineShapes").as<gui::OleObject>() : nullptr;
+    if (shapes && device)
+        for (const std::string& page : device->aMeta)
+            shapes->Invoke("AddPicture", {rt::Value(os::resolve(page)), rt::Value(false), rt::Value(true)});
+    return document;
+}
+
+void TOWORDDOCVIAWRITER(PreviewHost&, const std::vector<std::string>&, const std::string&)
+{
+    ROUTINE();
+    if (!gui::GetOleObject(kOfficeSuite)) {
+        g_writer = Availability::Missing;
+        gui::MsgAlert("No .Doc archivo de manipulacion software instalado", "Alerta");
+        return;
+    }
+    // The office suite's documents are not built: no suite can be reached here.
+    g_writer = Availability::Available;
+}
+
+void OOEMBEDDGRAPHICS(const rt::Value&, const rt::Value&) {}
+
+bool WORDHASPDFPLUGIN()
+{
+    ROUTINE();
+    if (g_pdfPlugin < 0) {
+        g_pdfPlugin = 0;
+        if (auto word = gui::GetOleObject(kWord)) {
+            const rt::Value version = word->Invoke("Version");
+            const double number = version.isText() ? std::atof(version.text().c_str()) : version.number();
+            if (number >= 12)
+                if (auto dialogs = word->Invoke("FileDialog", {rt::Value(2)}).as<gui::OleObject>())
+                    if (auto filters = dialogs->Invoke("Filters").as<gui::OleObject>()) {
+                        const int count = int(filters->Invoke("Count").number());
+                        for (int i = 1; i <= count && !g_pdfPlugin; ++i)
+                            if (auto f = filters->Invoke("Item", {rt::Value(i)}).as<gui::OleObject>())
+                                g_pdfPlugin = rt::lower(f->Invoke("Extensions").text()).find("*.pdf") !=
+                                              std::string::npos;
+                    }
+        }
+    }
+    return g_pdfPlugin == 1;
+}
+
+Availability WORDAVAILABILITY() { return g_word; }
+Availability WRITERAVAILABILITY() { return g_writer; }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/guikit/guikit.h"
 #include "platform/runtime/value.h"
@@ -25,12 +26,14 @@ public:
     virtual rt::Value bEmail() const { return {}; }       // mail action set on the class, if any
     virtual rt::Value bExportToWord() const { return {}; }
     virtual void focusFirstPane() {}
+    virtual rt::Value self() const { return {}; }        // the preview as a value, for the actions given it
 };
 
 // Pop-up of the installed printers, the device's own checked; choosing one
 // selects it for the device and moves the check mark.
 gui::MenuP PrintersMenu(PreviewHost& preview);
-// Makes the named printer the device's printer (the machine's default stays).
+// Makes the named printer the device's printer. The user's default printer
+// is never changed for it.
 void SelPrinter(PreviewHost& preview, const std::string& cPrinter);
 // One page prints at once; otherwise the "Seleccione" range dialog.
 void PrintPage(PreviewHost& preview);
@@ -42,4 +45,21 @@ gui::MenuP SaveAsMenu(PreviewHost& preview);
 rt::Value SaveAs(PreviewHost& preview, bool lPDF, const std::string& cFile, const rt::Value& lView = {});
 void SendEmail(PreviewHost& preview);
 void ExportToMSWord(PreviewHost& preview);
+// The pages as pictures in a new Word document: the document, or nil.
+rt::Value CONVERTTOWORDDOC(PreviewHost& preview);
+// The pages as pictures in a Writer document stored as a Word 97 document
+// (cType "W") or as PDF (any other type).
+void TOWORDDOCVIAWRITER(PreviewHost& preview, const std::vector<std::string>& aPages, const std::string& cType = "W");
+// Replaces every linked picture of a Writer document by an embedded copy.
+void OOEMBEDDGRAPHICS(const rt::Value& oServiceManager, const rt::Value& oDocument);
 bool WORDHASPDFPLUGIN();
+
+// The preview-to-PDF function for a preview or its device (the routine
+// "SAVEPREVIEWTOPDF" takes either as its first argument): the PDF's name, or nil.
+rt::Value SAVEPREVIEWTOPDF(const PrinterP& device, const rt::Value& cFile, const rt::Value& lView);
+
+// Whether the word processor and the office suite were found when an export
+// last asked for them: not known until then.
+enum class Availability { Unknown, Available, Missing };
+Availability WORDAVAILABILITY();
+Availability WRITERAVAILABILITY();

@@ -6,12 +6,12 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   libmariadbd-dev mariadb-server-core mariadb-server
   libpcre2-dev libnuma-dev liburing-dev libaio-dev
-  zlib1g-dev libminizip-dev libfreeimage-dev
+  zlib1g-dev libminizip-dev libfreeimage-dev libfreeimage3 libhpdf-dev
   libcurl4-openssl-dev libssl-dev openssl curl zip unzip
   fonts-liberation xvfb imagemagick x11-utils xdg-utils
   libclang-rt-14-dev
   libxlsxwriter-dev libqrencode-dev python3-openpyxl
-  libcups2-dev cups-daemon cups-client poppler-utils
+  libcups2-dev cups-daemon cups-client cups printer-driver-cups-pdf poppler-utils
   python3-dbfread python3-dbf locales
 )
 missing=()

@@ -590,6 +590,8 @@ public:
     using QLineEdit::QLineEdit;
     std::size_t width = 0;   // the edited variable's width; 0 for no limit
     std::weak_ptr<TGet> owner;   // the widget may outlive its get until it is deleted
+    bool clearOnKey = false;     // the picture's "@K"
+    bool firstKey = false;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -602,10 +604,15 @@ protected:
             guarded([&] { fn(k); });
             if (!self) return;
         }
+        // "@K": the first key typed after entering the get, unless it moves
+        // the cursor, replaces the whole value.
+        if (clearOnKey && firstKey && !e->text().isEmpty() && e->text().at(0).isPrint()) clear();
+        firstKey = false;
         QLineEdit::keyPressEvent(e);
     }
     void focusInEvent(QFocusEvent* e) override
     {
+        firstKey = true;
         QLineEdit::focusInEvent(e);
         auto get = owner.lock();
         if (get && get->gotFocus) {
@@ -658,6 +665,14 @@ std::shared_ptr<TGet> TGet::New(const std::shared_ptr<TDialog>& dialog, std::str
     while (!initial.empty() && initial.back() == ' ') initial.pop_back();
     e->setText(toQ(initial));
     if (e->width > 0) e->setMaxLength(int(e->width));
+    // A picture is its functions ("@!", "@K", ...; up to a blank) and its template.
+    std::string functions, tmpl = o.picture;
+    if (!tmpl.empty() && tmpl[0] == '@') {
+        const std::size_t blank = tmpl.find(' ');
+        functions = tmpl.substr(1, blank == std::string::npos ? std::string::npos : blank - 1);
+        tmpl = blank == std::string::npos ? std::string() : tmpl.substr(blank + 1);
+    }
+    e->clearOnKey = functions.find('K') != std::string::npos;
     if (o.picture.find('!') != std::string::npos) {
         e->setText(e->text().toUpper());
         QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -666,20 +681,20 @@ std::shared_ptr<TGet> TGet::New(const std::shared_ptr<TDialog>& dialog, std::str
             e->setCursorPosition(pos);
         });
     }
-    const bool digits = !o.picture.empty() && o.picture.find_first_not_of('#') == std::string::npos;
+    const bool digits = !tmpl.empty() && tmpl.find_first_not_of('#') == std::string::npos;
     if (digits) {
         // A number of so many digits, shown right-aligned.
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
-        e->setMaxLength(int(o.picture.size()));
+        e->setMaxLength(int(tmpl.size()));
         e->width = 0;
         e->setText(e->text().trimmed());
         e->setAlignment(Qt::AlignRight);
     }
     if (o.readOnly) e->setReadOnly(true);
-    const bool number = !o.picture.empty() && o.picture.find_first_not_of('9') == std::string::npos;
+    const bool number = !tmpl.empty() && tmpl.find_first_not_of('9') == std::string::npos;
     if (number) {
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
-        e->setMaxLength(int(o.picture.size()));
+        e->setMaxLength(int(tmpl.size()));
         e->width = 0;
         e->setText(e->text().trimmed());
     }

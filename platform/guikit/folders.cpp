@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QRadioButton>
 
@@ -236,11 +237,26 @@ public:
     std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
     {
         ensureApp();
+        const QString chosen = QFileDialog::getOpenFileName(nullptr, toQ(title), pathQ(folder), filterOf(mask));
+        return chosen.isEmpty() ? std::string() : chosen.toStdString();
+    }
+    std::string save(const std::string& mask, const std::string& title, const std::string& folder,
+                     const std::string& name) override
+    {
+        ensureApp();
+        const QString start = name.empty() ? pathQ(folder) : QDir(pathQ(folder)).filePath(pathQ(name));
+        const QString chosen = QFileDialog::getSaveFileName(nullptr, toQ(title), start, filterOf(mask), nullptr,
+                                                            QFileDialog::DontConfirmOverwrite);
+        return chosen.isEmpty() ? std::string() : chosen.toStdString();
+    }
+
+private:
+    static QString filterOf(const std::string& mask)
+    {
         QStringList filters;
         const QStringList parts = toQ(mask).split('|');
         for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-        const QString chosen = QFileDialog::getOpenFileName(nullptr, toQ(title), pathQ(folder), filters.join(";;"));
-        return chosen.isEmpty() ? std::string() : chosen.toStdString();
+        return filters.join(";;");
     }
 };
 
@@ -259,9 +275,10 @@ std::shared_ptr<FileChooser> setFileChooser(std::shared_ptr<FileChooser> c)
     return previous;
 }
 
-std::string cGetFile(const std::string& mask, const std::string& title, const std::string& folder)
+std::string cGetFile(const std::string& mask, const std::string& title, const std::string& folder, bool save,
+                     const std::string& name)
 {
-    return chooser()->open(mask, title, folder);
+    return save ? chooser()->save(mask, title, folder, name) : chooser()->open(mask, title, folder);
 }
 
 }  // namespace gui

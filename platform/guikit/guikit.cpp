@@ -100,10 +100,29 @@ void idle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+namespace {
+int g_beeps = 0;
+}  // namespace
+
 void beep()
 {
     detail::ensureApp();
+    ++g_beeps;
     QApplication::beep();
+}
+
+int beeps() { return g_beeps; }
+
+void CursorWait()
+{
+    detail::ensureApp();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CursorArrow()
+{
+    detail::ensureApp();
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
 // ---- fonts, pictures, icons ------------------------------------------------------

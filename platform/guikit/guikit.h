@@ -37,6 +37,11 @@ void idle();
 // where nobody could answer a box).
 bool interactive();
 void beep();                 // the system's default beep
+int beeps();                 // how many beeps the kit has sounded (for tests)
+// The mouse cursor over every window of the program: the wait cursor while
+// the program is busy, and back to the arrow.
+void CursorWait();
+void CursorArrow();
 
 // ---- fonts and pictures ------------------------------------------------------
 class TFont : public rt::Object {
@@ -259,7 +264,9 @@ public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
         FontP font;
-        std::string picture;                  // "@!" upper case; "99999" digits only; "####" digits, right-aligned
+        // "@!" upper case; "99999" digits only; "####" digits, right-aligned;
+        // functions before a blank: "@K 99999" (the first key typed replaces the value)
+        std::string picture;
         bool password = false;                // masked
         bool readOnly = false;
         bool centred = false;
@@ -629,9 +636,18 @@ class FileChooser {
 public:
     virtual ~FileChooser() = default;
     virtual std::string open(const std::string& mask, const std::string& title, const std::string& folder) = 0;
+    // Asks for a file to write, proposing name (a host path or a bare name;
+    // may be empty); a file that exists is no reason to ask anything.
+    virtual std::string save(const std::string& mask, const std::string& title, const std::string& folder,
+                             const std::string& name)
+    {
+        return open(mask, title, folder);
+    }
 };
 std::shared_ptr<FileChooser> setFileChooser(std::shared_ptr<FileChooser> chooser);   // nullptr: the kit's own
-std::string cGetFile(const std::string& mask, const std::string& title, const std::string& folder = "");
+// save: the save-style dialog, proposing name.
+std::string cGetFile(const std::string& mask, const std::string& title, const std::string& folder = "",
+                     bool save = false, const std::string& name = "");
 
 // ---- the kit's helpers -------------------------------------------------------------
 // The keyed scrambler: Encrypt turns a text into bytes that only Decrypt with

@@ -54,7 +54,12 @@ mv "$dir/job-$1.tmp" "$dir/job-$1.prn"
 
 }  // namespace
 
-CupsSpooler::CupsSpooler(const std::vector<std::string>& queues, const std::string& defaultQueue)
+// cups-pdf's PostProcessing: the PDF it has written whole joins the jobs.
+constexpr const char* kPdfDone = R"(#!/bin/sh
+mv "$1" "$(dirname "$0")/../jobs/"
+)";
+
+CupsSpooler::CupsSpooler(const std::vector<std::string>& queues, const std::string& defaultQueue, Kind kind)
 {
     char tmpl[] = "/tmp/tv-cups-XXXXXX";
     if (!::mkdtemp(tmpl)) return;
@@ -79,11 +84,35 @@ CupsSpooler::CupsSpooler(const std::vector<std::string>& queues, const std::stri
               "/spool\nTempDir " + dir_ + "/tmp\nCacheDir " + dir_ + "/cache\nStateDir " + dir_ +
               "/state\nAccessLog " + dir_ + "/log/access_log\nErrorLog " + dir_ + "/log/error_log\nPageLog " + dir_ +
               "/log/page_log\nPrintcap none\n");
+    const bool cupsPdf = kind == Kind::Pdf && ::geteuid() == 0 && fs::exists("/usr/lib/cups/backend/cups-pdf") &&
+                         fs::is_directory("/etc/cups");
+    if (cupsPdf) {
+        // The filters run as the spooler's user and write their temporary files here.
+        fs::permissions(dir_ + "/tmp", fs::perms::all | fs::perms::sticky_bit);
+        fs::create_directory_symlink("/usr/lib/cups/filter", dir_ + "/bin/filter");
+        fs::create_symlink("/usr/lib/cups/backend/cups-pdf", dir_ + "/bin/backend/cups-pdf");
+        for (const char* sub : {"pdf-out", "pdf-spool", "pdf-bin"}) fs::create_directories(dir_ + "/" + sub);
+        write(dir_ + "/pdf-bin/done", kPdfDone, fs::perms::owner_all);
+    }
     std::string printers;
     for (const auto& q : queues) {
         const char* tag = q == defaultQueue ? "DefaultPrinter" : "Printer";
-        printers += std::string("<") + tag + " " + q + ">\nInfo " + q + "\nDeviceURI copyjob:" + jobsFolder() +
-                    "\nState Idle\nAccepting Yes\n</" + tag + ">\n";
+        std::string device = "copyjob:" + jobsFolder();
+        if (cupsPdf) {
+            // Each queue reads its own settings, named after the instance of its address.
+            const std::string instance = "tv" + std::to_string(::getpid()) + fs::path(dir_).filename().string() + q;
+            const std::string settings = "/etc/cups/cups-pdf-" + instance + ".conf";
+            write(settings, "Out " + dir_ + "/pdf-out\nSpool " + dir_ + "/pdf-spool\nLog " + dir_ +
+                                "/log\nGrp root\nLabel 2\nTitlePref 1\nPostProcessing " + dir_ + "/pdf-bin/done\n");
+            pdfSettings_.push_back(settings);
+            device = "cups-pdf:/" + instance;
+            fs::copy_file("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", dir_ + "/conf/ppd/" + q + ".ppd");
+        }
+        // PostScript for cups-pdf made by poppler's Cairo renderer (Ghostscript's
+        // loses the glyphs of the fonts Qt embeds).
+        const std::string options = cupsPdf ? "Option pdftops-renderer pdftocairo\n" : "";
+        printers += std::string("<") + tag + " " + q + ">\nInfo " + q + "\nDeviceURI " + device +
+                    "\nState Idle\nAccepting Yes\n" + options + "</" + tag + ">\n";
     }
     write(dir_ + "/conf/printers.conf", printers);
 
@@ -126,6 +155,7 @@ CupsSpooler::~CupsSpooler()
         ::waitpid(pid_, nullptr, 0);
     }
     std::error_code ec;
+    for (const auto& f : pdfSettings_) fs::remove(f, ec);
     if (!dir_.empty()) fs::remove_all(dir_, ec);
 }
 
@@ -137,8 +167,11 @@ std::vector<std::string> CupsSpooler::waitForJobs(std::size_t count, int timeout
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(jobsFolder(), ec)) {
             const std::string name = e.path().filename().string();
+            const std::size_t pdfLabel = name.rfind("-job_");
             if (name.rfind("job-", 0) == 0 && e.path().extension() == ".prn")
                 found.emplace_back(std::stoi(name.substr(4)), e.path().string());
+            else if (pdfLabel != std::string::npos && e.path().extension() == ".pdf")
+                found.emplace_back(std::stoi(name.substr(pdfLabel + 5)), e.path().string());
         }
         if (found.size() >= count || waited >= timeoutMs) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

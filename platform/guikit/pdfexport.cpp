@@ -1,0 +1,264 @@
+// The preview-to-PDF function. Page by page: the page file is played on a
+// white picture of the PDF page's size at PDF_PICTURE_DPI, FreeImage encodes
+// the picture as JPEG, and libharu keeps those bytes as the page's one
+// image, drawn over the whole page. One picture serves every page; the JPEG
+// streams stay with the document until it is written.
+#include "platform/guikit/pdfexport.h"
+
+#include "platform/guikit/guikit_p.h"
+#include "platform/guikit/pagefile.h"
+#include "platform/guikit/printing_p.h"
+
+#include <FreeImage.h>
+#include <hpdf.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <type_traits>
+
+#include "platform/guikit/units.h"
+#include "platform/os/os.h"
+
+#ifndef TARVELON_LIBRARY_DIR
+#define TARVELON_LIBRARY_DIR "/usr/lib"
+#endif
+
+namespace gui {
+
+namespace {
+
+constexpr const char* kFreeImageFile = "libfreeimage.so.3";
+
+// The FreeImage calls the export makes, found in the library when it is loaded.
+struct FreeImage {
+    decltype(&::FreeImage_Initialise) Initialise = nullptr;
+    decltype(&::FreeImage_Allocate) Allocate = nullptr;
+    decltype(&::FreeImage_GetBits) GetBits = nullptr;
+    decltype(&::FreeImage_GetPitch) GetPitch = nullptr;
+    decltype(&::FreeImage_FlipVertical) FlipVertical = nullptr;
+    decltype(&::FreeImage_OpenMemory) OpenMemory = nullptr;
+    decltype(&::FreeImage_SaveToMemory) SaveToMemory = nullptr;
+    decltype(&::FreeImage_AcquireMemory) AcquireMemory = nullptr;
+    decltype(&::FreeImage_CloseMemory) CloseMemory = nullptr;
+    decltype(&::FreeImage_Unload) Unload = nullptr;
+};
+
+std::optional<FreeImage> loadFreeImage()
+{
+    void* library = os::loadLibrary(kFreeImageFile, freeImageFolders());
+    if (!library) return std::nullopt;
+    FreeImage fi;
+    bool all = true;
+    auto bind = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(os::librarySymbol(library, name));
+        all = all && fn;
+    };
+    bind(fi.Initialise, "FreeImage_Initialise");
+    bind(fi.Allocate, "FreeImage_Allocate");
+    bind(fi.GetBits, "FreeImage_GetBits");
+    bind(fi.GetPitch, "FreeImage_GetPitch");
+    bind(fi.FlipVertical, "FreeImage_FlipVertical");
+    bind(fi.OpenMemory, "FreeImage_OpenMemory");
+    bind(fi.SaveToMemory, "FreeImage_SaveToMemory");
+    bind(fi.AcquireMemory, "FreeImage_AcquireMemory");
+    bind(fi.CloseMemory, "FreeImage_CloseMemory");
+    bind(fi.Unload, "FreeImage_Unload");
+    if (!all) return std::nullopt;
+    // The library is never unloaded: its plug-ins are set up once.
+    static bool initialised = false;
+    if (!initialised) fi.Initialise(FALSE);
+    initialised = true;
+    return fi;
+}
+
+// The one picture of the pages: a 24-bit FreeImage bitmap of the PDF page's
+// size, painted by Qt through an image over the bitmap's own pixels (blue,
+// green, red, as FreeImage keeps them), so that nothing is copied between
+// the painting and the encoding.
+class PagePicture {
+public:
+    PagePicture(const FreeImage& fi, int width, int height)
+        : fi_(fi), dib_(fi.Allocate(width, height, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK))
+    {
+        if (!dib_) return;
+        view_ = QImage(fi.GetBits(dib_), width, height, qsizetype(fi.GetPitch(dib_)), QImage::Format_BGR888);
+        const int dpm = int(std::lround(PDF_PICTURE_DPI / units::MM_PER_INCH * 1000));
+        view_.setDotsPerMeterX(dpm);
+        view_.setDotsPerMeterY(dpm);
+    }
+    ~PagePicture()
+    {
+        view_ = QImage();
+        if (dib_) fi_.Unload(dib_);
+    }
+    PagePicture(const PagePicture&) = delete;
+    PagePicture& operator=(const PagePicture&) = delete;
+    bool valid() const { return dib_ != nullptr; }
+
+    // The page file played over the white picture (a page file that cannot
+    // be read leaves it white), then its JPEG bytes handed to use() while
+    // FreeImage holds them.
+    bool page(const std::string& pageFile, const std::function<bool(BYTE*, DWORD)>& use)
+    {
+        view_.fill(Qt::white);
+        if (auto page = readPageFile(os::resolve(pageFile))) {
+            QPainter painter(&view_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            detail::playPage(painter, QRectF(0, 0, view_.width(), view_.height()), *page);
+        }
+        // Qt's rows go down from the top, FreeImage's up from the bottom.
+        fi_.FlipVertical(dib_);
+        FIMEMORY* memory = fi_.OpenMemory(nullptr, 0);
+        bool ok = memory && fi_.SaveToMemory(FIF_JPEG, dib_, memory, PDF_JPEG_QUALITY);
+        BYTE* bytes = nullptr;
+        DWORD size = 0;
+        ok = ok && fi_.AcquireMemory(memory, &bytes, &size) && size > 0 && use(bytes, size);
+        if (memory) fi_.CloseMemory(memory);
+        return ok;
+    }
+
+private:
+    const FreeImage& fi_;
+    FIBITMAP* dib_;
+    QImage view_;
+};
+
+// A libharu document; its calls report failures to the handler, which keeps the first.
+class HaruDoc {
+public:
+    HaruDoc() : doc_(HPDF_New(&HaruDoc::onError, this)) {}
+    ~HaruDoc()
+    {
+        if (doc_) HPDF_Free(doc_);
+    }
+    HaruDoc(const HaruDoc&) = delete;
+    HaruDoc& operator=(const HaruDoc&) = delete;
+    HPDF_Doc get() const { return doc_; }
+    bool ok() const { return doc_ && error_ == HPDF_OK; }
+
+private:
+    static void onError(HPDF_STATUS error, HPDF_STATUS, void* self)
+    {
+        auto* d = static_cast<HaruDoc*>(self);
+        if (d->error_ == HPDF_OK) d->error_ = error;
+    }
+    HPDF_Doc doc_;
+    HPDF_STATUS error_ = HPDF_OK;
+};
+
+// The file's name with ".pdf" in place of its extension (after the last
+// point of its last component), or added when it has none.
+std::string withPdfExtension(const std::string& name)
+{
+    const std::size_t separator = name.find_last_of("\\/");
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+        return name.substr(0, dot) + ".pdf";
+    return name + ".pdf";
+}
+
+// A file libharu has written is whole when its last bytes hold the end marker;
+// then it is forced to the disk.
+bool wholeOnDisk(const std::string& hostFile)
+{
+    const int fd = ::open(hostFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 16) {
+        char tail[32] = {};
+        const off_t from = st.st_size > off_t(sizeof tail) ? st.st_size - off_t(sizeof tail) : 0;
+        const ssize_t n = ::pread(fd, tail, sizeof tail, from);
+        ok = n > 0 && std::string(tail, std::size_t(n)).find("%%EOF") != std::string::npos;
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+// The document written under a temporary name beside target, which it
+// becomes when whole; nothing of it is left when anything fails.
+bool writeDocument(HaruDoc& doc, const std::string& target)
+{
+    std::string name = target + ".tmpXXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file 0600; the PDF gets the mode a plain creation gives.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    bool ok = doc.ok() && HPDF_SaveToFile(doc.get(), name.c_str()) == HPDF_OK && doc.ok();
+    ok = ok && wholeOnDisk(name) && std::rename(name.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(name.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int pdfPicturePixels(int points) { return int(std::lround(points * double(PDF_PICTURE_DPI) / 72.0)); }
+
+std::vector<std::string> freeImageFolders()
+{
+    const std::string own = os::setting("FREEIMAGE_DIR", "");
+    if (!own.empty()) return {own};
+    std::vector<std::string> folders;
+    const std::string program = os::programFile();
+    if (!program.empty()) folders.push_back(std::filesystem::path(program).parent_path().string());
+    for (const char* f : {TARVELON_LIBRARY_DIR, "/usr/lib", "/usr/local/lib"}) folders.push_back(f);
+    return folders;
+}
+
+rt::Value SavePreviewToPdf(const PdfPages& pages, const std::string& file, const rt::Value& view)
+{
+    detail::ensureApp();
+    const std::optional<FreeImage> fi = loadFreeImage();
+    if (!fi) {
+        MsgAlert("The image library FreeImage could not be loaded: no PDF file is written.", "Alert");
+        return {};
+    }
+    std::string name = file;
+    if (name.empty()) name = cGetFile("PDF (*.pdf)|*.pdf|", "Save as PDF", os::currentFolder(), true, "");
+    if (name.empty()) return {};
+    name = withPdfExtension(name);
+
+    const bool landscape = pages.printableWidth > pages.printableHeight;
+    const int pointsWide = landscape ? PDF_PAGE_HEIGHT : PDF_PAGE_WIDTH;
+    const int pointsHigh = landscape ? PDF_PAGE_WIDTH : PDF_PAGE_HEIGHT;
+    const int pixelsWide = pdfPicturePixels(pointsWide), pixelsHigh = pdfPicturePixels(pointsHigh);
+    HaruDoc doc;
+    PagePicture picture(*fi, pixelsWide, pixelsHigh);
+    if (!doc.ok() || !picture.valid()) return {};
+    // The pictures are JPEG already: nothing more to compress.
+    HPDF_SetCompressionMode(doc.get(), HPDF_COMP_NONE);
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < pages.files.size(); ++i) {
+        ok = picture.page(pages.files[i], [&](BYTE* bytes, DWORD size) {
+            HPDF_Image image = HPDF_LoadJpegImageFromMem(doc.get(), bytes, size);
+            HPDF_Page page = image ? HPDF_AddPage(doc.get()) : nullptr;
+            if (!page) return false;
+            HPDF_Page_SetWidth(page, HPDF_REAL(pointsWide));
+            HPDF_Page_SetHeight(page, HPDF_REAL(pointsHigh));
+            HPDF_Page_DrawImage(page, image, 0, 0, HPDF_REAL(pointsWide), HPDF_REAL(pointsHigh));
+            return doc.ok();
+        });
+    }
+    if (!ok || !writeDocument(doc, os::resolve(name))) return {};
+
+    const bool open = view.isNil() ? MsgYesNo("Do you want to open the PDF file " + name + " ?") : view.logical();
+    if (open) os::openWithDesktop(name);
+    return rt::Value(name);
+}
+
+}  // namespace gui

@@ -1,0 +1,788 @@
+// The preview's outputs over a recording device: printing its pages through a
+// real spooler (a private cupsd whose queues are cups-pdf printers), the
+// print-range dialog, the printer choice, the PDF and its roads with and
+// without the word processor, the word-processor exports and the mail.
+#include "reports/prevout.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "cups_spooler.h"
+#include "page_images.h"
+#include "platform/guikit/automation.h"
+#include "platform/guikit/pagefile.h"
+#include "platform/guikit/pdfexport.h"
+#include "platform/os/os.h"
+#include "platform/os/printers.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/routines.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "printer_fixture.h"
+
+namespace fs = std::filesystem;
+using printertest::PrintingRoom;
+using rt::Value;
+
+namespace {
+
+// The preview as the outputs see it: its device and the page its first pane shows.
+class Preview : public PreviewHost, public rt::Object {
+public:
+    PrinterP dev;
+    std::string current;   // "" for the first page
+    PrinterP device() const override { return dev; }
+    ReportP report() const override { return nullptr; }
+    std::string currentPageFile() const override { return current.empty() ? dev->aMeta.front() : current; }
+    int barStyle() const override { return 0; }
+    gui::WindowP window() const override { return nullptr; }
+};
+
+// A recording device of the current set-up's printer with pages "Pagina 1"
+// to "Pagina n", large, with a frame and a grey band, as a report records them.
+std::shared_ptr<Preview> recorded(int pages, const std::string& document = "Lista de empresas")
+{
+    auto p = std::make_shared<Preview>();
+    p->dev = TPrinter::New(document, false, true);
+    EXPECT_TRUE(p->dev->hasDC());
+    const double dpi = p->dev->nLogPixelY();
+    const auto big = gui::TFont::New("Liberation Sans", 0, -int(dpi / 3), true);
+    const auto small = gui::TFont::New("Liberation Sans", 0, -int(8 * dpi / 72));
+    for (int n = 1; n <= pages; ++n) {
+        p->dev->StartPage();
+        p->dev->Say(dpi, dpi, "Pagina " + std::to_string(n), big);
+        p->dev->Say(2 * dpi, dpi, rt::W("Texto de ocho puntos: Compañía número ") + std::to_string(n), small);
+        p->dev->Box(dpi / 2, dpi / 2, p->dev->nVertRes() - dpi / 2, p->dev->nHorzRes() - dpi / 2);
+        p->dev->FillRect({3 * dpi, dpi, 3.5 * dpi, 4 * dpi}, gui::TBrush::New(gui::rgb(160, 160, 160)));
+        p->dev->EndPage();
+    }
+    os::setCurrentFolder("\\TARVELON");   // as after a report run
+    return p;
+}
+
+// The pages of a PDF as pdftotext reads them.
+std::vector<std::string> pdfPageTexts(const std::string& pdf)
+{
+    std::vector<std::string> pages;
+    std::istringstream text(printertest::pdfText(pdf));
+    for (std::string page; std::getline(text, page, '\f');) pages.push_back(page);
+    return pages;
+}
+
+// Which "Pagina n" each page shows.
+std::vector<int> pageNumbers(const std::string& pdf)
+{
+    std::vector<int> numbers;
+    const std::regex number("Pagina ([0-9]+)");
+    for (const std::string& page : pdfPageTexts(pdf)) {
+        std::smatch m;
+        if (std::regex_search(page, m, number)) numbers.push_back(std::stoi(m[1]));
+    }
+    return numbers;
+}
+
+template <class T> std::vector<std::shared_ptr<T>> controlsOf(const gui::DialogP& dlg)
+{
+    std::vector<std::shared_ptr<T>> out;
+    for (const auto& c : dlg->controls())
+        if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
+    return out;
+}
+
+// The lines of one of the program's own boxes (its says).
+std::vector<std::string> boxLines(const gui::DialogP& dlg)
+{
+    std::vector<std::string> lines;
+    for (const auto& s : controlsOf<gui::TSay>(dlg)) lines.push_back(s->text());
+    return lines;
+}
+
+void typeInto(gui::Shown& s, const gui::GetP& get, const std::string& text)
+{
+    get->SetFocus();
+    gui::idle();
+    for (char c : text) s.key(c);
+}
+
+// What the spooler says of its finished jobs, "queue-id" for each, once it
+// has finished count of them (a job's file is there a moment before).
+std::vector<std::string> completedJobs(std::size_t count)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < 100 && ids.size() < count; ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ids.clear();
+        std::istringstream in(ostest::runProgram({"lpstat", "-W", "completed", "-o"}));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) ids.push_back(line.substr(0, line.find(' ')));
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A private spooler with two PDF printers, "PdfA" the default.
+struct PdfSpooler {
+    PrintingRoom room{300, false};
+    ostest::CupsSpooler spooler{{"PdfA", "PdfB"}, "PdfA", ostest::CupsSpooler::Kind::Pdf};
+};
+
+// Answers the print-range dialog with act, records the boxes.
+struct RangeDialog {
+    std::vector<std::string> shown;
+    int beepsBefore = gui::beeps();
+    explicit RangeDialog(std::function<void(gui::Shown&, const gui::DialogP&)> act)
+    {
+        gui::setShowHook([this, act](gui::Shown& s) {
+            shown.push_back(s.title);
+            if (s.kind == gui::Shown::Dialog && s.title == "Seleccione") act(s, s.dialog);
+            else if (s.kind == gui::Shown::MessageBox) s.press("Aceptar");
+        });
+    }
+    ~RangeDialog() { gui::setShowHook(nullptr); }
+    int beeps() const { return gui::beeps() - beepsBefore; }
+};
+
+gui::RadMenuP radio(const gui::DialogP& d) { return controlsOf<gui::TRadMenu>(d).at(0); }
+gui::GetP field(const gui::DialogP& d, int n) { return controlsOf<gui::TGet>(d).at(std::size_t(n)); }
+
+}  // namespace
+
+// ---- printing ----------------------------------------------------------------------------------
+
+TEST(PreviewPrint, TheRangeDialogIsLaidOutAsTheScreenSaysAndStartsOnAllPages)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(5);
+    bool seen = false;
+    RangeDialog dialog([&](gui::Shown& s, const gui::DialogP& d) {
+        seen = true;
+        EXPECT_EQ(s.width, 380);
+        EXPECT_EQ(s.height, 190);
+        const auto group = controlsOf<gui::TGroup>(d);
+        ASSERT_EQ(group.size(), 1u);
+        EXPECT_EQ(group[0]->label(), rt::W("Rango de impresión"));
+        EXPECT_EQ(group[0]->fore(), 8388608u);
+        EXPECT_EQ(radio(d)->items(), (std::vector<std::string>{"Todas", "Pagina actual", rt::W("Páginas")}));
+        EXPECT_EQ(radio(d)->nOption(), 1);
+        std::vector<std::string> labels;
+        for (const auto& say : controlsOf<gui::TSay>(d)) labels.push_back(say->text());
+        EXPECT_EQ(labels, (std::vector<std::string>{"Desde", "Hasta"}));
+        for (int f : {0, 1}) EXPECT_FALSE(field(d, f)->enabled());
+        EXPECT_EQ(rt::alltrim(field(d, 0)->text()), "1");
+        EXPECT_EQ(rt::alltrim(field(d, 1)->text()), "5");
+        const auto buttons = controlsOf<gui::TRBtn>(d);
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0]->caption(), "&Imprimir");
+        EXPECT_EQ(buttons[1]->caption(), "&Cancelar");
+        EXPECT_EQ(buttons[0]->radius(), 10);
+        EXPECT_EQ(d->font()->face, "Lucida Console");
+        EXPECT_TRUE(d->font()->bold);
+        // Choosing "Páginas" opens the page fields, another choice closes them.
+        for (auto [choice, open] : {std::pair{3, true}, std::pair{2, false}, std::pair{3, true}, std::pair{1, false}}) {
+            radio(d)->Select(choice);
+            for (int f : {0, 1}) EXPECT_EQ(field(d, f)->enabled(), open) << choice;
+        }
+        s.press("&Cancelar");
+    });
+    PrintPage(*preview);
+    EXPECT_TRUE(seen);
+    const auto font = rt::var("BTN_OFONT").as<gui::TFont>();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->face, "Arial Black");
+    EXPECT_TRUE(font->bold);
+    EXPECT_TRUE(os::fakeJobs().empty());   // cancelled: nothing printed
+    preview->dev->End();
+}
+
+TEST(PreviewPrint, PagesOutOfTheRangeBeepAndKeepTheCursorInTheirField)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(5);
+    // Typed into a field (0 "Desde", 1 "Hasta") after the other holds its
+    // value; leaving it with Tab is refused with a beep when out of range.
+    struct Case { int other; const char* otherValue; int typed; const char* value; bool refused; };
+    const Case cases[] = {{0, "4", 1, "2", true}, {1, "5", 0, "0", true}, {0, "1", 1, "6", true},
+                          {0, "2", 1, "3", false}, {1, "5", 0, "5", false}};
+    for (const Case& c : cases) {
+        bool stayed = false;
+        int beeps = -1;
+        RangeDialog dialog([&](gui::Shown& s, const gui::DialogP& d) {
+            radio(d)->Select(3);
+            typeInto(s, field(d, c.other), c.otherValue);
+            s.key(gui::K_TAB);
+            gui::idle();
+            const int before = gui::beeps();
+            typeInto(s, field(d, c.typed), c.value);
+            s.key(gui::K_TAB);
+            gui::idle();
+            beeps = gui::beeps() - before;
+            stayed = field(d, c.typed)->hasFocus();
+            s.press("&Cancelar");
+        });
+        PrintPage(*preview);
+        EXPECT_EQ(beeps, c.refused ? 1 : 0) << c.typed << " " << c.value;
+        EXPECT_EQ(stayed, c.refused) << c.typed << " " << c.value;
+    }
+    EXPECT_TRUE(os::fakeJobs().empty());
+    preview->dev->End();
+}
+
+TEST(PreviewPrint, ChosenPagesAndTheCurrentPageGoToTheSpoolerAsOneJobNamedAfterTheDocument)
+{
+    PdfSpooler s;
+    ASSERT_TRUE(s.spooler.running()) << s.spooler.log();
+    // As root (as CI runs) the PDF printers are cups-pdf's.
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(s.spooler.realPdf());
+    }
+    auto preview = recorded(5);
+    ASSERT_EQ(preview->dev->aMeta.size(), 5u);
+    // "Páginas" 2 to 3.
+    RangeDialog pages([&](gui::Shown& sh, const gui::DialogP& d) {
+        radio(d)->Select(3);
+        typeInto(sh, field(d, 0), "2");
+        sh.key(gui::K_TAB);
+        typeInto(sh, field(d, 1), "3");
+        sh.press("&Imprimir");
+    });
+    PrintPage(*preview);
+    auto jobs = s.spooler.waitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u) << s.spooler.log();
+    EXPECT_EQ(printertest::pdfInfo(jobs[0], "Pages"), "2");
+    EXPECT_EQ(pageNumbers(jobs[0]), (std::vector<int>{2, 3}));
+    // "Pagina actual" in the two-page view: the page of the first pane.
+    preview->current = preview->dev->aMeta[3];
+    RangeDialog current([&](gui::Shown& sh, const gui::DialogP& d) {
+        radio(d)->Select(2);
+        sh.press("&Imprimir");
+    });
+    PrintPage(*preview);
+    jobs = s.spooler.waitForJobs(2);
+    ASSERT_EQ(jobs.size(), 2u) << s.spooler.log();
+    EXPECT_EQ(pageNumbers(jobs[1]), (std::vector<int>{4}));
+    // "Todas".
+    RangeDialog all([&](gui::Shown& sh, const gui::DialogP&) { sh.press("&Imprimir"); });
+    PrintPage(*preview);
+    jobs = s.spooler.waitForJobs(3);
+    ASSERT_EQ(jobs.size(), 3u) << s.spooler.log();
+    EXPECT_EQ(pageNumbers(jobs[2]), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(completedJobs(3), (std::vector<std::string>{"PdfA-1", "PdfA-2", "PdfA-3"}));
+    for (const auto& job : jobs) {
+        EXPECT_NE(printertest::pdfInfo(job, "Title").find("Lista de empresas"), std::string::npos);
+        if (s.spooler.realPdf()) {
+            EXPECT_NE(printertest::pdfInfo(job, "Producer").find("Ghostscript"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(preview->dev->aMeta.size(), 5u);   // the pages stay for the preview
+    preview->dev->End();
+}
+
+TEST(PreviewPrint, TheChosenPrinterGetsTheNextJobAndTheDefaultPrinterStays)
+{
+    PdfSpooler s;
+    ASSERT_TRUE(s.spooler.running()) << s.spooler.log();
+    const std::string defaultBefore = ostest::runProgram({"lpstat", "-d"});
+    ASSERT_NE(defaultBefore.find("PdfA"), std::string::npos);
+    auto preview = recorded(1);
+    auto menu = PrintersMenu(*preview);
+    auto captions = [&] {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const auto& i : menu->items) out.emplace_back(i->prompt, i->checked);
+        return out;
+    };
+    using Items = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(captions(), (Items{{"PdfA", true}, {"PdfB", false}}));
+    menu->items[1]->action();
+    EXPECT_EQ(captions(), (Items{{"PdfA", false}, {"PdfB", true}}));
+    EXPECT_EQ(preview->dev->cModel, "PdfB");
+    EXPECT_EQ(ostest::runProgram({"lpstat", "-d"}), defaultBefore);
+    // A one-page report prints at once, without the dialog, on the chosen printer.
+    RangeDialog none([](gui::Shown&, const gui::DialogP&) { ADD_FAILURE() << "no dialog for one page"; });
+    PrintPage(*preview);
+    const auto jobs = s.spooler.waitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u) << s.spooler.log();
+    EXPECT_EQ(pageNumbers(jobs[0]), (std::vector<int>{1}));
+    EXPECT_EQ(completedJobs(1), std::vector<std::string>{"PdfB-1"});
+    EXPECT_TRUE(none.shown.empty());
+    // A menu built again checks the device's printer.
+    menu = PrintersMenu(*preview);
+    EXPECT_EQ(captions(), (Items{{"PdfA", false}, {"PdfB", true}}));
+    EXPECT_EQ(ostest::runProgram({"lpstat", "-d"}), defaultBefore);
+    preview->dev->End();
+}
+
+// ---- the PDF -------------------------------------------------------------------------------------
+
+namespace {
+
+// The boxes and dialogs shown while saving, answered: message boxes and the
+// program's own boxes with answer (a caption), the rest recorded.
+struct Saving {
+    struct Box {
+        gui::Shown::Kind kind;
+        std::string title, text;
+        std::vector<std::string> lines;
+    };
+    std::vector<Box> shown;
+    std::string answer = "No";   // for yes/no questions
+    Saving()
+    {
+        gui::setShowHook([this](gui::Shown& s) {
+            Box b{s.kind, s.title, s.text, {}};
+            if (s.kind == gui::Shown::Dialog) b.lines = boxLines(s.dialog);
+            shown.push_back(b);
+            if (s.kind == gui::Shown::MessageBox) {
+                s.press(s.icon == "question" ? (answer == "Si" ? "S\xED" : "No") : "Aceptar");
+            } else if (s.kind == gui::Shown::Dialog) {
+                if (s.title == "Seleccione") s.press(answer == "Si" ? "&Si" : "&No");
+                else s.press("Aceptar");
+            }
+        });
+    }
+    ~Saving() { gui::setShowHook(nullptr); }
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> t;
+        for (const auto& b : shown) t.push_back(b.title);
+        return t;
+    }
+};
+
+// The file chooser of the kit, answered with a name; records what it was asked.
+struct Chooser : gui::FileChooser {
+    std::string answer;
+    struct Asked {
+        std::string mask, title, folder, name;
+        bool save;
+    };
+    std::vector<Asked> asked;
+    std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
+    {
+        asked.push_back({mask, title, folder, "", false});
+        return answer;
+    }
+    std::string save(const std::string& mask, const std::string& title, const std::string& folder,
+                     const std::string& name) override
+    {
+        asked.push_back({mask, title, folder, name, true});
+        return answer;
+    }
+};
+
+struct ChooserInstalled {
+    std::shared_ptr<Chooser> chooser = std::make_shared<Chooser>();
+    ChooserInstalled() { gui::setFileChooser(chooser); }
+    ~ChooserInstalled() { gui::setFileChooser(nullptr); }
+};
+
+// The desktop's opener: a script that notes the file it was given.
+struct Opener {
+    fs::path dir, log;
+    explicit Opener(const fs::path& where) : dir(where / "opener"), log(dir / "opened.txt")
+    {
+        fs::create_directories(dir);
+        std::ofstream(dir / "open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+        fs::permissions(dir / "open", fs::perms::owner_all);
+        setenv("TARVELON_FILE_OPENER", (dir / "open").c_str(), 1);
+    }
+    ~Opener() { unsetenv("TARVELON_FILE_OPENER"); }
+    std::vector<std::string> opened() const
+    {
+        for (int i = 0; i < 100 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::vector<std::string> out;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+};
+
+std::string readFile(const fs::path& p)
+{
+    std::string bytes;
+    rt::readWholeFile(p.string(), bytes);
+    return bytes;
+}
+
+std::vector<std::string> filesIn(const fs::path& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// pdfimages -list: the kind of each image ("jpeg", ...) and its page.
+std::vector<std::pair<int, std::string>> pdfImages(const std::string& pdf)
+{
+    std::vector<std::pair<int, std::string>> out;
+    std::istringstream in(ostest::runProgram({"pdfimages", "-list", pdf}));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);   // the heading and its rule
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        int page = 0, num = 0, width = 0, height = 0;
+        std::string type, colour, comp, bpc, enc;
+        f >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc;
+        out.emplace_back(page, enc);
+    }
+    return out;
+}
+
+// The share of pixels whose grey differs by more than limit from every pixel
+// around the same place of the other picture (a pixel each way).
+double farPixels(const QImage& a, const QImage& b, int limit)
+{
+    long far = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            int best = 256;
+            for (int yy = std::max(0, y - 1); yy <= std::min(b.height() - 1, y + 1); ++yy)
+                for (int xx = std::max(0, x - 1); xx <= std::min(b.width() - 1, x + 1); ++xx)
+                    best = std::min(best, std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(yy)[xx])));
+            if (best > limit) ++far;
+        }
+    return double(far) / (double(a.width()) * a.height());
+}
+
+struct FreeImageFolder {
+    explicit FreeImageFolder(const std::string& folder) { setenv("TARVELON_FREEIMAGE_DIR", folder.c_str(), 1); }
+    ~FreeImageFolder() { unsetenv("TARVELON_FREEIMAGE_DIR"); }
+};
+
+// No automation server answers, unless a test stands one in.
+struct WordStandIn {
+    WordStandIn(std::function<gui::OleObjectP()> start = [] { return std::make_shared<gui::OleObject>(); })
+    {
+        gui::setOleServer("Word.Application", std::move(start));
+    }
+    ~WordStandIn() { gui::setOleServer("Word.Application", nullptr); }
+};
+
+}  // namespace
+
+TEST(PreviewPdf, EnviarAPdfWritesTheReportsNameInTheRootAndAsksWhetherToOpenIt)
+{
+    PrintingRoom room(300);
+    Opener opener(room.root);
+    struct Case { int orientation; const char* size; const char* answer; };
+    for (auto c : {Case{1, "595 x 842 pts (A4)", "Si"}, Case{2, "842 x 595 pts (A4)", "No"}}) {
+        os::printSetup().orientation = c.orientation;
+        auto preview = recorded(3);
+        rt::setPublic("REPO_CNORE", Value("LISTA DE EMPRESAS"));
+        Saving saving;
+        saving.answer = c.answer;
+        const std::string name = rt::strtran(rt::textVar("REPO_CNORE"), " ", "_");
+        const Value saved = SaveAs(*preview, true, name);
+        ASSERT_TRUE(saved.isText());
+        EXPECT_EQ(saved.text(), "LISTA_DE_EMPRESAS.pdf");
+        const fs::path pdf = room.root / "TARVELON" / "LISTA_DE_EMPRESAS.pdf";
+        ASSERT_TRUE(fs::exists(pdf));
+        ASSERT_EQ(saving.shown.size(), 1u);   // only the question whether to open it
+        EXPECT_EQ(saving.shown[0].kind, gui::Shown::MessageBox);
+        EXPECT_EQ(printertest::pdfInfo(pdf.string(), "Pages"), "3");
+        EXPECT_EQ(printertest::pdfInfo(pdf.string(), "Page size"), c.size);
+        EXPECT_EQ(printertest::pdfInfo(pdf.string(), "PDF version"), "1.3");
+        EXPECT_EQ(pdfImages(pdf.string()), (std::vector<std::pair<int, std::string>>{{1, "jpeg"}, {2, "jpeg"}, {3, "jpeg"}}));
+        // The first page, rasterised by poppler, is the page file as the kit plays it.
+        const bool landscape = c.orientation == 2;
+        const int w = gui::pdfPicturePixels(landscape ? 842 : 595), h = gui::pdfPicturePixels(landscape ? 595 : 842);
+        const fs::path pages = room.root / ("pages" + std::to_string(c.orientation));
+        fs::create_directories(pages);
+        const auto images = printertest::pdfPages(pdf.string(), gui::PDF_PICTURE_DPI, pages.string());
+        ASSERT_EQ(images.size(), 3u);
+        const auto page = gui::readPageFile(os::resolve(preview->dev->aMeta[0]));
+        ASSERT_TRUE(page);
+        const std::string png = (pages / "played.png").string();
+        ASSERT_TRUE(gui::playPageToPng(*page, w, h, gui::PDF_PICTURE_DPI, png));
+        // Poppler makes a page of 842 points at 150 dpi 1755 pixels (it rounds up).
+        const QImage want = pagetest::load(png), rendered = pagetest::load(images[0]);
+        ASSERT_LE(rendered.width() - w, 1);
+        ASSERT_LE(rendered.height() - h, 1);
+        const QImage got = rendered.copy(0, 0, w, h);
+        const auto inkWant = pagetest::inkBox(want), inkGot = pagetest::inkBox(got);
+        EXPECT_NEAR(inkGot.left, inkWant.left, 1);
+        EXPECT_NEAR(inkGot.top, inkWant.top, 1);
+        EXPECT_NEAR(inkGot.right, inkWant.right, 1);
+        EXPECT_NEAR(inkGot.bottom, inkWant.bottom, 1);
+        // JPEG's ringing stays at the edges of the ink: hardly a pixel differs
+        // by more than a sixth of the grey scale from the page played.
+        const double off = farPixels(want, got, 40);
+        EXPECT_LT(off, 0.002) << off;
+        EXPECT_LE(pagetest::maxGreyDiff(want, got, 1), 128);
+        if (std::string(c.answer) == "Si") {
+            EXPECT_EQ(opener.opened(), std::vector<std::string>{pdf.string()});
+        }
+        preview->dev->End();
+        fs::remove(pdf);
+    }
+    EXPECT_EQ(opener.opened().size(), 1u);   // "No" opened nothing
+}
+
+TEST(PreviewPdf, TheRoutineByNameTakesAPreviewOrADeviceAndAsksForANameWhenGivenNone)
+{
+    PrintingRoom room(300);
+    ChooserInstalled chooser;
+    auto preview = recorded(2);
+    Saving saving;
+    // A preview, a device; with a name, or without one (the kit's save dialog).
+    struct Case { bool asDevice; Value file; const char* chosen; const char* written; };
+    for (const Case& c : {Case{false, Value("uno.txt"), "", "uno.pdf"}, Case{true, Value("\\TARVELON\\dos"), "", "dos.pdf"},
+                          Case{true, Value(), "tres.PDF", "tres.pdf"}, Case{false, Value(), "", nullptr}}) {
+        chooser.chooser->asked.clear();
+        chooser.chooser->answer = c.chosen[0] ? (room.root / "TARVELON" / c.chosen).string() : "";
+        const Value first = c.asDevice ? Value::object(preview->dev) : Value::object(preview);
+        const Value saved = rt::callRoutine("SAVEPREVIEWTOPDF", {first, c.file, Value(false)});
+        EXPECT_EQ(chooser.chooser->asked.size(), c.file.isNil() ? 1u : 0u);
+        if (!c.written) {
+            EXPECT_TRUE(saved.isNil());   // the dialog cancelled
+            continue;
+        }
+        ASSERT_TRUE(saved.isText());
+        EXPECT_TRUE(fs::exists(room.root / "TARVELON" / c.written)) << c.written;
+        EXPECT_EQ(printertest::pdfInfo((room.root / "TARVELON" / c.written).string(), "Pages"), "2");
+    }
+    EXPECT_TRUE(saving.shown.empty());   // the view flag false asks nothing
+    preview->dev->End();
+    // A device's PDF job ends through the routine.
+    auto job = PRINTBEGIN("Listado", false, false, {}, false, false, "\\TARVELON\\Listado.PDF");
+    PAGEBEGIN();
+    job->Say(100, 100, "Pagina 1", gui::TFont::New("Liberation Sans", 0, -60));
+    PAGEEND();
+    PRINTEND();
+    const fs::path listado = room.root / "TARVELON" / "Listado.pdf";
+    ASSERT_TRUE(fs::exists(listado));
+    EXPECT_EQ(printertest::pdfInfo(listado.string(), "Pages"), "1");
+}
+
+TEST(PreviewPdf, AFailedWriteGivesNothingKeepsTheEarlierFileAndLeavesNoTemporaryOne)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(4);
+    const fs::path folder = room.root / "TARVELON";
+    rt::writeWholeFile((folder / "LISTA.pdf").string(), "%PDF-1.3 earlier");
+    const auto before = filesIn(folder);
+    Saving saving;
+    // The process may write files of some kilobytes only: the PDF is larger.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 20000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const Value saved = SaveAs(*preview, true, "LISTA", Value(true));
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(saved.isNil());
+    EXPECT_EQ(readFile(folder / "LISTA.pdf"), "%PDF-1.3 earlier");
+    EXPECT_EQ(filesIn(folder), before);
+    EXPECT_TRUE(saving.shown.empty());
+    // The same save with room to write replaces it.
+    EXPECT_TRUE(SaveAs(*preview, true, "LISTA", Value(false)).isText());
+    EXPECT_EQ(printertest::pdfInfo((folder / "LISTA.pdf").string(), "Pages"), "4");
+    EXPECT_EQ(filesIn(folder), before);
+    preview->dev->End();
+}
+
+TEST(PreviewPdf, WithoutFreeImageTheKitAlertsAndWritesNothing)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(1);
+    const fs::path empty = room.root / "no-freeimage";
+    fs::create_directories(empty);
+    FreeImageFolder folder(empty.string());
+    Saving saving;
+    EXPECT_TRUE(SaveAs(*preview, true, "LISTA").isNil());
+    EXPECT_FALSE(fs::exists(room.root / "TARVELON" / "LISTA.pdf"));
+    ASSERT_EQ(saving.shown.size(), 1u);
+    EXPECT_EQ(saving.shown[0].kind, gui::Shown::MessageBox);
+    EXPECT_EQ(saving.shown[0].title, "Alert");
+    EXPECT_NE(saving.shown[0].text.find("FreeImage"), std::string::npos);
+    preview->dev->End();
+}
+
+TEST(PreviewPdf, WithWordTheSaveAsksInTemporalReplacesOnlyWhenToldAndReportsTheResult)
+{
+    PrintingRoom room(300);
+    WordStandIn word;
+    ChooserInstalled chooser;
+    auto preview = recorded(2);
+    const fs::path temporal = room.root / "TARVELON" / "TEMPORAL";
+    fs::create_directories(temporal);
+    const std::string reporte = (temporal / "reporte.pdf").string();
+
+    // A new name, typed without extension.
+    chooser.chooser->answer = (temporal / "reporte").string();
+    {
+        Saving saving;
+        const Value saved = SaveAs(*preview, true, "LISTA_DE_EMPRESAS");
+        ASSERT_EQ(chooser.chooser->asked.size(), 1u);
+        const auto& asked = chooser.chooser->asked[0];
+        EXPECT_TRUE(asked.save);
+        EXPECT_EQ(asked.mask, "PDF Archivo a Guardar( *.pdf) |*.pdf|");
+        EXPECT_EQ(asked.title, "Archivo a Guardar");
+        EXPECT_EQ(asked.folder, temporal.string());
+        EXPECT_EQ(asked.name, (temporal / "LISTA_DE_EMPRESAS").string());
+        ASSERT_TRUE(saved.isText());
+        EXPECT_EQ(saved.text(), reporte);
+        EXPECT_EQ(printertest::pdfInfo(reporte, "Pages"), "2");
+        ASSERT_EQ(saving.shown.size(), 2u);
+        EXPECT_EQ(saving.shown[0].kind, gui::Shown::WaitBox);
+        EXPECT_EQ(saving.shown[0].title, "Espere por favor ");
+        EXPECT_EQ(saving.shown[0].text, "Gurdando archivo PDF ");
+        EXPECT_EQ(saving.shown[1].title, "Aviso");
+        EXPECT_EQ(saving.shown[1].lines, (std::vector<std::string>{"Archivo PDF", reporte, rt::W("¡ Guardado !")}));
+    }
+    // The name exists: "&No" leaves it; "&Si" replaces it.
+    struct Case { const char* answer; bool replaced; };
+    for (auto c : {Case{"No", false}, Case{"Si", true}}) {
+        rt::writeWholeFile(reporte, "earlier");
+        Saving saving;
+        saving.answer = c.answer;
+        const Value saved = SaveAs(*preview, true, "LISTA_DE_EMPRESAS");
+        ASSERT_GE(saving.shown.size(), 1u);
+        EXPECT_EQ(saving.shown[0].title, "Seleccione");
+        // The program's box shows its lines without their outer blanks.
+        EXPECT_EQ(saving.shown[0].lines, (std::vector<std::string>{"El archivo PDF", reporte + " ya existe,",
+                                                                    rt::W("¿ Desea reemplazarlo ?")}));
+        EXPECT_EQ(saved.isText(), c.replaced);
+        EXPECT_EQ(readFile(reporte) == "earlier", !c.replaced) << c.answer;
+    }
+    // Cancelled: nothing; and a PDF that could not be made.
+    chooser.chooser->answer = "";
+    {
+        Saving saving;
+        EXPECT_TRUE(SaveAs(*preview, true, "LISTA_DE_EMPRESAS").isNil());
+        EXPECT_TRUE(saving.shown.empty());
+    }
+    chooser.chooser->answer = (temporal / "otro.txt").string();
+    {
+        const fs::path empty = room.root / "no-freeimage";
+        fs::create_directories(empty);
+        FreeImageFolder folder(empty.string());
+        Saving saving;
+        EXPECT_TRUE(SaveAs(*preview, true, "LISTA_DE_EMPRESAS").isNil());
+        EXPECT_FALSE(fs::exists(temporal / "otro.pdf"));
+        EXPECT_EQ(saving.titles(), (std::vector<std::string>{"Espere por favor ", "Alert", "Aviso"}));
+        EXPECT_EQ(saving.shown.back().lines, std::vector<std::string>{"Error al crear el archivo."});
+    }
+    EXPECT_EQ(gui::oleRequests("Word.Application"), 5);   // every save asks for Word
+    preview->dev->End();
+}
+
+// ---- the word processor, the office suite and mail -----------------------------------------------
+
+TEST(PreviewExports, WithoutWordOrTheOfficeSuiteTheExportsAlertAndWriteNothing)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(2);
+    const auto before = filesIn(room.root / "TARVELON");
+    Saving saving;
+    ExportToMSWord(*preview);
+    EXPECT_EQ(saving.titles(), (std::vector<std::string>{"Alerta", "Alerta"}));
+    ASSERT_EQ(saving.shown.size(), 2u);
+    EXPECT_EQ(saving.shown[0].text, "MS Word no instalado");
+    EXPECT_EQ(saving.shown[1].text, "No .Doc archivo de manipulacion software instalado");
+    EXPECT_EQ(WORDAVAILABILITY(), Availability::Missing);
+    EXPECT_EQ(WRITERAVAILABILITY(), Availability::Missing);
+    // A document save goes the office suite's road; the PDF plug-in is not there.
+    EXPECT_TRUE(SaveAs(*preview, false, "LISTA").isNil());
+    EXPECT_EQ(saving.shown.size(), 3u);
+    EXPECT_EQ(saving.shown[2].text, "No .Doc archivo de manipulacion software instalado");
+    EXPECT_FALSE(WORDHASPDFPLUGIN());
+    EXPECT_EQ(filesIn(room.root / "TARVELON"), before);
+    // The menu of formats saves in either.
+    auto menu = SaveAsMenu(*preview);
+    ASSERT_EQ(menu->items.size(), 2u);
+    EXPECT_EQ(menu->items[0]->prompt, "Formato DOC");
+    EXPECT_EQ(menu->items[1]->prompt, "Formato PDF");
+    rt::setPublic("REPO_CNORE", Value("LISTA DE EMPRESAS"));
+    saving.answer = "No";
+    menu->items[1]->action();
+    EXPECT_TRUE(fs::exists(room.root / "TARVELON" / "LISTA_DE_EMPRESAS.pdf"));
+    preview->dev->End();
+}
+
+TEST(PreviewExports, WordGetsOnePicturePerPageInADocumentTurnedAsTheDevice)
+{
+    PrintingRoom room(300);
+    struct Calls : gui::OleObject {
+        std::vector<std::string>* log;
+        std::string name;
+        Calls(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+        Value Invoke(const std::string& member, const rt::Args& args) override
+        {
+            std::string line = name + "." + member;
+            for (const auto& a : args) line += " " + (a.isText() ? fs::path(a.text()).filename().string() : a.isLogical() ? (a.logical() ? "T" : "F") : std::to_string(int(a.number())));
+            log->push_back(line);
+            return Value::object(std::make_shared<Calls>(log, member));
+        }
+        void Set(const std::string& property, const Value& value) override
+        {
+            log->push_back(name + "." + property + "=" + (value.isLogical() ? (value.logical() ? "T" : "F") : std::to_string(int(value.number()))));
+        }
+    };
+    std::vector<std::string> log;
+    WordStandIn word([&] { return std::make_shared<Calls>(&log, "Word"); });
+    os::printSetup().orientation = 2;
+    auto preview = recorded(2);
+    Saving saving;
+    ExportToMSWord(*preview);
+    EXPECT_TRUE(saving.shown.empty());
+    EXPECT_EQ(WORDAVAILABILITY(), Availability::Available);
+    const std::string p1 = fs::path(os::resolve(preview->dev->aMeta[0])).filename().string();
+    const std::string p2 = fs::path(os::resolve(preview->dev->aMeta[1])).filename().string();
+    EXPECT_EQ(log, (std::vector<std::string>{"Word.Documents", "Documents.Add", "Add.PageSetup",
+                                             "PageSetup.Orientation=1", "PageSetup.LeftMargin=0",
+                                             "PageSetup.TopMargin=0", "PageSetup.RightMargin=0",
+                                             "PageSetup.BottomMargin=0", "Word.Selection", "Selection.InlineShapes",
+                                             "InlineShapes.AddPicture " + p1 + " F T",
+                                             "InlineShapes.AddPicture " + p2 + " F T", "Word.Visible=T"}));
+    preview->dev->End();
+}
+
+TEST(PreviewExports, MailSavesItsPdfBesideThePagesThenFindsNoMailProgram)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(2, "Lista de empresas S.A.");
+    Saving saving;
+    SendEmail(*preview);
+    ASSERT_EQ(saving.shown.size(), 1u);
+    EXPECT_EQ(saving.shown[0].kind, gui::Shown::MessageBox);
+    EXPECT_EQ(saving.shown[0].text, "Error initializing mail");
+    std::vector<std::string> pdfs;
+    for (const auto& f : filesIn(room.tempewf()))
+        if (f.size() > 4 && f.substr(f.size() - 4) == ".pdf") pdfs.push_back(f);
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_TRUE(std::regex_match(pdfs[0], std::regex("Lista de empresas SA[0-9]{14}\\.pdf"))) << pdfs[0];
+    EXPECT_EQ(printertest::pdfInfo((room.tempewf() / pdfs[0]).string(), "Pages"), "2");
+    // With a mail action of the class: it gets the subject and the file, and no box shows.
+    struct WithMail : Preview {
+        Value action;
+        Value bEmail() const override { return action; }
+    };
+    auto mailing = std::make_shared<WithMail>();
+    mailing->dev = preview->dev;
+    std::vector<std::string> got;
+    mailing->action = Value::action([&](rt::Args& a) {
+        got = {a.at(1).text(), a.at(2).text()};
+        return Value();
+    });
+    saving.shown.clear();
+    SendEmail(*mailing);
+    EXPECT_TRUE(saving.shown.empty());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "Lista de empresas S.A.");
+    EXPECT_TRUE(os::fileExists(got[1]));
+    preview->dev->End();
+}
