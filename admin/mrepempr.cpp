@@ -14,6 +14,7 @@
 #include "reports/confimpr.h"
 #include "reports/generepo.h"
 #include "reports/impresion.h"
+#include "reports/repodef.h"
 #include "reports/report.h"
 #include "reports/wheel.h"
 
@@ -24,32 +25,6 @@ const rt::RoutineRegistrar kBody("BODYEMPR", [](rt::Args&) {
     BODYEMPR();
     return rt::Value();
 });
-
-rt::Value texts(std::initializer_list<const char*> list)
-{
-    rt::Array a;
-    for (const char* s : list) a.emplace_back(s);
-    return rt::Value::array(std::move(a));
-}
-
-rt::Value numbers(std::initializer_list<double> list)
-{
-    rt::Array a;
-    for (double n : list) a.emplace_back(n);
-    return rt::Value::array(std::move(a));
-}
-
-rt::Value titleLine(std::function<std::string()> line)
-{
-    return rt::Value::action([line](rt::Args&) { return rt::Value(line()); });
-}
-
-std::string pageNumber()
-{
-    const rt::Value* v = rt::findVar("REPO_OREP");
-    auto report = v ? v->as<TReport>() : nullptr;
-    return rt::ntoc(report ? report->nPage : 0);
-}
 
 }  // namespace
 
@@ -63,26 +38,26 @@ void MREPEMPR()
 
     // 3. The report definition.
     rt::setPublic("REPO_NLINEA", rt::Value(1));
-    rt::setPublic("REPO_ASDC", numbers({4, 66, 30, 20}));
+    rt::setPublic("REPO_ASDC", reportNumbers({4, 66, 30, 20}));
     rt::setPublic("REPO_ATDC",
                   rt::Value::array(rt::Array{
-                      texts({"Num."}),
-                      texts({"Nombre o razon social", "Actividad preponderante", "Direccion y CP", "Ciudad y estado"}),
-                      texts({"Datos del", "Representante", "Legal", "R.F.C.", "C.U.R.P."}),
-                      texts({"Registros", "Oficiales", "De la empresa"})}));
-    rt::setPublic("REPO_AXLSF", texts({"#,##0.00;[Red]-#,##0.00", "#,##0.0000;[Red]-#,##0.0000", "#,##0);[Red]-#,##0"}));
-    rt::setPublic("REPO_AREPF", texts({"#,###,###,###,###.##", "#,###,###,###,###.####", "#,###,###,###,###"}));
-    rt::setPublic("REPO_AFMT", numbers({1, 0, 0, 0}));
-    rt::setPublic("REPO_APAD", numbers({2, 1, 1, 1}));
+                      reportTexts({"Num."}),
+                      reportTexts({"Nombre o razon social", "Actividad preponderante", "Direccion y CP", "Ciudad y estado"}),
+                      reportTexts({"Datos del", "Representante", "Legal", "R.F.C.", "C.U.R.P."}),
+                      reportTexts({"Registros", "Oficiales", "De la empresa"})}));
+    rt::setPublic("REPO_AXLSF", reportTexts({"#,##0.00;[Red]-#,##0.00", "#,##0.0000;[Red]-#,##0.0000", "#,##0);[Red]-#,##0"}));
+    rt::setPublic("REPO_AREPF", reportTexts({"#,###,###,###,###.##", "#,###,###,###,###.####", "#,###,###,###,###"}));
+    rt::setPublic("REPO_AFMT", reportNumbers({1, 0, 0, 0}));
+    rt::setPublic("REPO_APAD", reportNumbers({2, 1, 1, 1}));
     rt::setPublic("REPO_CRUT", rt::Value("BODYEMPR()"));
     rt::setPublic("REPO_OREP");
     rt::setPublic("REPO_ATDR",
                   rt::Value::array(rt::Array{
-                      titleLine([] {
-                          return REPOLINEA(FECHA(rt::today()) + " " + rt::timeOfDay(), "", "Pagina " + pageNumber());
+                      reportTitle([] {
+                          return REPOLINEA(FECHA(rt::today()) + " " + rt::timeOfDay(), "", "Pagina " + reportPageNumber());
                       }),
-                      titleLine([] { return REPOLINEA("", "@ABLISTA DE EMPRESAS", ""); }),
-                      titleLine([] { return REPOLINEA("", "", ""); })}));
+                      reportTitle([] { return REPOLINEA("", "@ABLISTA DE EMPRESAS", ""); }),
+                      reportTitle([] { return REPOLINEA("", "", ""); })}));
     rt::setPublic("REPO_NTOTAL", rt::Value(0));
     rt::setPublic("REPO_NREG", rt::Value(1));
     rt::setPublic("REPO_NREN", rt::Value(std::trunc(double(rt::var("REPO_ATDR").len()) / 3)));

@@ -67,12 +67,6 @@ void ensurePublic(const char* name)
     if (!rt::findVar(name)) rt::setPublic(name);
 }
 
-// Drive letter, ":", the current folder and the key: C:\TARVELON\TEMPORAL\REPOEMPR.TXT.
-std::string defaultName(const char* extension)
-{
-    return "C:" + os::currentFolderProgram() + "\\" + rt::textVar("REPO_CARC") + extension;
-}
-
 // A field shows its variable again.
 void showNumber(const char* get, const char* var)
 {
@@ -376,6 +370,11 @@ int PAPERCODE(double width, double height, double dpiX, double dpiY)
     return 1;
 }
 
+std::string defaultReportFile(const std::string& extension)
+{
+    return "C:" + os::currentFolderProgram() + "\\" + rt::textVar("REPO_CARC") + extension;
+}
+
 bool CONFIMPR(const std::string& cKey)
 {
     ROUTINE();
@@ -391,9 +390,9 @@ bool CONFIMPR(const std::string& cKey)
     rt::setPublic("ILI_LCHK", rt::Value(false));
     rt::setPublic("ILI_NPAGE", rt::Value(false));
     for (const char* never : {"ILI_OCHK", "ILI_OIMPR", "ILI_OLETR", "ILI_CFONT"}) ensurePublic(never);
-    rt::setPublic("XLS_CARCH", rt::Value(defaultName(".XLS")));
+    rt::setPublic("XLS_CARCH", rt::Value(defaultReportFile(".XLS")));
     rt::setPublic("XLS_LCHK", rt::Value(false));
-    rt::setPublic("TXT_CARCH", rt::Value(defaultName(".TXT")));
+    rt::setPublic("TXT_CARCH", rt::Value(defaultReportFile(".TXT")));
     for (const char* c : {"COIM_OFLD", "GENE_ORDB1", "GENE_ORDB2", "GENE_OPAG1", "GENE_OPAG2", "ICO_OIMPR", "ICO_OPTO",
                           "ILI_OSAY1", "XLS_OARCH", "TXT_OARCH", "DLG_OBTN1", "DLG_OBTN2", "DLG_OBTN3"})
         rt::setPublic(c);
@@ -477,10 +476,10 @@ void COIMCAMB(const std::string& cAction, const std::string& cKey)
     } else if (is("DEFXLS") || is("DEFTXT")) {
         DIRSIS("USUARIOS");
         if (is("DEFXLS")) {
-            rt::setPublic("XLS_CARCH", rt::Value(defaultName(".XLS")));
+            rt::setPublic("XLS_CARCH", rt::Value(defaultReportFile(".XLS")));
             showText("XLS_OARCH", "XLS_CARCH");
         } else {
-            rt::setPublic("TXT_CARCH", rt::Value(defaultName(".TXT")));
+            rt::setPublic("TXT_CARCH", rt::Value(defaultReportFile(".TXT")));
             showText("TXT_OARCH", "TXT_CARCH");
         }
     } else if (is("RADIO1")) {

@@ -11,6 +11,11 @@
 // set REPO_CARC and REPO_CNORE.
 bool CONFIMPR(const std::string& cKey);
 
+// The dialog's default output file of the report REPO_CARC: the drive
+// letter, ":", the current folder, "\", the key and the extension
+// (C:\TARVELON\TEMPORAL\REPOEMPR.TXT with \TARVELON\TEMPORAL current).
+std::string defaultReportFile(const std::string& extension);
+
 // The dialog's one action handler: "CANCELAR", "ACEPTAR", "VISTA PREVIA",
 // "IMPRESORAS", "CONFIMPR", "DEFXLS", "GETXLS", "DEFTXT", "GETTXT", "RADIO1",
 // "RADIO2", "FOLDER"; any other text runs only the part every action shares.

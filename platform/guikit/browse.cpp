@@ -6,11 +6,13 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -103,6 +105,15 @@ public:
     using QTableView::QTableView;
     std::weak_ptr<TBrowse> owner;   // the view may outlive its browse until it is deleted
 
+    // A double click on a row, in the list or in its frozen columns.
+    void doubleClicked()
+    {
+        auto browse = owner.lock();
+        if (!browse || !browse->dblClick) return;
+        auto fn = browse->dblClick;
+        guarded([&] { fn(); });
+    }
+
     // The leading columns kept in place: a second view of the same rows over
     // the list's left edge, scrolled up and down with it.
     void freeze(int columns)
@@ -130,6 +141,7 @@ public:
         QObject::connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
                          &QAbstractSlider::setValue);
         QObject::connect(model(), &QAbstractItemModel::modelReset, frozen_, [this] { layOutFrozen(); });
+        QObject::connect(frozen_, &QAbstractItemView::doubleClicked, this, [this] { doubleClicked(); });
         layOutFrozen();
         frozen_->show();
     }
@@ -221,6 +233,7 @@ std::shared_ptr<TBrowse> TBrowse::New(const std::shared_ptr<TDialog>& dialog, co
     v->setGeometry(unitRect(o.row, o.col, o.w, o.h));
     attachControl(*browse, v, o.font);
     v->freeze(o.frozen);
+    QObject::connect(v, &QAbstractItemView::doubleClicked, v, [v] { v->doubleClicked(); });
     if (model->count > 0) v->setCurrentIndex(model->index(0, 0));
     return browse;
 }
@@ -283,6 +296,31 @@ PictureP TBrowse::cellPicture(int row, int column) const
     auto* m = static_cast<Model*>(v->model());
     if (!m->index(row - 1, column - 1).isValid() || !m->pictureColumn(column)) return nullptr;
     return m->pictureNamed(m->textAt(row, column));
+}
+
+void TBrowse::DoubleClick(int row)
+{
+    QPointer<BrowseView> v = viewOf(*this);
+    if (!v || !v->isEnabled()) return;
+    const QModelIndex i = v->model()->index(row - 1, 0);
+    if (!i.isValid()) return;
+    v->scrollTo(i);
+    // On the row's first cell, to whatever lies there (the frozen columns' view, when there is one).
+    const QPoint inView = v->viewport()->mapTo(v, v->visualRect(i).center());
+    QWidget* target = v->childAt(inView);
+    if (!target) return;
+    const QPointF p(target->mapFrom(v, inView));
+    const QPointF global = target->mapToGlobal(p);
+    QPointer<QWidget> alive = target;
+    // The second click of a double click comes as the double-click event.
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        if (!alive) return;
+        const bool down = t != QEvent::MouseButtonRelease;
+        QMouseEvent e(t, p, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &e);
+    }
+    rethrowPending();
 }
 
 std::vector<std::string> TBrowse::headers() const

@@ -68,6 +68,34 @@ void TButton::Click()
 
 namespace {
 
+// A check box that tells its box of the focus coming and going.
+class CheckBoxWidget : public QCheckBox {
+public:
+    CheckBoxWidget(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+    std::weak_ptr<TCheckBox> owner;   // the widget may outlive its box until it is deleted
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QCheckBox::focusInEvent(e);
+        report(&TCheckBox::gotFocus);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QCheckBox::focusOutEvent(e);
+        report(&TCheckBox::lostFocus);
+    }
+
+private:
+    void report(std::function<void()> TCheckBox::*hook)
+    {
+        auto box = owner.lock();
+        if (!box || !((*box).*hook)) return;
+        auto fn = (*box).*hook;
+        guarded([&] { fn(); });
+    }
+};
+
 QCheckBox* checkBoxOf(const TCheckBox& c) { return dynamic_cast<QCheckBox*>(widgetOf(c)); }
 
 }  // namespace
@@ -77,7 +105,8 @@ std::shared_ptr<TCheckBox> TCheckBox::New(const std::shared_ptr<TDialog>& dialog
 {
     ensureApp();
     auto box = std::make_shared<TCheckBox>();
-    auto* c = new QCheckBox(toQ(caption), dialogParent(dialog, box));
+    auto* c = new CheckBoxWidget(toQ(caption), dialogParent(dialog, box));
+    c->owner = box;
     c->setChecked(checked);
     c->setShortcut(QKeySequence());   // Alt+letter reaches it through its dialog only
     c->setGeometry(unitRect(o.row, o.col, o.w, o.h));

@@ -728,6 +728,12 @@ std::string TGet::selectedText() const
     return e ? fromQ(e->selectedText()) : "";
 }
 
+bool TGet::masked() const
+{
+    auto* e = getOf(*this);
+    return e && e->echoMode() == QLineEdit::Password;
+}
+
 std::string TGet::text() const
 {
     auto* e = getOf(*this);

@@ -281,6 +281,7 @@ public:
     void SetText(const std::string& text);
     void SelectAll();
     std::string selectedText() const;
+    bool masked() const;                  // the text shown as bullets (a password)
     // Every key pressed in the get, before it has its effect there.
     std::function<void(int key)> keyDown;
     // When the get takes the keyboard's focus and when it loses it (real focus changes).
@@ -375,6 +376,8 @@ public:
     void SetCheck(bool on);                // as the program sets it (no change action)
     void Click();                          // as a user's click: the mark turns over (nothing when disabled)
     std::function<void()> change;          // after the user turned the mark over
+    // When the box takes the keyboard's focus and when it loses it.
+    std::function<void()> gotFocus, lostFocus;
 };
 using CheckBoxP = std::shared_ptr<TCheckBox>;
 
@@ -427,6 +430,9 @@ public:
     std::vector<std::string> headers() const;
     // Every key pressed in the list, before it has its usual effect there.
     std::function<void(int key)> keyDown;
+    // A double click on a row, once the row is the current one.
+    std::function<void()> dblClick;
+    void DoubleClick(int row);            // as a user's double click on the row (real mouse events)
 
     struct Model;
 

@@ -19,6 +19,7 @@
 #include "platform/runtime/memvar.h"
 #include "platform/runtime/routines.h"
 #include "reports/xlsx_facts.h"
+#include "text_page.h"
 
 namespace fs = std::filesystem;
 using namespace admintest;
@@ -47,18 +48,6 @@ const std::vector<Company> kListed = {
     {"0003", "=SUMA(A1)+1 COMERCIAL", "", "", "", "", "", "", "", "", "", "XAXX010101000", "", ""},
 };
 
-// Windows-1252 to the DOS code page for the letters these companies use.
-std::string dos(const std::string& s)
-{
-    static const std::pair<char, char> table[] = {
-        {'\xD1', '\xA5'}, {'\xC1', '\xB5'}, {'\xC9', '\x90'}, {'\xCD', '\xD6'}, {'\xD3', '\xE0'}, {'\xDA', '\xE9'}};
-    std::string out = s;
-    for (char& c : out)
-        for (const auto& [win, d] : table)
-            if (c == win) c = d;
-    return out;
-}
-
 std::string trimmed(const std::string& s)
 {
     const auto a = s.find_first_not_of(' ');
@@ -69,29 +58,13 @@ std::string piece(const std::string& s, std::size_t from, std::size_t n) { retur
 
 // The listing's page on the text file: 64 lines of at most 133 characters,
 // the columns of 4, 66, 30 and 20 characters at 5, 10, 77 and 108.
-struct Page {
-    std::vector<std::string> lines = std::vector<std::string>(64);
-    void put(std::size_t row, std::size_t col, const std::string& text)
-    {
-        auto& l = lines[row];
-        if (l.size() < col + text.size()) l.resize(col + text.size(), ' ');
-        l.replace(col, text.size(), dos(text));
-    }
+struct Page : testpage::TextPage {
     void row(std::size_t r, const std::string& a, const std::string& b, const std::string& c, const std::string& d)
     {
         put(r, 5 + 4 - a.size(), a);   // the number column right-aligned
         put(r, 10, b);
         put(r, 77, c);
         put(r, 108, d);
-    }
-    std::string bytes() const
-    {
-        std::string out = "\x0F";   // lines longer than 80 characters: condensed print
-        for (std::string l : lines) {
-            while (!l.empty() && l.back() == ' ') l.pop_back();
-            out += l + "\r\n";
-        }
-        return out + "\x0C";
     }
 };
 

@@ -74,6 +74,71 @@ TEST_F(DialogControls, ACheckBoxTurnsOverOnTheUsersClicksAndReportsOnlyThose)
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 
+TEST_F(DialogControls, ACheckBoxReportsTheFocusComingAndGoing)
+{
+    auto dlg = box(200, 100);
+    TGet::Options g;
+    g.row = 30;
+    g.w = 40;
+    g.h = 10;
+    auto get = TGet::New(dlg, "     ", g);   // the first control: it has the focus at the start
+    TCheckBox::Options o;
+    o.row = 5;
+    o.w = 80;
+    o.h = 10;
+    auto check = TCheckBox::New(dlg, " Acceso en todas las empresas ", false, o);
+    std::vector<std::string> events, whileShown;
+    check->gotFocus = [&] { events.push_back("got"); };
+    check->lostFocus = [&] { events.push_back("lost"); };
+    check->change = [&] { events.push_back("change"); };
+    Hook hook([&](Shown& s) {
+        check->Click();   // a click without the focus moving
+        check->SetFocus();
+        get->SetFocus();
+        whileShown = events;
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_EQ(whileShown, (std::vector<std::string>{"change", "got", "lost"}));
+}
+
+TEST_F(DialogControls, ADoubleClickOnARowRunsTheListsActionWithThatRowCurrent)
+{
+    testbmp::writeBmp(file("ROJO.BMP"), 12, 12, rgb(255, 0, 0));
+    ASSERT_TRUE(rt::dbCreate(file("LISTA.DBF"), {{"NUMEMP", 'C', 4, 0}}));
+    ASSERT_TRUE(rt::dbUseArea(true, file("LISTA.DBF"), "LISTA", false));
+    const int area = rt::dbSelect();
+    for (const char* n : {"0001", "0002", "0003"}) {
+        ASSERT_TRUE(rt::dbAppend());
+        rt::dbReplace("NUMEMP", rt::Value(std::string(n)));
+    }
+    // With the first column frozen the click lands on the frozen columns' view.
+    for (int frozen : {0, 1}) {
+        rt::dbGoTop();
+        auto dlg = box(400, 300);
+        TBrowse::Options o;
+        o.w = 150;
+        o.h = 80;
+        o.columns = {{"", 30, true}, {"Numero", 60, false}};
+        o.pictures = {{"ROJO", TPicture::Load(file("ROJO.BMP"))}};
+        o.frozen = frozen;
+        auto list = TBrowse::NewOnArea(dlg, o, [](int column) {
+            return column == 1 ? std::string("ROJO") : rt::dbField("NUMEMP").text();
+        }, area);
+        std::vector<long> clicked;
+        list->dblClick = [&] { clicked.push_back(rt::dbRecNo()); };
+        Hook hook([&](Shown& s) {
+            list->DoubleClick(3);
+            list->DoubleClick(2);
+            list->Disable();
+            list->DoubleClick(1);   // disabled: nothing
+            s.close();
+        });
+        dlg->Activate();
+        EXPECT_EQ(clicked, (std::vector<long>{3, 2})) << frozen << " frozen";
+    }
+}
+
 TEST_F(DialogControls, EnterPressesTheDefaultButtonUnlessTheListWithTheFocusTakesIt)
 {
     auto dlg = box(300, 200);

@@ -1149,6 +1149,27 @@ TEST_F(GuiKit, AnAreaBrowseShowsTheVisibleRecordsInOrderAndMovesWithTheArea)
     rt::runSettings().deletedHidden = hidden;
 }
 
+TEST_F(GuiKit, APasswordGetShowsBulletsAndGivesTheTextTyped)
+{
+    auto dlg = TDialog::New(pixelBox(0, 0, 200, 400));
+    TGet::Options g;
+    g.w = 40;
+    g.h = 10;
+    auto plain = TGet::New(dlg, "     ", g);
+    g.row = 20;
+    g.password = true;
+    auto secret = TGet::New(dlg, "     ", g);
+    Hook hook([&](Shown& s) {
+        secret->SetFocus();
+        for (char c : std::string("a B1")) s.key(c);
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_FALSE(plain->masked());
+    EXPECT_TRUE(secret->masked());
+    EXPECT_EQ(secret->text(), "a B1 ");
+}
+
 TEST_F(GuiKit, RadioMenusFolderChangesAndAGetsValidRule)
 {
     auto dlg = TDialog::New(pixelBox(0, 0, 400, 600));

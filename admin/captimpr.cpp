@@ -1,0 +1,56 @@
+#include "admin/captimpr.h"
+
+#include "admin/captimp1.h"
+#include "admin/catadbf.h"
+#include "launcher/helpers/utileria.h"
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "platform/runtime/workarea.h"
+
+void CAPTIMPR()
+{
+    ROUTINE();
+    // 1. The catalog, shared, from the installation root.
+    DIRSIS("TARVELON");
+    if (!rt::dbUseArea(true, "IMPRESOR.REG", "MNCATAIMPR", true, {{"IMPRESOR.IND", "CLAVE"}})) return;
+    const int area = rt::dbSelect();
+
+    // 2-4. The screen: the list of printers and the buttons.
+    const DbfListDialog screen = dbfListScreen(
+        {"Captura de impresoras convencionales", fontVar("MENU_OFONT"), area,
+         {{"Clave", 80}, {rt::W("Descripción de la impresora"), 150}}, IMPLEE, IMPRKEYS, CAPTIMP1, IMPRELIM, 10});
+    rt::setPublic("IMPR_OCAPT", rt::Value::object(screen.dialog));
+    rt::setPublic("IMPR_OBRW", rt::Value::object(screen.list));
+
+    // 5. Modal; then every table is closed and area 1 selected.
+    screen.dialog->Activate(true, true);
+    rt::releasePublic("IMPR_OBRW");
+    rt::releasePublic("IMPR_OCAPT");
+    rt::dbCloseAll();
+}
+
+std::string IMPLEE(int column)
+{
+    rt::dbSelectArea("MNCATAIMPR");
+    switch (column) {
+    case 1: return rt::dbField("CLAVE").text();
+    case 2: return rt::dbField("DESCRIPCIO").text();
+    default: return "";
+    }
+}
+
+void IMPRKEYS(int key)
+{
+    ROUTINE();
+    if (key == gui::K_ENTER) CAPTIMP1("CAMBIOS");
+}
+
+void IMPRELIM()
+{
+    ROUTINE();
+    dbfDeleteCurrent("MNCATAIMPR",
+                     {rt::W("¨ Desea eliminar este registro ?"), "Seleccione", "Registro eliminado.", "AVISO",
+                      "El registro no pudo ser eliminado", "A v i s o"},
+                     browseVar("IMPR_OBRW"));
+}

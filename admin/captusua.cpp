@@ -1,0 +1,103 @@
+#include "admin/captusua.h"
+
+#include "admin/captusu1.h"
+#include "admin/catadbf.h"
+#include "launcher/helpers/utileria.h"
+#include "platform/guikit/guikit.h"
+#include "platform/os/os.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "platform/runtime/workarea.h"
+
+namespace {
+
+const char* const kListVars[] = {"USUA_V", "USUA_O", "USUA_OCAPT", "USUA_OBRW", "USUA_CMP1",
+                                 "USUA_CMP2", "USUA_ALT", "USUA_CMB", "USUA_ORDEN"};
+
+void releaseListVars()
+{
+    for (const char* name : kListVars) rt::releasePublic(name);
+}
+
+}  // namespace
+
+void CAPTUSUA()
+{
+    ROUTINE();
+    // 1.
+    if (!os::fileExists("ADMINIST.MEM")) {
+        gui::MsgInfo("Debe registrarse primero el administrador", "Aviso");
+        return;
+    }
+    // 2.
+    rt::setPublic("USUA_V", rt::Value::array(2));
+    rt::setPublic("USUA_O", rt::Value::array(2));
+    rt::setPublic("USUA_OCAPT");
+    rt::setPublic("USUA_OBRW");
+    rt::setPublic("USUA_ORDEN", rt::Value(1));
+    rt::setPublic("USUA_CMP1", rt::Value(1));
+    rt::setPublic("USUA_CMP2", rt::Value(1));
+    rt::setPublic("USUA_ALT", rt::Value(0));
+    rt::setPublic("USUA_CMB", rt::Value(0));
+
+    // 3. The access table, for this list alone; held by another program, no list.
+    rt::dbSelectArea("MNCATAEMPR");
+    rt::dbSetOrder(1);
+    if (!rt::dbUseArea(true, "USUAEMPR", "CAUSEMUSUA", false, {{"USUAEMPR.NTX", "NUMEMP"}})) {
+        const bool held = rt::netErr();
+        releaseListVars();
+        rt::dbSelectArea("MNCATAUSUA");
+        if (held) gui::MsgInfo("Acceso negado", "AVISO");
+        return;
+    }
+    rt::dbSelectArea("MNCATAUSUA");
+    const int users = rt::dbSelect();
+
+    // 4. The dialog: the list of users and the buttons.
+    const DbfListDialog screen =
+        dbfListScreen({"CAPTURA DE USUARIOS", fontVar("OFONT"), users, {{"Clave", 80}, {"Nombre del usuario", 150}},
+                       USULEE, USUAKEYS, CAPTUSU1, USUAELIM, 12});
+    rt::setPublic("USUA_OCAPT", rt::Value::object(screen.dialog));
+    rt::setPublic("USUA_OBRW", rt::Value::object(screen.list));
+
+    // 5. Non-modal: the list stays beside the main window.
+    screen.dialog->valid = USUASALIR;
+    screen.dialog->Activate(true, false);
+}
+
+bool USUASALIR()
+{
+    ROUTINE();
+    if (!gui::MsgYesNo(rt::W("¿ Desea salir ?"), "Seleccione")) return false;
+    releaseListVars();
+    const int before = rt::dbSelect();
+    if (rt::dbAreaOf("CAUSEMUSUA") != 0) {
+        rt::dbSelectArea("CAUSEMUSUA");
+        rt::dbCloseArea();
+    }
+    rt::dbSelectArea(before);
+    return true;
+}
+
+void USUAKEYS(int key)
+{
+    ROUTINE();
+    if (key == gui::K_ENTER) CAPTUSU1("CAMBIOS");
+}
+
+void USUAELIM()
+{
+    ROUTINE();
+    dbfDeleteCurrent("MNCATAUSUA",
+                     {rt::W("¨ Desea eliminar este registro ?"), "Seleccione", "Registro eliminado.", "AVISO",
+                      "El registro no pudo ser eliminado", "A v i s o"},
+                     browseVar("USUA_OBRW"));
+}
+
+std::string USULEE(int column)
+{
+    rt::dbSelectArea("MNCATAUSUA");
+    const rt::Value v = rt::dbFieldGet(column);
+    return column >= 1 && column <= 2 && v.isText() ? v.text() : "";
+}

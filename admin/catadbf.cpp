@@ -1,0 +1,191 @@
+#include "admin/catadbf.h"
+
+#include "launcher/helpers/utileria.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/workarea.h"
+
+gui::BrowseP browseVar(const std::string& name) { return objectVar<gui::TBrowse>(name); }
+gui::FontP fontVar(const std::string& name) { return objectVar<gui::TFont>(name); }
+
+void dbfDeleteCurrent(const std::string& alias, const DbfDeleteTexts& texts, const gui::BrowseP& list)
+{
+    ROUTINE();
+    if (!gui::MsgYesNo(texts.question, texts.questionTitle)) return;
+    rt::dbSelectArea(alias);
+    if (!rt::dbRLock()) {
+        gui::MsgInfo(texts.refused, texts.refusedTitle);
+        return;
+    }
+    rt::dbDelete();
+    rt::dbUnlock();
+    gui::MsgInfo(texts.done, texts.doneTitle);
+    rt::dbSelectArea(alias);
+    rt::dbGoTop();
+    if (list) {
+        list->Refresh();
+        list->SetFocus();
+    }
+}
+
+DbfKey dbfKeyState(const std::string& alias, const std::string& key, std::size_t length)
+{
+    ROUTINE();
+    if (rt::alltrim(key).empty()) return DbfKey::Blank;
+    rt::dbSelectArea(alias);
+    const long at = rt::dbRecNo();
+    const bool found = rt::dbSeek(rt::Value(rt::left(key, length)), false);
+    rt::dbGoto(at);
+    return found ? DbfKey::Taken : DbfKey::Free;
+}
+
+bool dbfSaveRecord(const std::string& alias, bool append, long recno, const std::vector<rt::Value>& values)
+{
+    ROUTINE();
+    rt::dbSelectArea(alias);
+    if (append) {
+        // The new record comes locked; a refused header lock appends nothing.
+        if (!rt::dbAppend()) return false;
+    } else {
+        rt::dbGoto(recno);
+        if (!rt::dbRLock()) {
+            rt::dbUnlock();
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) rt::dbFieldPut(int(i + 1), values[i]);
+    rt::dbCommit();
+    rt::dbUnlock();
+    return true;
+}
+
+DbfListDialog dbfListScreen(const DbfListScreen& screen)
+{
+    gui::TDialog::Options o;
+    o.title = screen.title;
+    o.pixels = false;
+    o.bottom = 24;
+    o.right = 78;
+    o.owner = OWTARVE();
+    o.font = screen.font;
+    auto dlg = gui::TDialog::New(o);
+    gui::TBrowse::Options bo;
+    bo.row = 5;
+    bo.col = 5;
+    bo.w = 230;
+    bo.h = 170;
+    bo.font = screen.font;
+    bo.columns = screen.columns;
+    auto list = gui::TBrowse::NewOnArea(dlg, bo, screen.cell, screen.area);
+    list->keyDown = screen.keys;
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    auto form = screen.form;
+    struct Button { int row; const char* caption; std::function<void()> action; };
+    const Button buttons[] = {
+        {5, "&Cambiar", [form] { form("CAMBIOS"); }},
+        {19, "&Agregar", [form] { form("ALTAS"); }},
+        {33, "&Eliminar", screen.erase},
+        {47, "Salir", [weak] { if (auto d = weak.lock()) d->End(); }},
+    };
+    gui::TButton::Options b;
+    b.col = 250;
+    b.w = 50;
+    b.h = screen.buttonHeight;
+    for (const Button& button : buttons) {
+        b.row = button.row;
+        b.isDefault = button.row == 5;   // "&Cambiar"
+        gui::TButton::New(dlg, button.caption, button.action, b);
+    }
+    return {dlg, list};
+}
+
+namespace {
+
+double numberVar(const char* name)
+{
+    const rt::Value* v = rt::findVar(name);
+    return v && v->isNumber() ? v->number() : 0;
+}
+
+bool adding(const DbfForm& form) { return rt::textVar(form.mode) == "ALTAS"; }
+
+gui::GetP getOf(const DbfForm& form, int n) { return controlAt<gui::TGet>(form.controls, std::size_t(n)); }
+
+// The messages of a key that is blank or, for a new record, taken; then
+// back into the key field, its text selected. False for such a key.
+bool keyAccepted(const DbfForm& form, DbfKey state)
+{
+    if (state == DbfKey::Blank) gui::MsgInfo(form.blank, "AVISO");
+    else if (state == DbfKey::Taken && adding(form)) gui::MsgInfo(form.taken, "AVISO");
+    else return true;
+    if (form.backToOne) {
+        rt::setPublic(form.left, rt::Value(1));
+        rt::setPublic(form.entered, rt::Value(1));
+    }
+    if (auto key = getOf(form, 1)) {
+        key->SelectAll();
+        key->SetFocus();
+    }
+    return false;
+}
+
+DbfKey keyState(const DbfForm& form)
+{
+    auto key = getOf(form, 1);
+    return dbfKeyState(form.alias, key ? key->text() : "", form.keyLength);
+}
+
+}  // namespace
+
+void dbfFormHooks(const DbfForm& form, void (*entered)(int), void (*left)(int))
+{
+    for (int i = 1; i <= form.count; ++i) {
+        if (auto get = getOf(form, i)) {
+            get->gotFocus = [entered, i] { entered(i); };
+            get->lostFocus = [left, i] { left(i); };
+        } else if (auto box = controlAt<gui::TCheckBox>(form.controls, std::size_t(i))) {
+            box->gotFocus = [entered, i] { entered(i); };
+            box->lostFocus = [left, i] { left(i); };
+        }
+    }
+}
+
+void dbfFormFocus(const DbfForm& form, bool entering, int control)
+{
+    rt::setPublic(entering ? form.entered : form.left, rt::Value(control));
+    dbfFormKeyCheck(form);
+}
+
+void dbfFormKeyCheck(const DbfForm& form)
+{
+    ROUTINE();
+    // Only a move from the key field to another control.
+    if (numberVar(form.left) != 1 || numberVar(form.entered) == 1) return;
+    auto key = getOf(form, 1);
+    if (!key) return;
+    const DbfKey state = keyState(form);
+    if (!keyAccepted(form, state) || state != DbfKey::Free) return;
+    rt::var(form.values).at(1) = rt::Value(key->text());
+    if (auto next = getOf(form, 2)) next->SetFocus();
+}
+
+void dbfFormSave(const DbfForm& form, long recno)
+{
+    ROUTINE();
+    rt::dbSelectArea(form.alias);
+    const bool add = adding(form);
+    if (add && !keyAccepted(form, keyState(form))) return;
+    rt::Value& values = rt::var(form.values);
+    std::vector<rt::Value> record;
+    for (int i = 1; i <= form.count; ++i) {
+        if (auto get = getOf(form, i)) values.at(std::size_t(i)) = rt::Value(get->text());
+        else if (auto box = controlAt<gui::TCheckBox>(form.controls, std::size_t(i)))
+            values.at(std::size_t(i)) = rt::Value(box->checked());
+        record.push_back(values.at(std::size_t(i)));
+    }
+    if (!dbfSaveRecord(form.alias, add, recno, record)) {
+        gui::MsgInfo("El registro no pudo ser grabado.", "AVISO");
+        return;
+    }
+    gui::MsgInfo("El registro ha sido grabado.", "AVISO");
+    if (auto dlg = objectVar<gui::TDialog>(form.dialog)) dlg->End();
+}
