@@ -457,6 +457,9 @@ void TBrowse::followArea()
     }
     const auto it = std::find(recnos_.begin(), recnos_.end(), recno);
     if (eof || it == recnos_.end()) {
+        // No row current, and none made current when the list gets the focus
+        // (the view would take its first row, moving the area off its end).
+        v->setCurrentIndex(QModelIndex());
         v->selectionModel()->clearCurrentIndex();
         v->clearSelection();
         return;

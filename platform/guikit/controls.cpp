@@ -178,6 +178,7 @@ class MeterWidget : public QProgressBar {
 public:
     using QProgressBar::QProgressBar;
     double total = 100, position = 0;
+    int repaints = 0;   // by Set
 
     void showValue()
     {
@@ -251,14 +252,20 @@ void TMeter::SetTotal(double total)
 void TMeter::Set(double position)
 {
     if (auto* m = meterOf(*this)) {
+        // Repainted only when what it shows changes: a long run sets it at every step.
+        const int value = m->value();
+        const QString figure = m->format();
         m->position = position;
         m->showValue();
+        if (m->value() == value && m->format() == figure) return;
         m->repaint();
+        ++m->repaints;
     }
 }
 
 double TMeter::total() const { return meterOf(*this) ? meterOf(*this)->total : 0; }
 double TMeter::position() const { return meterOf(*this) ? meterOf(*this)->position : 0; }
+int TMeter::repaints() const { return meterOf(*this) ? meterOf(*this)->repaints : 0; }
 std::string TMeter::text() const { return meterOf(*this) ? fromQ(meterOf(*this)->format()) : ""; }
 
 std::shared_ptr<TMeterEx> TMeterEx::New(const std::shared_ptr<TDialog>& dialog, const Options& o)

@@ -528,9 +528,12 @@ public:
     static std::shared_ptr<TMeter> New(const std::shared_ptr<TDialog>& dialog, const Options& o);
     std::string className() const override { return "TMETER"; }
     void SetTotal(double total);
-    void Set(double position);             // shown at once
+    // Shown at once: repainted when the bar or the percentage it shows
+    // changes, and only then.
+    void Set(double position);
     double total() const;
     double position() const;
+    int repaints() const;                  // how many times Set repainted it (for tests)
     std::string text() const;              // the percentage as shown ("50%")
 };
 using MeterP = std::shared_ptr<TMeter>;

@@ -43,6 +43,11 @@ bool folderExists(const std::string& programPath);
 bool makeDir(const std::string& programPath);         // one level; its parent must exist
 bool eraseFile(const std::string& programPath);
 bool renameFile(const std::string& from, const std::string& to);
+// Renames a file over another in one step: the target, when it exists, is
+// replaced, and whoever looks at the name finds the old file or the new one,
+// never neither; then the folder's entry is written to the disk. False when
+// the source is not a file or the target is a folder (nothing changes).
+bool replaceFile(const std::string& from, const std::string& to);
 bool copyFile(const std::string& from, const std::string& to);
 // Copies several files at once (each as copyFile does, on threads of their
 // own) and waits for all of them; the result of each, in order.

@@ -342,6 +342,22 @@ bool renameFile(const std::string& from, const std::string& to)
     return ::rename(src.c_str(), dst.c_str()) == 0;
 }
 
+bool replaceFile(const std::string& from, const std::string& to)
+{
+    const std::string src = resolve(from);
+    const std::string dst = resolve(to);
+    struct stat st;
+    if (::lstat(src.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || isDir(dst)) return false;
+    if (dst != src && ::rename(src.c_str(), dst.c_str()) != 0) return false;
+    const std::string folder = dst.substr(0, dst.rfind('/') + 1);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
 namespace {
 
 long long copyFault = -1;

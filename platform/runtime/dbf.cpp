@@ -260,9 +260,13 @@ bool DbfTable::openMemo()
     return memoFd_ >= 0;
 }
 
-bool DbfTable::create(const std::string& file, const std::vector<DbField>& given)
+namespace {
+
+// The header of a new table (the fields put into the layer's form: names in
+// upper case, the fixed lengths of D, L and M), with the field terminator
+// and the end byte. False, with EG_ARG raised, for a structure the layer refuses.
+bool newTableHeader(const std::string& file, std::vector<DbField>& fields, std::string& h, bool& memo)
 {
-    std::vector<DbField> fields = given;
     bool ok = !fields.empty() && fields.size() <= (65535 - 33) / 32;
     long recLen = 1;
     for (auto& f : fields) {
@@ -281,9 +285,9 @@ bool DbfTable::create(const std::string& file, const std::vector<DbField>& given
         raise(errorOf(EG_ARG, EDBF_CREATE, "DBFNTX", "Argument error", "DBCREATE", file));
         return false;
     }
-    const bool memo = std::any_of(fields.begin(), fields.end(), [](const DbField& f) { return f.type == 'M'; });
+    memo = std::any_of(fields.begin(), fields.end(), [](const DbField& f) { return f.type == 'M'; });
 
-    std::string h(32 + 32 * fields.size() + 1, '\0');
+    h.assign(32 + 32 * fields.size() + 1, '\0');
     h[0] = char(memo ? 0x83 : 0x03);
     h.replace(1, 3, headerDate());
     putLe(h, 8, h.size(), 2);
@@ -298,21 +302,64 @@ bool DbfTable::create(const std::string& file, const std::vector<DbField>& given
     }
     h.back() = char(kFieldEnd);
     h += kEndByte;
+    return true;
+}
 
-    auto writeFile = [](const std::string& name, const std::string& bytes) {
-        const std::string host = hostPath(name);
-        const int fd = openLocked(name, host, O_RDWR | O_CREAT, F_WRLCK, EG_CREATE, EDBF_CREATE, "Create error");
-        if (fd < 0) return false;
-        const bool written = ::ftruncate(fd, 0) == 0 && pwriteAll(fd, bytes.data(), bytes.size(), 0);
-        ::close(fd);
-        if (!written) dbError(EG_CREATE, EDBF_CREATE, "Create error", name, dosErrorCode(errno));
-        return written;
-    };
-    if (!writeFile(file, h)) return false;
-    if (!memo) return true;
+std::string emptyMemo()
+{
     std::string dbt(kMemoBlock, '\0');
     putLe(dbt, 0, 1, 4);
-    return writeFile(memoFileOf(file), dbt);
+    return dbt;
+}
+
+// Creates or empties a file under its table lock and writes the bytes.
+bool writeLockedFile(const std::string& name, const std::string& bytes)
+{
+    const std::string host = hostPath(name);
+    const int fd = openLocked(name, host, O_RDWR | O_CREAT, F_WRLCK, EG_CREATE, EDBF_CREATE, "Create error");
+    if (fd < 0) return false;
+    const bool written = ::ftruncate(fd, 0) == 0 && pwriteAll(fd, bytes.data(), bytes.size(), 0);
+    ::close(fd);
+    if (!written) dbError(EG_CREATE, EDBF_CREATE, "Create error", name, dosErrorCode(errno));
+    return written;
+}
+
+}  // namespace
+
+bool DbfTable::create(const std::string& file, const std::vector<DbField>& given)
+{
+    std::vector<DbField> fields = given;
+    std::string h;
+    bool memo = false;
+    if (!newTableHeader(file, fields, h, memo)) return false;
+    if (!writeLockedFile(file, h)) return false;
+    return !memo || writeLockedFile(memoFileOf(file), emptyMemo());
+}
+
+int DbfTable::createNew(const std::string& file, const std::vector<DbField>& given)
+{
+    std::vector<DbField> fields = given;
+    std::string h;
+    bool memo = false;
+    if (!newTableHeader(file, fields, h, memo)) return -1;
+    const std::string host = hostPath(file);
+    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return dosErrorCode(errno);
+    // Nobody opens it as a table before its header is whole.
+    setLock(fd, kLockBase, F_WRLCK);
+    bool ok = pwriteAll(fd, h.data(), h.size(), 0);
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && memo && !writeLockedFile(memoFileOf(file), emptyMemo())) {
+        ok = false;
+        err = EIO;
+    }
+    if (ok) return 0;
+    ::unlink(host.c_str());
+    return dosErrorCode(err ? err : EIO);
 }
 
 DbfTable::~DbfTable()
@@ -343,6 +390,24 @@ void DbfTable::commit()
     if (!shared_ && headerDirty_) writeHeader(true);
 }
 
+bool DbfTable::sync()
+{
+    commit();
+    if (writeFailed_) return false;
+    if (::fsync(fd_) != 0 || (memoFd_ >= 0 && ::fsync(memoFd_) != 0)) {
+        writeFailed(file_);
+        return false;
+    }
+    return true;
+}
+
+void DbfTable::writeFailed(const std::string& file)
+{
+    const int os = dosErrorCode(errno);
+    writeFailed_ = true;
+    dbError(EG_WRITE, EDBF_WRITE, "Write error", file, os);
+}
+
 void DbfTable::writeHeader(bool withCount)
 {
     std::string bytes = headerDate();
@@ -351,7 +416,7 @@ void DbfTable::writeHeader(bool withCount)
         putLe(bytes, 3, (unsigned long)count_, 4);
     }
     if (!pwriteAll(fd_, bytes.data(), bytes.size(), 1)) {
-        dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+        writeFailed(file_);
         return;
     }
     if (withCount) headerDirty_ = false;
@@ -432,7 +497,7 @@ void DbfTable::writeRecordBytes(long recno, const std::string& bytes)
         std::memcpy(cache_.data() + std::size_t(recno - cacheFirst_) * std::size_t(recLen_), bytes.data(), bytes.size());
     if (shared_ && statChanged()) foreign_ = true;
     if (!pwriteAll(fd_, bytes.data(), bytes.size(), recordOffset(recno))) {
-        dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+        writeFailed(file_);
         return;
     }
     if (shared_) noteOwnWrite();
@@ -447,7 +512,7 @@ void DbfTable::flushTail()
     flushed_ = count_;
     bytes += kEndByte;
     if (!pwriteAll(fd_, bytes.data(), bytes.size(), recordOffset(first)))
-        dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+        writeFailed(file_);
 }
 
 bool DbfTable::isVisible(long recno)
@@ -910,6 +975,26 @@ void DbfTable::put(int pos, const Value& v)
     keyChanged(pos, bytes);
 }
 
+std::string_view DbfTable::stored(int pos) const
+{
+    if (pos < 1 || pos > fieldCount() || rec_.empty()) return {};
+    return std::string_view(rec_).substr(std::size_t(fieldOffset(pos)), std::size_t(fields_[std::size_t(pos - 1)].len));
+}
+
+void DbfTable::putStored(int pos, std::string_view bytes)
+{
+    if (pos < 1 || pos > fieldCount() || !writable()) return;
+    const std::size_t len = std::size_t(fields_[std::size_t(pos - 1)].len), at = std::size_t(fieldOffset(pos));
+    const std::size_t n = std::min(len, bytes.size());
+    char* field = rec_.data() + at;
+    if (std::memcmp(field, bytes.data(), n) == 0 && std::all_of(field + n, field + len, [](char c) { return c == ' '; }))
+        return;
+    std::memcpy(field, bytes.data(), n);
+    std::memset(field + n, ' ', len - n);
+    dirty_ = true;
+    if (!orders_.empty()) keyChanged(pos, rec_.substr(at, len));
+}
+
 bool DbfTable::deleted() const { return !rec_.empty() && rec_[0] == '*'; }
 
 void DbfTable::setDeleted(bool on)
@@ -984,7 +1069,7 @@ bool DbfTable::writeMemo(const std::string& text, std::string& pointer)
     putLe(head, 0, (unsigned long)next, 4);
     if (next > 0xFFFFFFFFull || !pwriteAll(memoFd_, bytes.data(), bytes.size(), off_t(block * kMemoBlock)) ||
         !pwriteAll(memoFd_, head.data(), 4, 0)) {
-        dbError(EG_WRITE, EDBF_WRITE, "Write error", memoFile_, dosErrorCode(errno));
+        writeFailed(memoFile_);
         return false;
     }
     pointer = padl(std::to_string(block), 10);
@@ -1029,7 +1114,7 @@ bool DbfTable::append()
         putLe(head, 3, (unsigned long)(before + 1), 4);
         if (!pwriteAll(fd_, record.data(), record.size(), recordOffset(before + 1)) ||
             !pwriteAll(fd_, head.data(), head.size(), 1)) {
-            dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+            writeFailed(file_);
             return false;
         }
         noteOwnWrite();
@@ -1066,7 +1151,7 @@ void DbfTable::zap()
     cacheCount_ = 0;
     const char end = kEndByte;
     if (::ftruncate(fd_, headerLen_) != 0 || !pwriteAll(fd_, &end, 1, headerLen_)) {
-        dbError(EG_WRITE, EDBF_WRITE, "Write error", file_, dosErrorCode(errno));
+        writeFailed(file_);
         return;
     }
     headerDirty_ = true;
@@ -1075,7 +1160,7 @@ void DbfTable::zap()
         std::string dbt(kMemoBlock, '\0');
         putLe(dbt, 0, 1, 4);
         if (::ftruncate(memoFd_, 0) != 0 || !pwriteAll(memoFd_, dbt.data(), dbt.size(), 0))
-            dbError(EG_WRITE, EDBF_WRITE, "Write error", memoFile_, dosErrorCode(errno));
+            writeFailed(memoFile_);
     }
     for (auto& o : orders_) {
         o.keys.clear();
@@ -1108,5 +1193,7 @@ void DbfTable::unlock()
     if (shared_ && locked_) setLock(fd_, kLockBase + 1 + locked_, F_UNLCK);
     locked_ = 0;
 }
+
+std::string memoFileName(const std::string& tableFile) { return memoFileOf(tableFile); }
 
 }  // namespace rt

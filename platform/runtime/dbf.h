@@ -22,6 +22,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "value.h"
@@ -63,6 +64,14 @@ public:
     // when a field is a memo. Checks the structure (EG_ARG); a file held by
     // another user raises EG_CREATE with OS code 32. False when it gave up.
     static bool create(const std::string& file, const std::vector<DbField>& fields);
+    // Creates a table file that must not exist yet: O_CREAT | O_EXCL on the
+    // name as it resolves (an existing file of that name in another case is
+    // what it resolves to, so it counts as taken), the header written into
+    // the file it made, then the memo file when a field is a memo. Raises
+    // nothing for a name it cannot take, so that the caller may try another:
+    // 0 when made, else the DOS error code (80 when the name is taken). A
+    // structure create() refuses raises EG_ARG here too, and gives -1.
+    static int createNew(const std::string& file, const std::vector<DbField>& fields);
 
     ~DbfTable();   // close(), then releases the locks
     // Writes what is pending, and the header: the count and date of an
@@ -72,6 +81,7 @@ public:
     DbfTable& operator=(const DbfTable&) = delete;
 
     const std::string& fileName() const { return file_; }
+    const std::string& memoFile() const { return memoFile_; }   // "" without a memo field
     bool shared() const { return shared_; }
     int version() const { return version_; }
     int headerLen() const { return headerLen_; }
@@ -122,6 +132,13 @@ public:
     // EG_UNLOCKED). A refused put changes nothing.
     Value get(int pos);
     void put(int pos, const Value& v);
+    // A field's stored bytes in the current record (its length of them; empty
+    // out of range), and a put of stored bytes as they are, cut or
+    // blank-filled to the field's length, under the rules of put but for the
+    // kind of value: a field copied between tables of the same definition
+    // (a memo's block number stays valid where the memo file was copied).
+    std::string_view stored(int pos) const;
+    void putStored(int pos, std::string_view bytes);
     bool deleted() const;
     void setDeleted(bool on);   // delete / recall, under the same rules as put
 
@@ -141,6 +158,10 @@ public:
     long lockedRecord() const { return locked_; }
     // Writes what is pending (and an exclusive table's header).
     void commit();
+    // Commits, then waits until the table's bytes (and its memo file's) are
+    // on the disk. False when a write of this table failed since it was
+    // opened, or the disk refused them (EG_WRITE raised).
+    bool sync();
 
 private:
     struct Order {
@@ -164,6 +185,7 @@ private:
     void flushTail();
     void writeRecordBytes(long recno, const std::string& bytes);
     void writeHeader(bool withCount);
+    void writeFailed(const std::string& file);   // raises EG_WRITE with errno's code
     bool isVisible(long recno);
 
     // Another writer: the header's count and the file's time and size.
@@ -208,6 +230,7 @@ private:
     long flushed_ = 0;          // of them, on disk (the rest wait in tail_: exclusive tables)
     std::string tail_;
     bool headerDirty_ = false, dateDirty_ = false;
+    bool writeFailed_ = false;  // a write of this table failed since it was opened
     bool foreign_ = false;      // another writer seen before one of our writes
     struct timespec mtime_ {};
     off_t size_ = 0;
@@ -224,5 +247,9 @@ private:
     std::vector<Order> orders_;
     int current_ = 0;
 };
+
+// The memo file's name of a table file: the extension ".DBT" (".dbt" when
+// the table's extension is in lower case).
+std::string memoFileName(const std::string& tableFile);
 
 }  // namespace rt

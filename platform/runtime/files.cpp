@@ -120,6 +120,7 @@ int dosErrorCode(int err)
     case EAGAIN:
     case EBUSY:
     case ETXTBSY: return kSharingViolation;
+    case EEXIST: return 80;
     default: return err;
     }
 }

@@ -26,7 +26,8 @@ bool readWholeFile(const std::string& hostFile, std::string& bytes);
 
 // The DOS error code a failing open is reported with (OSCODE of the error
 // object): 2 not found, 3 no folder, 4 no handle, 5 access denied, 32 a
-// sharing violation (a lock another user holds); others as they are.
+// sharing violation (a lock another user holds), 80 the file exists; others
+// as they are.
 constexpr int kSharingViolation = 32;
 int dosErrorCode(int errnoValue);
 

@@ -186,6 +186,11 @@ bool dbCreate(const std::string& file, const std::vector<DbField>& fields)
     return DbfTable::create(withDefaultExtension(file, ".DBF"), fields);
 }
 
+int dbCreateNew(const std::string& file, const std::vector<DbField>& fields)
+{
+    return DbfTable::createNew(withDefaultExtension(file, ".DBF"), fields);
+}
+
 Value dbStructArray(const std::vector<DbField>& fields)
 {
     Array rows;
@@ -331,6 +336,12 @@ void dbUnlock()
 void dbCommit()
 {
     if (DbfTable* t = dbTable()) t->commit();
+}
+
+bool dbSync()
+{
+    DbfTable* t = needTable("DBCOMMIT");
+    return t && t->sync();
 }
 
 // ---- fields --------------------------------------------------------------------------------

@@ -46,6 +46,9 @@ void dbCloseAll();                               // every area, then area 1 curr
 
 // Creates a table (".DBF" when it has no extension) and, for memo fields, its ".DBT".
 bool dbCreate(const std::string& file, const std::vector<DbField>& fields);
+// The same for a table that must not exist yet (DbfTable::createNew): 0 when
+// made, else the DOS error code of the failure (80: the name is taken).
+int dbCreateNew(const std::string& file, const std::vector<DbField>& fields);
 // Structures in the run-time layer's array form: one {name, type, length, decimals} per field.
 Value dbStructArray(const std::vector<DbField>& fields);
 std::vector<DbField> dbFieldsOf(const Value& structure);   // a malformed array: EG_ARG
@@ -73,6 +76,9 @@ void dbZap();
 bool dbRLock();                                  // false when another user holds the record
 void dbUnlock();
 void dbCommit();
+// Commits, then waits until the table's files are on the disk; false when a
+// write of the table failed or the disk refused them.
+bool dbSync();
 
 // ---- fields --------------------------------------------------------------------------------
 int dbFCount();

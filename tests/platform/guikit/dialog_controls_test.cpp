@@ -51,6 +51,38 @@ protected:
 
 }  // namespace
 
+TEST_F(DialogControls, AMeterIsRepaintedOnlyWhenWhatItShowsChanges)
+{
+    auto dlg = box(300, 100);
+    TMeter::Options o;
+    o.w = 140;
+    o.h = 10;
+    o.total = 2000;
+    auto meter = TMeter::New(dlg, o);
+    dlg->Activate(true, false);
+    processEvents();
+    struct Step { double position; bool repainted; const char* text; };
+    // The bar counts thousandths of the total, the figure hundredths.
+    const Step steps[] = {
+        {1, true, "0%"},        // the bar moved
+        {1.5, false, "0%"},     // neither the bar nor the figure changed
+        {1.5, false, "0%"},     // the same position again
+        {20, true, "1%"},
+        {20.5, false, "1%"},
+        {1999, true, "100%"},
+        {2000, false, "100%"},
+        {5000, false, "100%"},  // beyond the total it shows the same
+    };
+    for (const Step& s : steps) {
+        const int before = meter->repaints();
+        meter->Set(s.position);
+        EXPECT_EQ(meter->repaints() - before, s.repainted ? 1 : 0) << s.position;
+        EXPECT_EQ(meter->text(), s.text) << s.position;
+        EXPECT_EQ(meter->position(), s.position);
+    }
+    dlg->End();
+}
+
 TEST_F(DialogControls, ACheckBoxTurnsOverOnTheUsersClicksAndReportsOnlyThose)
 {
     auto dlg = box(200, 100);
@@ -253,6 +285,39 @@ TEST_F(DialogControls, AnAreaBrowseAsksTheScreenOnEachRowsRecordAndDrawsItsPictu
         s.close();
     });
     dlg->Activate();
+}
+
+TEST_F(DialogControls, AnAreaBrowseShownWithItsAreaAtTheEndLeavesItThereUntilTheUserMoves)
+{
+    ASSERT_TRUE(rt::dbCreate(file("FIN.DBF"), {{"CLAVE", 'C', 4, 0}}));
+    ASSERT_TRUE(rt::dbUseArea(true, file("FIN.DBF"), "FIN", false));
+    for (const char* k : {"A", "B", "C"}) {
+        ASSERT_TRUE(rt::dbAppend());
+        rt::dbReplace("CLAVE", rt::Value(std::string(k)));
+    }
+    rt::dbGoBottom();
+    rt::dbSkip(1);
+    ASSERT_TRUE(rt::dbEof());
+    auto dlg = box(400, 300);
+    TBrowse::Options o;
+    o.w = 150;
+    o.h = 80;
+    auto list = TBrowse::NewOnArea(dlg, o);
+    bool atEndWhenShown = false, focused = false;
+    long afterDown = 0;
+    Hook hook([&](Shown& s) {
+        focused = list->hasFocus();
+        atEndWhenShown = rt::dbEof();
+        list->Refresh();
+        atEndWhenShown = atEndWhenShown && rt::dbEof();
+        s.key(K_DOWN);   // the user moves: the list takes a row
+        afterDown = rt::dbEof() ? 0 : rt::dbRecNo();
+        s.close();
+    });
+    dlg->Activate();
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(atEndWhenShown) << "the list's focus alone moves nothing";
+    EXPECT_GT(afterDown, 0);
 }
 
 TEST_F(DialogControls, FrozenColumnsStayInPlaceWhenTheListScrollsSideways)

@@ -269,6 +269,28 @@ TEST_F(OsTest, RenamesWithoutReplacingAnotherFile)
     EXPECT_EQ(os::listFiles("\\tarvelon\\sis\\*"), std::vector<std::string>{"Nomi.sis7"});
 }
 
+TEST_F(OsTest, ReplacesAFileInOneStepWhateverTheCaseOfItsName)
+{
+    struct Case { const char* existing; const char* to; const char* result; };
+    for (const Case c : {Case{"", "\\tarvelon\\sis\\TABLA.DBF", "TABLA.DBF"},
+                         Case{"TABLA.DBF", "\\tarvelon\\sis\\TABLA.DBF", "TABLA.DBF"},
+                         Case{"tabla.dbf", "\\tarvelon\\sis\\TABLA.DBF", "tabla.dbf"}}) {
+        for (const auto& e : fs::directory_iterator(host("TARVELON/SIS"))) fs::remove(e.path());
+        if (*c.existing) put(std::string("TARVELON/SIS/") + c.existing, "vieja");
+        put("TARVELON/SIS/TEMP.DBF", "nueva");
+        EXPECT_TRUE(os::replaceFile("\\tarvelon\\sis\\temp.dbf", c.to)) << c.existing;
+        EXPECT_EQ(os::listFiles("\\tarvelon\\sis\\*"), std::vector<std::string>{c.result}) << c.existing;
+        EXPECT_EQ(readHost(host(std::string("TARVELON/SIS/") + c.result)), "nueva") << c.existing;
+    }
+    // Nothing to rename, or a folder in the way: nothing changes.
+    EXPECT_FALSE(os::replaceFile("\\tarvelon\\sis\\nada", "\\tarvelon\\sis\\TABLA.DBF"));
+    EXPECT_FALSE(os::replaceFile("\\tarvelon\\sis", "\\tarvelon\\sis\\TABLA.DBF"));
+    put("TARVELON/SIS/TEMP.DBF", "nueva");
+    EXPECT_FALSE(os::replaceFile("\\tarvelon\\sis\\TEMP.DBF", "\\tarvelon\\sysdir"));
+    EXPECT_EQ(readHost(host("TARVELON/SIS/tabla.dbf")), "nueva");
+    EXPECT_EQ(readHost(host("TARVELON/SIS/TEMP.DBF")), "nueva");
+}
+
 TEST_F(OsTest, CopiesTheWholeFileKeepingItsDate)
 {
     std::string bytes;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -335,6 +337,69 @@ TEST_F(Dbf, ExclusiveTablesWriteTheirCountAtCloseSharedOnesAtEachAppend)
     const std::string b = slurp(dir / "T.DBF");
     EXPECT_EQ(b.size(), 32u + 32 + 1 + 4 * 3 + 1);
     EXPECT_EQ(b.back(), '\x1A');
+}
+
+TEST_F(Dbf, CreateNewMakesATableOnlyUnderANameNobodyHas)
+{
+    const std::vector<DbField> fields = {{"CLAVE", 'C', 4, 0}, {"NOTAS", 'M', 10, 0}};
+    EXPECT_EQ(rt::dbCreateNew(path("NUEVA.DBF"), fields), 0);
+    EXPECT_EQ(dump("NUEVA.DBF"), expectedDump(0x83, fields, {}));
+    EXPECT_EQ(slurp(dir / "NUEVA.DBT").size(), 512u);
+    ASSERT_TRUE(rt::dbUseArea(true, path("NUEVA.DBF"), "", false)) << "a table like any other";
+    rt::dbCloseArea();
+
+    // Taken: whatever is there stays as it was, and nothing is raised.
+    spit(dir / "OCUPADA.DBF", "de otro programa");
+    EXPECT_EQ(rt::dbCreateNew(path("OCUPADA.DBF"), fields), 80);
+    EXPECT_EQ(slurp(dir / "OCUPADA.DBF"), "de otro programa");
+    EXPECT_FALSE(fs::exists(dir / "OCUPADA.DBT"));
+    EXPECT_EQ(rt::dbCreateNew(path("NUEVA.DBF"), {{"OTRO", 'N', 3, 0}}), 80);
+    EXPECT_EQ(dump("NUEVA.DBF"), expectedDump(0x83, fields, {}));
+    EXPECT_EQ(rt::dbCreateNew(path("NO/HAY/CARPETA.DBF"), fields), 2);
+    EXPECT_TRUE(errors.empty());
+
+    // A structure the layer refuses is an argument error, and no file.
+    EXPECT_EQ(rt::dbCreateNew(path("MALA.DBF"), {{"FECHA", 'X', 8, 0}}), -1);
+    EXPECT_EQ(gencodes(rt::EG_ARG), 1);
+    EXPECT_FALSE(fs::exists(dir / "MALA.DBF"));
+}
+
+TEST_F(Dbf, SyncPutsAnExclusiveTableOnTheDiskAndTellsOfAWriteThatFailed)
+{
+    ASSERT_TRUE(rt::dbCreate(path("S.DBF"), {{"A", 'C', 2, 0}}));
+    ASSERT_TRUE(rt::dbUseArea(true, path("S.DBF"), "", false));
+    for (const char* v : {"a", "b", "c"}) {
+        ASSERT_TRUE(rt::dbAppend());
+        rt::dbReplace("A", Value(v));
+    }
+    EXPECT_TRUE(rt::dbSync());
+    EXPECT_EQ(dump("S.DBF"), expectedDump(3, {{"A", 'C', 2, 0}}, {{false, {Value("a")}}, {false, {Value("b")}}, {false, {Value("c")}}}))
+        << "whole before it is closed";
+
+    // A file that may not grow any more (as on a full disk).
+    const auto size = fs::file_size(dir / "S.DBF");
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*signalBefore)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = rlim_t(size + 4);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(rt::dbAppend());
+    const bool synced = rt::dbSync();
+    setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, signalBefore);
+    EXPECT_FALSE(synced);
+    EXPECT_GE(gencodes(rt::EG_WRITE), 1);
+    EXPECT_FALSE(rt::dbSync()) << "a failed write is not forgotten";
+    rt::dbCloseArea();
+}
+
+TEST(DbfNames, AMemoFileTakesTheTablesNameWithDbtInTheCaseOfItsExtension)
+{
+    struct Case { const char* table; const char* memo; };
+    for (auto c : {Case{"P.DBF", "P.DBT"}, Case{"p.dbf", "p.dbt"}, Case{"X.Reg", "X.DBT"}, Case{"x.reg", "x.dbt"},
+                   Case{"\\A.B\\P", "\\A.B\\P.DBT"}, Case{"TEMP.DBF", "TEMP.DBT"}})
+        EXPECT_EQ(rt::memoFileName(c.table), c.memo) << c.table;
 }
 
 TEST_F(Dbf, TablesWrittenByPythonDbfReadBackEqual)
