@@ -1,14 +1,22 @@
 #include "launcher/helpers/textos.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 
 namespace {
+
+// The older programs call it by name.
+const rt::RoutineRegistrar kDias("DIAS", [](rt::Args& a) {
+    auto number = [&](std::size_t i) { return i < a.size() ? int(a[i].number()) : 0; };
+    return rt::Value(DIAS(number(0), number(1)));
+});
 
 const char* const kShortMonths[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun",
                                     "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
@@ -54,6 +62,12 @@ int DIASXMES(int year, int month)
     }
     if (month == 2 && year % 4 == 0) return 29;
     return days[month - 1];
+}
+
+int DIAS(int month, int year)
+{
+    ROUTINE();
+    return DIASXMES(year, std::clamp(month, 1, 12));
 }
 
 bool VERIESCA(const std::string& structure)

@@ -14,6 +14,9 @@ rt::Value MESES();
 // Days of the month (February 29 in every year divisible by 4); a month
 // outside 1 to 12 is a run-time error.
 int DIASXMES(int year, int month);
+// The same days with the month first, and a month below 1 counted as
+// January, above 12 as December.
+int DIAS(int month, int year);
 // The account structure check; a valid one fills SIS_NXNIVEL and SIS_NIVELES.
 bool VERIESCA(const std::string& structure);
 // A font as a 164-character text and back.

@@ -10,6 +10,7 @@
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/routines.h"
 #include "platform/runtime/vars.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,16 @@ TEST(Diasxmes, FebruaryHas29InEveryYearDivisibleByFour)
     bool raised = false;
     rt::protect([] { DIASXMES(2023, 13); }, [&](const rt::ErrorObject& e) { raised = e.GENCODE == rt::EG_BOUND; });
     EXPECT_TRUE(raised);
+}
+
+TEST(Dias, TheMonthComesFirstAndIsKeptWithinJanuaryAndDecember)
+{
+    struct Case { int month, year, days; };
+    for (auto c : {Case{0, 2023, 31}, Case{13, 2023, 31}, Case{-5, 2024, 31}, Case{99, 2024, 31}, Case{2, 2024, 29},
+                   Case{2, 2023, 28}, Case{2, 1900, 29}, Case{4, 2023, 30}, Case{11, 2023, 30}, Case{12, 2023, 31}})
+        EXPECT_EQ(DIAS(c.month, c.year), c.days) << c.month << "/" << c.year;
+    EXPECT_EQ(rt::callRoutine("DIAS", {rt::Value(13), rt::Value(2024)}).number(), 31);
+    EXPECT_EQ(rt::callRoutine("DIAS", {rt::Value(2), rt::Value(2028)}).number(), 29);
 }
 
 TEST(Veriesca, AcceptsOnlyDigitStructuresThatFitTwentyPositions)
