@@ -1,0 +1,134 @@
+#include "launcher/helpers/consulta.h"
+
+#include <functional>
+
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/routines.h"
+#include "platform/runtime/vars.h"
+#include "platform/runtime/workarea.h"
+
+namespace {
+
+rt::Value argAt(const rt::Args& a, std::size_t i) { return i < a.size() ? a[i] : rt::Value(); }
+
+// The older programs call these by name.
+const rt::RoutineRegistrar kConsulta("CONSULTA", [](rt::Args& a) {
+    CONSULTA(argAt(a, 0), argAt(a, 1), argAt(a, 2).text());
+    return rt::Value();
+});
+const rt::RoutineRegistrar kSeleccion("SELECCION", [](rt::Args& a) {
+    return rt::Value(SELECCION(int(argAt(a, 0).number())));
+});
+const rt::RoutineRegistrar kMover("MOVER", [](rt::Args& a) {
+    MOVER(argAt(a, 0).text());
+    return rt::Value();
+});
+
+template <class T> std::shared_ptr<T> publicObject(const char* name)
+{
+    const rt::Value* v = rt::findVar(name);
+    return v ? v->as<T>() : nullptr;
+}
+
+// Places given in the kit's character grid, as control units of the dialog.
+int rowUnits(double row) { return gui::units::gridRowToPixels(row) / gui::CONTROL_UNIT; }
+int colUnits(double col) { return gui::units::gridColToPixels(col) / gui::CONTROL_UNIT; }
+
+}  // namespace
+
+void CONSULTA(const rt::Value& key, const rt::Value& headings, const std::string& title)
+{
+    ROUTINE();
+    // 1.
+    rt::setPublic("OBRW");
+    rt::setPublic("ODLG");
+    rt::assignVar("ESCAPAR", rt::Value(0));
+    // 2.
+    if (rt::dbBof() && rt::dbEof()) {
+        gui::MsgInfo("No existen registros disponibles", "AVISO");
+        return;
+    }
+    // 3.
+    rt::setSoftSeek(true);
+    rt::dbSeek(key);
+
+    // 4. The dialog: the list, then the buttons under it.
+    gui::TDialog::Options o;
+    o.title = title;
+    o.pixels = false;
+    o.bottom = 24;
+    o.right = 79;
+    const gui::DialogP dlg = gui::TDialog::New(o);
+    rt::setPublic("ODLG", rt::Value::object(dlg));
+    gui::TBrowse::Options bo;
+    bo.row = rowUnits(0.5);
+    bo.col = colUnits(1);
+    bo.w = 300;
+    bo.h = 100;
+    const int widths[] = {120, 300};
+    for (std::size_t i = 1; i <= 2 && headings.isArray() && i <= headings.len(); ++i)
+        bo.columns.push_back({headings.at(i).isText() ? headings.at(i).text() : std::string(), widths[i - 1]});
+    // The rest of the fields headed by their names.
+    const gui::BrowseP list = gui::TBrowse::NewOnArea(dlg, bo);
+    list->dblClick = [] { SELECCION(gui::K_ENTER); };
+    list->keyDown = [](int k) { SELECCION(k); };
+    rt::setPublic("OBRW", rt::Value::object(list));
+
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    struct Button {
+        double col;
+        const char* caption;
+        std::function<void()> action;
+    };
+    const Button buttons[] = {
+        {1, "&Primero  ", [] { MOVER("PRIMERO"); }},
+        {8, "&Anterior ", [] { MOVER("ANTERIOR"); }},
+        {15, "&Siguiente", [] { MOVER("SIGUIENTE"); }},
+        {22, "&Ultimo   ", [] { MOVER("ULTIMO"); }},
+        {29, "A&ceptar  ", [] { SELECCION(gui::K_ENTER); }},
+        {36, "S&alir    ", [weak] { if (auto d = weak.lock()) d->End(); }},
+    };
+    gui::TButton::Options b;
+    b.row = rowUnits(10);
+    b.w = 40;
+    b.h = 12;
+    for (const Button& button : buttons) {
+        b.col = colUnits(button.col);
+        gui::TButton::New(dlg, button.caption, button.action, b);
+    }
+
+    // 5.
+    dlg->Activate(true, true);
+    rt::setSoftSeek(false);
+}
+
+bool SELECCION(int key)
+{
+    ROUTINE();
+    if (key == gui::K_ENTER) {
+        rt::assignVar("ESCAPAR", rt::Value(13));
+        if (auto dlg = publicObject<gui::TDialog>("ODLG")) dlg->End();
+    }
+    return true;
+}
+
+void MOVER(const std::string& where)
+{
+    ROUTINE();
+    if (where == "PRIMERO") {
+        rt::dbGoTop();
+    } else if (where == "ANTERIOR") {
+        rt::dbSkip(-1);
+        if (rt::dbBof()) rt::dbGoTop();
+    } else if (where == "SIGUIENTE") {
+        rt::dbSkip(1);
+        if (rt::dbEof()) rt::dbGoBottom();
+    } else if (where == "ULTIMO") {
+        rt::dbGoBottom();
+    }
+    // The dialog repainted: its list shows the area's record again, and has the focus.
+    if (auto list = publicObject<gui::TBrowse>("OBRW")) {
+        list->Refresh();
+        list->SetFocus();
+    }
+}
