@@ -1,11 +1,14 @@
 // Another program at work on the older catalog tables, for the tests of the
 // screens over them. Modes:
 //   lock TABLE RECNO        holds the record's lock until its input closes
-//   hold TABLE              holds the table open for itself until its input closes
+//   hold TABLE [shared]     holds the table open, for itself (or shared), until its input closes
 //   add TABLE INDEX KEY DESCRIPTION   appends one printer and ends
 //   printers PREFIX COUNT   adds COUNT printers PREFIX0001... through the catalog
 //                           screen, once its input closes; prints how many it saved
+//   createmp COUNT          makes COUNT temporary tables once its input closes,
+//                           printing their names
 // It prints "y" once it holds what it was asked to hold (or is ready to start).
+// The current folder is $PEER_FOLDER when that is set.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "admin/captimpr.h"
+#include "launcher/helpers/tablas.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
@@ -23,11 +27,13 @@
 
 namespace {
 
-void ready()
+void say(const std::string& line)
 {
-    std::printf("y\n");
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
+
+void ready() { say("y"); }
 
 void waitForInputEnd()
 {
@@ -90,6 +96,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     os::init();
+    if (const char* folder = std::getenv("PEER_FOLDER")) os::setCurrentFolder(folder);
     // As the launcher's error handler: a table or header held by another user
     // sets the network-error flag and the operation gives up.
     rt::setErrorAction([](rt::ErrorObject& e) -> rt::Value {
@@ -110,8 +117,8 @@ int main(int argc, char** argv)
         waitForInputEnd();
         return 0;
     }
-    if (mode == "hold" && argc == 3) {
-        auto t = rt::DbfTable::open(argv[2], false);
+    if (mode == "hold" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "shared"))) {
+        auto t = rt::DbfTable::open(argv[2], argc == 4);
         if (!t) return 2;
         ready();
         waitForInputEnd();
@@ -127,5 +134,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "printers" && argc == 4) return printers(argv[2], std::atoi(argv[3]));
+    if (mode == "createmp" && argc == 3) {
+        gui::init();
+        ready();
+        waitForInputEnd();
+        for (int i = std::atoi(argv[2]); i > 0; --i) say(CREATEMP());
+        return 0;
+    }
     return 1;
 }
