@@ -5,17 +5,23 @@
 //   add TABLE INDEX KEY DESCRIPTION   appends one printer and ends
 //   printers PREFIX COUNT   adds COUNT printers PREFIX0001... through the catalog
 //                           screen, once its input closes; prints how many it saved
+//   appearch TABLE STRUCTURE CUT  restructures the table (STRUCTURE "NAME:T:LEN:DEC,..."),
+//                           printing each step it reaches, and kills itself at step
+//                           number CUT (0: never); "hecho" at its end
 //   createmp COUNT          makes COUNT temporary tables once its input closes,
 //                           printing their names
 // It prints "y" once it holds what it was asked to hold (or is ready to start).
 // The current folder is $PEER_FOLDER when that is set.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "admin/captimpr.h"
+#include "launcher/helpers/appearch.h"
 #include "launcher/helpers/tablas.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
@@ -34,6 +40,24 @@ void say(const std::string& line)
 }
 
 void ready() { say("y"); }
+
+// A structure "NAME:T:LEN:DEC,..." in the run-time layer's array form.
+rt::Value structureOf(const std::string& text)
+{
+    rt::Array rows;
+    std::stringstream fields(text);
+    for (std::string f; std::getline(fields, f, ',');) {
+        std::stringstream parts(f);
+        std::string name, type, len, dec;
+        std::getline(parts, name, ':');
+        std::getline(parts, type, ':');
+        std::getline(parts, len, ':');
+        std::getline(parts, dec, ':');
+        rows.push_back(rt::Value::array(rt::Array{rt::Value(name), rt::Value(type), rt::Value(std::atoi(len.c_str())),
+                                                  rt::Value(std::atoi(dec.c_str()))}));
+    }
+    return rt::Value::array(std::move(rows));
+}
 
 void waitForInputEnd()
 {
@@ -134,6 +158,19 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "printers" && argc == 4) return printers(argv[2], std::atoi(argv[3]));
+    if (mode == "appearch" && argc == 5) {
+        gui::init();
+        rt::runSettings().deletedHidden = true;
+        const long cut = std::atol(argv[4]);
+        long steps = 0;
+        setAppearchProbe([&](const std::string& step) {
+            say(step);
+            if (++steps == cut) ::kill(::getpid(), SIGKILL);
+        });
+        APPEARCH(structureOf(argv[3]), argv[2], "Reestructurando");
+        say("hecho");
+        return 0;
+    }
     if (mode == "createmp" && argc == 3) {
         gui::init();
         ready();

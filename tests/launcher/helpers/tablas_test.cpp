@@ -193,7 +193,7 @@ TEST(LegacyTableHelpers, AreFoundByNameAndLinkedIntoTheLauncher)
         for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) symbols.append(buf, n);
         ::pclose(p);
     }
-    for (const char* name : {"CONSULTA", "SELECCION", "MOVER", "RATON", "DIAS", "BLOCK", "CREATEMP"}) {
+    for (const char* name : {"CONSULTA", "SELECCION", "MOVER", "RATON", "APPEARCH", "DIAS", "BLOCK", "CREATEMP"}) {
         EXPECT_NE(rt::findRoutine(name), nullptr) << name;
         const std::string symbol = std::string(" ") + name;
         EXPECT_TRUE(symbols.find(symbol + "(") != std::string::npos || symbols.find(symbol + "[") != std::string::npos)

@@ -1,0 +1,249 @@
+#include "launcher/helpers/appearch.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/guikit/guikit.h"
+#include "platform/os/os.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/routines.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
+#include "platform/runtime/workarea.h"
+
+namespace {
+
+rt::Value argAt(const rt::Args& a, std::size_t i) { return i < a.size() ? a[i] : rt::Value(); }
+
+// The older programs call it by name.
+const rt::RoutineRegistrar kAppearch("APPEARCH", [](rt::Args& a) {
+    APPEARCH(argAt(a, 0), argAt(a, 1).text(), argAt(a, 2).text());
+    return rt::Value();
+});
+
+const char* const kWork = "TEMP.DBF";
+
+AppearchProbe& probe()
+{
+    static AppearchProbe p;
+    return p;
+}
+
+void reached(const std::string& step)
+{
+    if (probe()) probe()(step);
+}
+
+// A table's file name as the work areas open it: ".DBF" when it has no extension.
+std::string withTableExtension(const std::string& file)
+{
+    const std::size_t dot = file.find_last_of('.'), slash = file.find_last_of("\\/");
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? file : file + ".DBF";
+}
+
+rt::Value failed(int gencode, int subcode, const char* description, const std::string& file)
+{
+    return rt::raise(rt::errorOf(gencode, subcode, "DBFNTX", description, "APPEARCH", file));
+}
+
+// A number as a numeric field of the new structure holds it: written with
+// its length and decimals and read back; one too wide for it becomes 0.
+rt::Value fitted(double n, const rt::DbField& to)
+{
+    const std::string written = rt::str(n, to.len, to.dec);
+    return rt::Value(written.find('*') != std::string::npos ? 0.0 : rt::val(written));
+}
+
+// What a field of the new structure takes from the old field's value (of
+// type `from`); nil leaves the new field blank.
+rt::Value converted(char from, const rt::Value& v, const rt::DbField& to)
+{
+    if (from == to.type && (from == 'L' || from == 'D' || from == 'C' || from == 'M')) return v;   // C cut by the put
+    if (from == 'C' && to.type == 'N') return fitted(rt::val(v.text()), to);
+    if (from == 'N' && to.type == 'C') return rt::Value(rt::str(v.number(), to.len, to.dec));
+    if (from == 'N' && to.type == 'N') return fitted(v.number(), to);
+    if (from == 'L' && to.type == 'N') return rt::Value(0);
+    if (from == 'N' && to.type == 'L') return rt::Value(false);
+    return rt::Value();
+}
+
+// A field of the new structure and the old field it takes its value from.
+struct Move {
+    int to;
+    int from;
+    char fromType;
+    rt::DbField field;   // as the structure gives it
+    // The stored bytes carry the value as they are: a text (cut or filled
+    // to the new length), a number of the same length and decimals, a date,
+    // a memo's block (the new memo file starts as a copy of the old one).
+    bool asStored;
+};
+
+bool storedCarriesTheValue(const rt::DbField& from, const rt::DbField& to)
+{
+    if (from.type != to.type) return false;
+    switch (to.type) {
+    case 'C':
+    case 'D':
+    case 'M': return true;
+    case 'N': return from.len == to.len && from.dec == to.dec;
+    default: return false;
+    }
+}
+
+// The two work areas and the progress dialog, closed on every way out
+// (an error action may leave the routine).
+struct Restructure {
+    gui::DialogP dialog;
+    int arch = 0, temp = 0;
+    ~Restructure()
+    {
+        try {
+            for (int area : {temp, arch}) {
+                if (area == 0) continue;
+                rt::dbSelectArea(area);
+                rt::dbCloseArea();
+            }
+        } catch (...) {
+            // A failing close was reported already; the areas are free either way.
+        }
+        if (dialog) dialog->End();
+    }
+};
+
+}  // namespace
+
+AppearchProbe setAppearchProbe(AppearchProbe p)
+{
+    AppearchProbe before = std::move(probe());
+    probe() = std::move(p);
+    return before;
+}
+
+void APPEARCH(const rt::Value& structure, const std::string& file, const std::string& caption)
+{
+    ROUTINE();
+    Restructure r;
+    // 1. The progress dialog, shown before the work starts.
+    gui::TDialog::Options o;
+    o.title = "Actualizando . . .";
+    o.pixels = false;
+    o.bottom = 8;
+    o.right = 40;
+    r.dialog = gui::TDialog::New(o);
+    gui::TSay::Options so;
+    so.row = 5;
+    so.col = 5;
+    so.transparent = true;
+    so.font = gui::TFont::New("MS Sans Serif", 0, -10, true);
+    gui::TSay::New(r.dialog, caption, so);
+    gui::TMeter::Options mo;
+    mo.row = 20;
+    mo.col = 5;
+    mo.w = 140;
+    mo.h = 10;
+    const gui::MeterP meter = gui::TMeter::New(r.dialog, mo);
+    r.dialog->Activate(true, false);
+    gui::processEvents();
+
+    const std::vector<rt::DbField> fields = rt::dbFieldsOf(structure);
+    if (fields.empty()) return;
+    const bool memo = std::any_of(fields.begin(), fields.end(), [](const rt::DbField& f) { return f.type == 'M'; });
+    const std::string table = withTableExtension(file);
+    // The work table is made afresh below: it must not be the table itself.
+    if (os::resolve(table) == os::resolve(kWork)) {
+        failed(rt::EG_ARG, rt::EDBF_CREATE, "Argument error", file);
+        return;
+    }
+
+    // 2. The work table, made (or emptied) under its own lock: one that another
+    // restructure holds is not taken from it.
+    if (!rt::dbCreate(kWork, fields)) return;
+    reached("TEMP.DBF creado");
+
+    // 3. The table, for this program alone while its records are copied.
+    if (!rt::dbUseArea(true, table, "ARCH", false)) {
+        if (rt::netErr()) gui::MsgInfo("Acceso negado al archivo " + file + " . . .", "Error");
+        rt::dbCloseArea();
+        return;
+    }
+    r.arch = rt::dbSelect();
+    rt::DbfTable* from = rt::dbTable();
+    reached("ARCH abierto");
+    // The new memo file starts as a copy of the old one: until the new table
+    // has taken the old one's place, the old table finds its texts in either.
+    if (memo && !from->memoFile().empty() && !os::copyFile(from->memoFile(), rt::memoFileName(kWork))) {
+        failed(rt::EG_CREATE, rt::EDBF_CREATE, "Create error", rt::memoFileName(kWork));
+        return;
+    }
+
+    // 4. The work table, exclusive; it is empty (made just now).
+    if (!rt::dbUseArea(true, kWork, "TEMP", false)) return;
+    r.temp = rt::dbSelect();
+    rt::DbfTable* to = rt::dbTable();
+    reached("TEMP abierto");
+
+    std::vector<Move> moves;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (const int pos = from->fieldPos(fields[i].name)) {
+            const rt::DbField& old = from->fields()[std::size_t(pos - 1)];
+            moves.push_back({int(i + 1), pos, old.type, fields[i], storedCarriesTheValue(old, fields[i])});
+        }
+
+    // 5.
+    rt::dbSelectArea(r.arch);
+    from->goTop();
+    const long total = from->recCount();
+    meter->SetTotal(double(total));
+
+    // 6-7. Every record not deleted, in physical order; the meter follows
+    // the record number, repainted when its figure changes.
+    int figure = -1;
+    for (; !from->eof(); from->skip(1)) {
+        if (from->deleted()) continue;
+        const long recno = from->recNo();
+        if (!to->append()) return;
+        for (const Move& m : moves) {
+            if (m.asStored) {
+                to->putStored(m.to, from->stored(m.from));
+                continue;
+            }
+            const rt::Value v = converted(m.fromType, from->get(m.from), m.field);
+            if (!v.isNil()) to->put(m.to, v);
+        }
+        if (probe()) reached("registro " + std::to_string(recno));
+        const int now = int(recno * 100 / total);
+        if (now != figure) {
+            figure = now;
+            meter->Set(double(recno));
+        }
+    }
+    meter->Set(double(total));
+
+    // 8. The new table whole on the disk, then in the old one's place: its
+    // memo file first (the old table reads its texts in it as well), then
+    // the table in one rename. Both stay locked until they are closed.
+    rt::dbSelectArea(r.temp);
+    if (!to->sync()) return;
+    const std::int64_t size = std::int64_t(to->headerLen()) + std::int64_t(to->recCount()) * to->recordLen() + 1;
+    if (os::fileSize(kWork) != size) {
+        failed(rt::EG_WRITE, rt::EDBF_WRITE, "Write error", kWork);
+        return;
+    }
+    reached("TEMP.DBF en disco");
+    if (memo) {
+        const std::string oldMemo = from->memoFile().empty() ? rt::memoFileName(from->fileName()) : from->memoFile();
+        if (!os::replaceFile(rt::memoFileName(kWork), oldMemo)) {
+            failed(rt::EG_WRITE, rt::EDBF_WRITE, "Write error", oldMemo);
+            return;
+        }
+        reached("memo en su lugar");
+    }
+    if (!os::replaceFile(kWork, from->fileName())) {
+        failed(rt::EG_WRITE, rt::EDBF_WRITE, "Write error", from->fileName());
+        return;
+    }
+    reached("tabla en su lugar");
+    // Both tables closed, then the dialog (on the way out).
+}
