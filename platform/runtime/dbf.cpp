@@ -10,12 +10,14 @@
 #include "platform/runtime/dbf.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"
@@ -63,6 +65,39 @@ Value dbError(int gen, int sub, const char* description, const std::string& file
 }
 
 bool isTrue(const Value& v) { return v.isLogical() && v.logical(); }
+
+constexpr std::size_t kBigMemory = 1024 * 1024;
+
+// A large array for the time of one operation (the entries an order is
+// sorted in), from the orders' memory; its elements are not initialised.
+template <class T> class ScratchArray {
+public:
+    explicit ScratchArray(std::size_t n) : bytes_(n * sizeof(T))
+    {
+        if (bytes_ > 0) data_ = static_cast<T*>(orderMemory(bytes_));
+    }
+    ~ScratchArray()
+    {
+        if (data_) freeOrderMemory(data_, bytes_);
+    }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(ScratchArray&& other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    void swap(ScratchArray& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(bytes_, other.bytes_);
+    }
+    T* data() { return data_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+
+private:
+    T* data_ = nullptr;
+    std::size_t bytes_ = 0;
+};
 
 bool preadAll(int fd, char* buf, std::size_t n, off_t at, std::size_t& got)
 {
@@ -165,6 +200,24 @@ bool validName(const std::string& name)
 }
 
 }  // namespace
+
+// With small pages, the page faults of tens of megabytes touched at once cost
+// more than sorting them.
+void* orderMemory(std::size_t bytes)
+{
+    if (bytes < kBigMemory) return ::operator new(bytes);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
+}
+
+void freeOrderMemory(void* p, std::size_t bytes) noexcept
+{
+    if (!p) return;
+    if (bytes < kBigMemory) ::operator delete(p);
+    else ::munmap(p, bytes);
+}
 
 bool netErr() { return netErrFlag(); }
 void setNetErr(bool on) { netErrFlag() = on; }
@@ -470,7 +523,8 @@ void DbfTable::load(long recno)
     if (blank_.empty()) blank_.assign(std::size_t(recLen_), ' ');
     if (recno >= 1 && recno <= count_) {
         const char* bytes = recordBytes(recno);
-        rec_.assign(bytes, std::size_t(recLen_));
+        if (rec_.size() == std::size_t(recLen_)) std::memcpy(rec_.data(), bytes, rec_.size());
+        else rec_.assign(bytes, std::size_t(recLen_));
         recno_ = recno;
     } else {
         rec_ = blank_;
@@ -506,13 +560,14 @@ void DbfTable::writeRecordBytes(long recno, const std::string& bytes)
 void DbfTable::flushTail()
 {
     if (tail_.empty()) return;
-    std::string bytes = std::move(tail_);
-    tail_.clear();
     const long first = flushed_ + 1;
     flushed_ = count_;
-    bytes += kEndByte;
-    if (!pwriteAll(fd_, bytes.data(), bytes.size(), recordOffset(first)))
-        writeFailed(file_);
+    // The records and the end byte in one write; the buffer keeps its room
+    // for the records that follow.
+    tail_ += kEndByte;
+    const bool written = pwriteAll(fd_, tail_.data(), tail_.size(), recordOffset(first));
+    tail_.clear();
+    if (!written) writeFailed(file_);
 }
 
 bool DbfTable::isVisible(long recno)
@@ -658,9 +713,11 @@ void DbfTable::buildOrder(Order& o)
         std::uint32_t rec;
         std::uint32_t next;
     };
-    std::vector<Entry> entries(n), spare(n);
+    // Byte by byte from the last: 256 buckets keep every pass's writes in
+    // the cache, and a byte that every key shares costs no pass.
+    ScratchArray<Entry> sorted(n), spare(n);
     const std::size_t headLen = std::min<std::size_t>(8, keyLen);
-    constexpr std::size_t kDigits = 4, kBuckets = 1 << 16;
+    constexpr std::size_t kDigits = 8, kBuckets = 256;
     std::vector<std::uint32_t> counts(kDigits * kBuckets, 0);
     for (std::size_t r = 0; r < n; ++r) {
         std::uint64_t head = 0;
@@ -668,28 +725,32 @@ void DbfTable::buildOrder(Order& o)
         for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < headLen ? k[i] : 0);
         std::uint32_t next = 0;
         for (std::size_t i = 8; i < 12; ++i) next = next << 8 | (i < keyLen ? k[i] : 0);
-        entries[r] = {head, std::uint32_t(r + 1), next};
-        for (std::size_t d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((head >> (16 * d)) & 0xFFFF)];
+        sorted[r] = {head, std::uint32_t(r + 1), next};
+        for (std::size_t d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((head >> (8 * d)) & 0xFF)];
     }
     for (std::size_t d = 0; d < kDigits && n > 1; ++d) {
         std::uint32_t* count = counts.data() + d * kBuckets;
-        if (count[(entries[0].head >> (16 * d)) & 0xFFFF] == n) continue;   // every key has this digit
+        if (count[(sorted[0].head >> (8 * d)) & 0xFF] == n) continue;   // every key has this byte
         std::uint32_t at = 0;
         for (std::size_t b = 0; b < kBuckets; ++b) {
             const std::uint32_t c = count[b];
             count[b] = at;
             at += c;
         }
-        for (const Entry& e : entries) spare[count[(e.head >> (16 * d)) & 0xFFFF]++] = e;
-        entries.swap(spare);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Entry& e = sorted[i];
+            spare[count[(e.head >> (8 * d)) & 0xFF]++] = e;
+        }
+        sorted.swap(spare);
     }
-    spare = {};
+    spare = ScratchArray<Entry>(0);
+    Entry* entries = sorted.data();
     const char* keys = o.keys.data();
     for (std::size_t i = 0; keyLen > 8 && i < n;) {
         std::size_t j = i + 1;
         while (j < n && entries[j].head == entries[i].head) ++j;
         if (j - i > 1)
-            std::sort(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(j), [&](const Entry& a, const Entry& b) {
+            std::sort(entries + i, entries + j, [&](const Entry& a, const Entry& b) {
                 if (a.next != b.next) return a.next < b.next;
                 if (keyLen > 12) {
                     const int c = std::memcmp(keys + (a.rec - 1) * keyLen + 12, keys + (b.rec - 1) * keyLen + 12, keyLen - 12);
@@ -968,9 +1029,10 @@ void DbfTable::put(int pos, const Value& v)
         break;
     default: bytes = padr(v.text(), std::size_t(f.len)); break;
     }
+    bytes.resize(std::size_t(f.len), ' ');   // a date beyond year 9999 is not written past its field
     const std::size_t at = std::size_t(fieldOffset(pos));
     if (rec_.compare(at, bytes.size(), bytes) == 0) return;
-    rec_.replace(at, bytes.size(), bytes);
+    std::memcpy(rec_.data() + at, bytes.data(), bytes.size());
     dirty_ = true;
     keyChanged(pos, bytes);
 }
@@ -1086,6 +1148,7 @@ bool DbfTable::append()
     bool rebuilt = false;
     if (!shared_) {
         if (tail_.size() >= kTailMax) flushTail();
+        if (tail_.capacity() < kTailMax + blank_.size() + 1) tail_.reserve(kTailMax + blank_.size() + 1);
         tail_ += blank_;
         ++count_;
         headerDirty_ = dateDirty_ = true;
@@ -1136,6 +1199,22 @@ bool DbfTable::append()
     load(count_);
     found_ = bof_ = eof_ = false;
     if (shared_) lockRecord();
+    return true;
+}
+
+bool DbfTable::appendFrom(const DbfTable& from, const std::vector<std::pair<int, int>>& fields)
+{
+    if (!append()) return false;
+    for (const auto& [to, there] : fields) {
+        if (to < 1 || to > fieldCount() || there < 1 || there > from.fieldCount() || from.rec_.empty()) continue;
+        const std::size_t len = std::size_t(fields_[std::size_t(to - 1)].len);
+        const std::size_t n = std::min(len, std::size_t(from.fields_[std::size_t(there - 1)].len));
+        char* field = rec_.data() + fieldOffset(to);
+        std::memcpy(field, from.rec_.data() + from.fieldOffset(there), n);
+        std::memset(field + n, ' ', len - n);
+        dirty_ = true;
+        if (!orders_.empty()) keyChanged(to, std::string(field, len));
+    }
     return true;
 }
 

@@ -29,6 +29,21 @@
 
 namespace rt {
 
+// Memory for the large arrays of an order (its keys, its record numbers):
+// from a megabyte up, mapped apart and offered to the kernel for huge pages,
+// since millions of keys touch tens of megabytes at once; smaller ones from
+// the heap.
+void* orderMemory(std::size_t bytes);
+void freeOrderMemory(void* p, std::size_t bytes) noexcept;
+template <class T> struct OrderAllocator {
+    using value_type = T;
+    OrderAllocator() = default;
+    template <class U> OrderAllocator(const OrderAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(orderMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { freeOrderMemory(p, n * sizeof(T)); }
+    template <class U> bool operator==(const OrderAllocator<U>&) const noexcept { return true; }
+};
+
 struct DbField {
     std::string name;   // up to ten characters, upper case
     char type = 'C';    // C N D L M
@@ -148,6 +163,10 @@ public:
     // the date. A refused header lock raises EG_APPENDLOCK (can default);
     // false when the error action gave up.
     bool append();
+    // Appends a record as append() does, its fields copied as stored from
+    // another table's current record (putStored, for each pair {field here,
+    // field there}), the others blank. For moving records between tables.
+    bool appendFrom(const DbfTable& from, const std::vector<std::pair<int, int>>& fields);
     // Empties the table and its memo file; exclusive tables only (else EG_SHARED).
     void zap();
 
@@ -168,8 +187,8 @@ private:
         std::string file;
         int field = 0;
         int keyLen = 0;
-        std::vector<std::uint32_t> recs;   // record numbers in key order
-        std::string keys;                  // key of record r at (r - 1) * keyLen
+        std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> recs;   // record numbers in key order
+        std::basic_string<char, std::char_traits<char>, OrderAllocator<char>> keys;   // key of record r at (r - 1) * keyLen
     };
 
     DbfTable() = default;
