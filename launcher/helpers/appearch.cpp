@@ -74,12 +74,11 @@ struct Move {
     int from;
     char fromType;
     rt::DbField field;   // as the structure gives it
-    // The stored bytes carry the value as they are: a text (cut or filled
-    // to the new length), a number of the same length and decimals, a date,
-    // a memo's block (the new memo file starts as a copy of the old one).
-    bool asStored;
 };
 
+// Whether the stored bytes carry the value as they are: a text (cut or
+// filled to the new length), a number of the same length and decimals, a
+// date, a memo's block (the new memo file starts as a copy of the old one).
 bool storedCarriesTheValue(const rt::DbField& from, const rt::DbField& to)
 {
     if (from.type != to.type) return false;
@@ -184,11 +183,15 @@ void APPEARCH(const rt::Value& structure, const std::string& file, const std::st
     rt::DbfTable* to = rt::dbTable();
     reached("TEMP abierto");
 
+    // The fields whose stored bytes carry their value are copied as they
+    // are, the others converted one by one.
+    std::vector<std::pair<int, int>> asStored;
     std::vector<Move> moves;
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (const int pos = from->fieldPos(fields[i].name)) {
             const rt::DbField& old = from->fields()[std::size_t(pos - 1)];
-            moves.push_back({int(i + 1), pos, old.type, fields[i], storedCarriesTheValue(old, fields[i])});
+            if (storedCarriesTheValue(old, fields[i])) asStored.emplace_back(int(i + 1), pos);
+            else moves.push_back({int(i + 1), pos, old.type, fields[i]});
         }
 
     // 5.
@@ -203,12 +206,8 @@ void APPEARCH(const rt::Value& structure, const std::string& file, const std::st
     for (; !from->eof(); from->skip(1)) {
         if (from->deleted()) continue;
         const long recno = from->recNo();
-        if (!to->append()) return;
+        if (!to->appendFrom(*from, asStored)) return;
         for (const Move& m : moves) {
-            if (m.asStored) {
-                to->putStored(m.to, from->stored(m.from));
-                continue;
-            }
             const rt::Value v = converted(m.fromType, from->get(m.from), m.field);
             if (!v.isNil()) to->put(m.to, v);
         }
@@ -220,6 +219,7 @@ void APPEARCH(const rt::Value& structure, const std::string& file, const std::st
         }
     }
     meter->Set(double(total));
+    reached("registros copiados");
 
     // 8. The new table whole on the disk, then in the old one's place: its
     // memo file first (the old table reads its texts in it as well), then

@@ -241,7 +241,8 @@ TEST_F(Appearch, CutAtAnyStepItLeavesTheOldTableOrTheNewOneWithAllItsRecords)
     const std::vector<std::string> expected = {
         "TEMP.DBF creado: old", "ARCH abierto: old",  "TEMP abierto: old",      "registro 1: old",
         "registro 2: old",      "registro 3: old",    "registro 5: old",        "registro 6: old",
-        "TEMP.DBF en disco: old", "memo en su lugar: old", "tabla en su lugar: new", "hecho: new"};
+        "registros copiados: old", "TEMP.DBF en disco: old", "memo en su lugar: old", "tabla en su lugar: new",
+        "hecho: new"};
     EXPECT_EQ(outcome, expected);
 }
 
