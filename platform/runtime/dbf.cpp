@@ -1037,26 +1037,6 @@ void DbfTable::put(int pos, const Value& v)
     keyChanged(pos, bytes);
 }
 
-std::string_view DbfTable::stored(int pos) const
-{
-    if (pos < 1 || pos > fieldCount() || rec_.empty()) return {};
-    return std::string_view(rec_).substr(std::size_t(fieldOffset(pos)), std::size_t(fields_[std::size_t(pos - 1)].len));
-}
-
-void DbfTable::putStored(int pos, std::string_view bytes)
-{
-    if (pos < 1 || pos > fieldCount() || !writable()) return;
-    const std::size_t len = std::size_t(fields_[std::size_t(pos - 1)].len), at = std::size_t(fieldOffset(pos));
-    const std::size_t n = std::min(len, bytes.size());
-    char* field = rec_.data() + at;
-    if (std::memcmp(field, bytes.data(), n) == 0 && std::all_of(field + n, field + len, [](char c) { return c == ' '; }))
-        return;
-    std::memcpy(field, bytes.data(), n);
-    std::memset(field + n, ' ', len - n);
-    dirty_ = true;
-    if (!orders_.empty()) keyChanged(pos, rec_.substr(at, len));
-}
-
 bool DbfTable::deleted() const { return !rec_.empty() && rec_[0] == '*'; }
 
 void DbfTable::setDeleted(bool on)

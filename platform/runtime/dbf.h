@@ -22,7 +22,6 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "value.h"
@@ -147,13 +146,6 @@ public:
     // EG_UNLOCKED). A refused put changes nothing.
     Value get(int pos);
     void put(int pos, const Value& v);
-    // A field's stored bytes in the current record (its length of them; empty
-    // out of range), and a put of stored bytes as they are, cut or
-    // blank-filled to the field's length, under the rules of put but for the
-    // kind of value: a field copied between tables of the same definition
-    // (a memo's block number stays valid where the memo file was copied).
-    std::string_view stored(int pos) const;
-    void putStored(int pos, std::string_view bytes);
     bool deleted() const;
     void setDeleted(bool on);   // delete / recall, under the same rules as put
 
@@ -163,9 +155,12 @@ public:
     // the date. A refused header lock raises EG_APPENDLOCK (can default);
     // false when the error action gave up.
     bool append();
-    // Appends a record as append() does, its fields copied as stored from
-    // another table's current record (putStored, for each pair {field here,
-    // field there}), the others blank. For moving records between tables.
+    // Appends a record as append() does, its fields copied from another
+    // table's current record as stored (for each pair {field here, field
+    // there}: the bytes as they are, cut or blank-filled to this field's
+    // length), the others blank; pairs out of range are passed over. For
+    // moving records between tables of fields of the same definitions (a
+    // memo's block number stays valid where the memo file was copied).
     bool appendFrom(const DbfTable& from, const std::vector<std::pair<int, int>>& fields);
     // Empties the table and its memo file; exclusive tables only (else EG_SHARED).
     void zap();

@@ -394,6 +394,42 @@ TEST_F(Dbf, SyncPutsAnExclusiveTableOnTheDiskAndTellsOfAWriteThatFailed)
     rt::dbCloseArea();
 }
 
+TEST_F(Dbf, AppendFromCopiesFieldsAsStoredKeepingTheOrdersCurrent)
+{
+    make("DE.DBF", kEveryType,
+         {{false, {Value(W("Señor López")), num(1234.5), num(7), day(2024, 2, 29), Value(true), Value("nota")}},
+          {true, {Value("borrado"), num(1), num(2), day(2000, 1, 1), Value(false)}}});
+    auto from = rt::DbfTable::open(path("DE.DBF"), true);
+    ASSERT_TRUE(from);
+    // Another order of the fields, a shorter and a longer text, one field of its own.
+    const std::vector<DbField> fields = {{"FECHA", 'D', 8, 0}, {"CORTO", 'C', 5, 0}, {"LARGO", 'C', 20, 0},
+                                         {"IMPORTE", 'N', 10, 2}, {"PROPIO", 'C', 3, 0}};
+    ASSERT_TRUE(rt::dbCreate(path("A.DBF"), fields));
+    spit(dir / "A.IND", "");
+    auto to = rt::DbfTable::open(path("A.DBF"), false);
+    ASSERT_TRUE(to);
+    ASSERT_TRUE(to->addOrder(path("A.IND"), "CORTO"));
+    const std::vector<std::pair<int, int>> pairs = {{1, 4}, {2, 1}, {3, 1}, {4, 2}, {9, 1}, {5, 99}};
+    for (long r : {1L, 2L, 1L}) {
+        from->goTo(r);
+        ASSERT_TRUE(to->appendFrom(*from, pairs));
+    }
+    EXPECT_FALSE(to->deleted()) << "the deletion flag is not a field";
+    // The order follows the copied keys: "Se" before "bo", ties by record number.
+    to->goTop();
+    EXPECT_EQ(to->recNo(), 1);
+    to->skip(1);
+    EXPECT_EQ(to->recNo(), 3);
+    EXPECT_TRUE(to->seek(Value("borra"), false));
+    EXPECT_EQ(to->recNo(), 2);
+    to->close();
+    to.reset();
+    const std::vector<Value> copied = {day(2024, 2, 29), Value(W("Señor")), Value(W("Señor López")), num(1234.5), Value()};
+    const std::vector<Value> deleted = {day(2000, 1, 1), Value("borra"), Value("borrado"), num(1), Value()};
+    EXPECT_EQ(dump("A.DBF"), expectedDump(3, fields, {{false, copied}, {false, deleted}, {false, copied}}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST(DbfNames, AMemoFileTakesTheTablesNameWithDbtInTheCaseOfItsExtension)
 {
     struct Case { const char* table; const char* memo; };
