@@ -78,13 +78,15 @@ struct Move {
 
 // Whether the stored bytes carry the value as they are: a text (cut or
 // filled to the new length), a number of the same length and decimals, a
-// date, a memo's block (the new memo file starts as a copy of the old one).
+// date, a logical, a memo's block (the new memo file starts as a copy of the
+// old one).
 bool storedCarriesTheValue(const rt::DbField& from, const rt::DbField& to)
 {
     if (from.type != to.type) return false;
     switch (to.type) {
     case 'C':
     case 'D':
+    case 'L':
     case 'M': return true;
     case 'N': return from.len == to.len && from.dec == to.dec;
     default: return false;
