@@ -7,7 +7,9 @@
 // and every field read (values of the field's kind, texts of the field's
 // length); with an order the walk must come in key order; then a record is
 // appended with a value in every field, and the table opened again must hold
-// one record more whose values read back as put.
+// one record more whose values read back as put. Before that its first
+// records are moved as stored into a new table of the same fields (its memo
+// file a copy of the table's), where they must read as they did.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/dates.h"
 #include "platform/runtime/dbf.h"
@@ -45,7 +48,7 @@ const std::string& workDir()
         rt::setErrorAction([](rt::ErrorObject&) { return rt::Value(false); });
         static std::string made(d);
         std::atexit([] {
-            for (const char* f : {"/T.DBF", "/T.DBT", "/T.IND"}) unlink((made + f).c_str());
+            for (const char* f : {"/T.DBF", "/T.DBT", "/T.IND", "/C.DBF", "/C.DBT"}) unlink((made + f).c_str());
             rmdir(made.c_str());
         });
         return made;
@@ -103,6 +106,49 @@ void readRecord(rt::DbfTable& t, off_t memoSize)
         default: check(v.isText() && off_t(v.text().size()) <= memoSize, "memo text within its file"); break;
         }
     }
+}
+
+// The table's first records appended as stored to a new table of the same
+// fields, whose memo file is a copy of the table's: each reads as it did.
+void copyAsStored(rt::DbfTable& t, const std::string& dir, const std::string& memo)
+{
+    const std::string copy = dir + "/C.DBF", copyMemo = dir + "/C.DBT";
+    unlink(copyMemo.c_str());
+    if (!rt::DbfTable::create(copy, t.fields())) return;
+    if (sizeOf(memo) >= 0 && t.memoFile().size()) {
+        FILE* in = std::fopen(memo.c_str(), "rb");
+        std::string bytes;
+        char buf[4096];
+        for (std::size_t n; in && (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
+        if (in) std::fclose(in);
+        writeFile(copyMemo, bytes);
+    }
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 1; i <= t.fieldCount(); ++i) pairs.emplace_back(i, i);
+    std::vector<std::vector<rt::Value>> moved;
+    {
+        auto to = rt::DbfTable::open(copy, false);
+        if (!to) return;
+        for (t.goTop(); !t.eof() && moved.size() < 20; t.skip(1)) {
+            check(to->appendFrom(t, pairs), "an exclusive table takes a record");
+            moved.emplace_back();
+            for (int i = 1; i <= t.fieldCount(); ++i) moved.back().push_back(t.get(i));
+        }
+    }
+    auto back = rt::DbfTable::open(copy, true);
+    check(back != nullptr && back->recCount() == long(moved.size()), "the copy holds the records moved");
+    for (std::size_t r = 0; r < moved.size(); ++r) {
+        back->goTo(long(r + 1));
+        for (int i = 1; i <= back->fieldCount(); ++i) {
+            const rt::Value a = back->get(i), &b = moved[r][std::size_t(i - 1)];
+            const bool same = a.type() == b.type() && a.text() == b.text() && a.logical() == b.logical() &&
+                              a.date() == b.date() && (a.number() == b.number() || (a.number() != a.number() && b.number() != b.number()));
+            check(same, "a record moved as stored reads as it did");
+        }
+    }
+    back.reset();
+    unlink(copy.c_str());
+    unlink(copyMemo.c_str());
 }
 
 }  // namespace
@@ -165,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             t->goTo(r);
             readRecord(*t, memoSize);
         }
+        copyAsStored(*t, dir, memo);
 
         if (!t->append()) return 0;
         check(t->recNo() == count + 1, "appended record is the last");
