@@ -706,13 +706,13 @@ void DbfTable::buildOrder(Order& o)
 
     // Sorted on the first eight bytes as one number by a stable radix sort (the
     // entries start in record order, so equal keys stay in it), then each run
-    // of equal first bytes on the rest of the key (bytes 8 to 11 as one more
-    // number) and the record number.
-    struct Entry {
+    // of equal first bytes on the rest of the key and the record number.
+#pragma pack(push, 4)
+    struct Entry {   // twelve bytes: every pass moves the whole array
         std::uint64_t head;
         std::uint32_t rec;
-        std::uint32_t next;
     };
+#pragma pack(pop)
     // Byte by byte from the last: 256 buckets keep every pass's writes in
     // the cache, and a byte that every key shares costs no pass.
     ScratchArray<Entry> sorted(n), spare(n);
@@ -723,9 +723,7 @@ void DbfTable::buildOrder(Order& o)
         std::uint64_t head = 0;
         const unsigned char* k = reinterpret_cast<const unsigned char*>(o.keys.data() + r * keyLen);
         for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < headLen ? k[i] : 0);
-        std::uint32_t next = 0;
-        for (std::size_t i = 8; i < 12; ++i) next = next << 8 | (i < keyLen ? k[i] : 0);
-        sorted[r] = {head, std::uint32_t(r + 1), next};
+        sorted[r] = {head, std::uint32_t(r + 1)};
         for (std::size_t d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((head >> (8 * d)) & 0xFF)];
     }
     for (std::size_t d = 0; d < kDigits && n > 1; ++d) {
@@ -751,12 +749,8 @@ void DbfTable::buildOrder(Order& o)
         while (j < n && entries[j].head == entries[i].head) ++j;
         if (j - i > 1)
             std::sort(entries + i, entries + j, [&](const Entry& a, const Entry& b) {
-                if (a.next != b.next) return a.next < b.next;
-                if (keyLen > 12) {
-                    const int c = std::memcmp(keys + (a.rec - 1) * keyLen + 12, keys + (b.rec - 1) * keyLen + 12, keyLen - 12);
-                    if (c != 0) return c < 0;
-                }
-                return a.rec < b.rec;
+                const int c = std::memcmp(keys + (a.rec - 1) * keyLen + 8, keys + (b.rec - 1) * keyLen + 8, keyLen - 8);
+                return c != 0 ? c < 0 : a.rec < b.rec;
             });
         i = j;
     }
