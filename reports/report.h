@@ -138,11 +138,36 @@ public:
     rt::Value SetTxtColor(std::optional<long long> nColor, int nIndex);
     void SetShdColor(long long nColor) { nClrShadow = nColor; }
     void SetPenColor(std::optional<long long> nColor);
-    // The spreadsheet export's slots; the export itself is not part of this module.
-    rt::Value ToExcel(const rt::Value& bProgress = {}) { return {}; }
-    void xlSetFont(const rt::Value& oRange, const gui::FontP& oFont) {}
-    void xlHeader(const rt::Value& oPageSetup) {}
-    void xlFooter(const rt::Value& oPageSetup) {}
+    // The spreadsheet export (toexcel.cpp): a workbook of the rows the report
+    // printed. False when the spreadsheet application is known to be
+    // missing, the report when it cannot be reached now, nothing otherwise.
+    rt::Value ToExcel(const rt::Value& bProgress = {});
+    // oRange: a range of the export's sheet (TXlsRange); oFont: a report font.
+    void xlSetFont(const rt::Value& oRange, const gui::FontP& oFont);
+    // oPageSetup: the export's workbook (TXlsBook).
+    void xlHeader(const rt::Value& oPageSetup);
+    void xlFooter(const rt::Value& oPageSetup);
+
+    // Every row the report printed, as it was pushed to it: per column its
+    // data lines' values, and with groups each group's key, header and
+    // footer text at that row. The spreadsheet export writes these instead of
+    // running the start action again.
+    struct PushedRows {
+        std::size_t columns = 0, lines = 0, groups = 0;
+        bool withFonts = false;          // some column's data font is an action: kept per cell
+        rt::Array cells;                 // row by row, column by column, line by line
+        std::vector<int> fonts;          // row by row, column by column
+        rt::Array groupValues;           // row by row, group by group: key, header, footer
+        std::size_t rows = 0;
+        std::size_t size() const { return rows; }
+        const rt::Value& cell(std::size_t row, std::size_t col, std::size_t line) const
+        {
+            return cells[(row * columns + col) * lines + line];
+        }
+        // Only the first n rows stay.
+        void keep(std::size_t n);
+    };
+    PushedRows oPushed;
 
     // ---- for the report's own parts ----
     bool graphic() const { return lScreen || lPrinter; }     // lines with pens, not characters
@@ -153,6 +178,7 @@ public:
 
 private:
     void releaseDrawingObjects();
+    void keepPushedRow();
     bool laidOut_ = false;   // a layout has been completed (Margin asks for another, the pages go on)
     bool ended_ = false;
 };
@@ -164,3 +190,9 @@ rt::Value evalValue(const rt::Value& v, rt::Args args = {});
 // A value as the devices write it: texts as they are, numbers through their
 // width and decimals, dates as the date format shows them, logicals T or F.
 std::string valueText(const rt::Value& v);
+// One section line of a spreadsheet page header or footer: a line break, the
+// font and size codes of oFont (a report font, of nLogPixY pixels per inch)
+// and the text of bLine; an empty text when bLine gives nothing.
+std::string XLHEADERLINE(const rt::Value& bLine, const gui::FontP& oFont, double nLogPixY);
+// For tests: forgets that the spreadsheet application was found missing.
+void forgetSpreadsheetMissing();

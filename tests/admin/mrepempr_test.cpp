@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "platform/os/printers.h"
 #include "printer_fixture.h"
 #include "reports/printer.h"
+#include "reports/report.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/memvar.h"
 #include "platform/runtime/routines.h"
@@ -162,7 +164,10 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    static std::vector<std::string> facts(const fs::path& file) { return testxlsx::facts(file.string()); }
+    static std::vector<std::string> facts(const fs::path& file, bool styles = false)
+    {
+        return testxlsx::facts(file.string(), styles);
+    }
 };
 
 }  // namespace
@@ -440,4 +445,120 @@ TEST_F(LaserListing, ThePreviewGetsTheRecordedPagesWhichGoWithIt)
                                  std::string("PENM800101MJCRXR09")})
         EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
     os::removeFakePrinters();
+}
+
+TEST_F(LaserListing, TheReportShownInThePreviewGoesToTheSpreadsheetAsItWasPrinted)
+{
+    fs::create_directories(drive.tarvelon() / "TEMPEWF");
+    // Every statement of the listing, from the destination dialog's answer on.
+    std::vector<std::string> statements;
+    std::size_t beforeExport = 0, afterExport = 0;
+    std::size_t pagesBefore = 0, pagesAfter = 0;
+    bool pagesThere = true;
+    Value exported = Value("not called");
+    // The preview window's stand-in: "Exporta a Excel", then the close.
+    rt::registerRoutine("RPREVIEW", [&](rt::Args& args) {
+        auto device = args.at(0).as<TPrinter>();
+        auto report = args.size() > 1 ? args[1].as<TReport>() : nullptr;
+        if (!device || !report) return Value();
+        pagesBefore = device->aMeta.size();
+        beforeExport = statements.size();
+        exported = report->ToExcel();
+        afterExport = statements.size();
+        pagesAfter = device->aMeta.size();
+        for (const auto& page : device->aMeta) pagesThere = pagesThere && os::fileExists(page);
+        device->End();
+        return Value();
+    });
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(kListed);
+        chooseDestination(2, true, [&] { db::setStatementObserver([&](const std::string& sql) { statements.push_back(sql); }); });
+        generate();
+    });
+    db::setStatementObserver(nullptr);
+    EXPECT_TRUE(exported.isNil());
+    EXPECT_EQ(pagesBefore, 1u);
+    EXPECT_EQ(pagesAfter, pagesBefore) << "no page printed again";
+    EXPECT_TRUE(pagesThere);
+    EXPECT_EQ(afterExport, beforeExport) << "no statement while exporting";
+    EXPECT_EQ(std::count_if(statements.begin(), statements.end(),
+                            [](const std::string& s) { return rt::upper(s.substr(0, 6)) == "SELECT"; }),
+              1)
+        << "the companies read once";
+    EXPECT_TRUE(spooler.waitForJobs(1, 500).empty()) << "nothing printed";
+
+    const auto all = facts(temporal("REPOEMPR.xlsx"), true);
+    auto only = [&](const std::string& kind) {
+        std::vector<std::string> out;
+        for (const auto& l : all)
+            if (l.rfind(kind + "|", 0) == 0) out.push_back(l.substr(kind.size() + 1));
+        return out;
+    };
+    EXPECT_EQ(only("merge"), (std::vector<std::string>{"A1:D1", "A2:D2", "A3:D3"}));
+    // Four column-title rows under the title rows, their rule below, an empty row.
+    EXPECT_EQ(only("titles"), (std::vector<std::string>{"$1:$9"}));
+    EXPECT_EQ(only("area"), (std::vector<std::string>{"$A$10:$D$28"})) << "three companies of six rows and the rule row";
+    EXPECT_TRUE(only("header").empty());
+    EXPECT_TRUE(only("result").empty()) << "no totals";
+    // Each cell: reference -> type|value|alignment|borders|format.
+    std::map<std::string, std::string> cells;
+    for (const auto& c : only("cell")) {
+        std::vector<std::string> f;
+        std::stringstream in(c);
+        for (std::string part; std::getline(in, part, '|');) f.push_back(part);
+        f.resize(14);
+        cells[f[0]] = f[1] + "|" + f[2] + "|" + f[8] + "|" + f[12] + "|" + f[13];
+    }
+    // The title rows as the page shows them, without their blanks and the big title's marker.
+    ASSERT_TRUE(cells.count("A1"));
+    EXPECT_NE(cells["A1"].find("Pagina 1|center|-|@"), std::string::npos) << cells["A1"];
+    EXPECT_EQ(cells["A2"], "s|LISTA DE EMPRESAS|center|-|@");
+    EXPECT_FALSE(cells.count("A3")) << "the blank title row";
+    struct Case { const char* ref; const char* fact; };
+    for (auto c : {Case{"A4", "s|Num.|right|T:medium|@"}, Case{"B4", "s|Nombre o razon social|left|T:medium|@"},
+                   Case{"D4", "s|Registros|left|T:medium|@"}, Case{"B7", "s|Ciudad y estado|left|-|@"},
+                   Case{"A8", "n||right|B:thin|@"}, Case{"C8", "s|C.U.R.P.|left|B:thin|@"},
+                   Case{"D8", "n||left|B:thin|@"}, Case{"A28", "n||right|B:medium|@"},
+                   Case{"D28", "n||left|B:medium|@"}})
+        EXPECT_EQ(cells[c.ref], c.fact) << c.ref;
+
+    // The rows the listing pushed: the table's companies, six rows each, texts
+    // trimmed at the right, in UTF-8.
+    auto rtrim = [](const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
+    std::map<std::string, std::string> expected;
+    int row = 10;
+    for (const Company& c : kListed) {
+        const std::string repleg = padded(c.repleg, 130);
+        const std::string lines[5][4] = {
+            {c.numero, c.nombre, piece(repleg, 1, 30), c.rfc},
+            {"", c.actividad, piece(repleg, 31, 30), c.curp},
+            {"", trimmed(c.calle) + " " + trimmed(c.exterior) + " " + trimmed(c.interior) + " " + trimmed(c.colonia) +
+                     ", CP " + trimmed(c.cp),
+             piece(repleg, 61, 30), c.imss},
+            {"", trimmed(c.ciudad) + "," + c.estado, piece(repleg, 91, 13), c.imss},
+            {"", "", piece(repleg, 104, 18), ""}};
+        ++row;   // the company's blank row
+        for (const auto& line : lines) {
+            for (int col = 0; col < 4; ++col)
+                if (!rtrim(line[col]).empty())
+                    expected[std::string(1, char('A' + col)) + std::to_string(row)] = utf8(rtrim(line[col]));
+            ++row;
+        }
+    }
+    std::map<std::string, std::string> got;
+    for (const auto& [ref, fact] : cells) {
+        const int r = std::stoi(ref.substr(1));
+        if (r < 10 || r > 27) continue;
+        EXPECT_EQ(fact.substr(0, 2), "s|") << ref << ": " << fact;
+        EXPECT_EQ(fact.substr(fact.size() - 4), "|-|@") << ref << ": " << fact;
+        got[ref] = fact.substr(2, fact.find('|', 2) - 2);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got["B11"], "CA\xC3\x91" "ADA DE LOS \xC3\x81LAMOS, S.A. DE C.V.");
+    // The columns fitted to what they hold, not the report's 66 characters.
+    const auto widths = only("width");
+    ASSERT_EQ(widths.size(), 5u);
+    const double nameWidth = std::stod(widths[1].substr(widths[1].find('|') + 1));
+    EXPECT_GT(nameWidth, 34) << widths[1];
+    EXPECT_LT(nameWidth, 66) << widths[1];
 }
