@@ -504,41 +504,30 @@ void TReport::ColTitle()
     lFirstRow = true;
 }
 
-void TReport::PushedRows::keep(std::size_t n)
-{
-    if (n >= rows) return;
-    rows = n;
-    cells.resize(n * columns * lines);
-    if (withFonts) fonts.resize(n * columns);
-    groupValues.resize(n * groups * 3);
-}
-
 void TReport::keepPushedRow()
 {
     PushedRows& p = oPushed;
-    if (p.rows == 0) {
-        p.columns = aColumns.size();
-        p.lines = std::size_t(std::max(nMaxData, 1));
-        p.groups = aGroups.size();
-        p.withFonts = std::any_of(aColumns.begin(), aColumns.end(), [](const auto& c) { return c->bDataFont.isAction(); });
-        p.cells.clear();
-        p.fonts.clear();
-        p.groupValues.clear();
-    }
+    if (!p.started())
+        p.start(aColumns.size(), std::size_t(std::max(nMaxData, 1)), aGroups.size(),
+                std::any_of(aColumns.begin(), aColumns.end(), [](const auto& c) { return c->bDataFont.isAction(); }));
+    static const rt::Value none;
     for (const auto& c : aColumns)
-        for (std::size_t j = 0; j < p.lines; ++j)
-            p.cells.push_back(j < c->aData.size() ? evalValue(c->aData[j]) : rt::Value());
-    if (p.withFonts)
+        for (std::size_t j = 0; j < p.lines(); ++j) {
+            const rt::Value& v = j < c->aData.size() ? c->aData[j] : none;
+            if (v.isAction()) p.addValue(v.call({}));
+            else p.addValue(v);
+        }
+    if (p.withFonts())
         for (const auto& c : aColumns) {
             const rt::Value f = evalValue(c->bDataFont);
-            p.fonts.push_back(f.isNumber() ? int(f.number()) : 1);
+            p.addFont(f.isNumber() ? int(f.number()) : 1);
         }
     for (const auto& g : aGroups) {
-        p.groupValues.push_back(evalValue(g->bGroup));
-        p.groupValues.push_back(g->lHeader ? evalValue(g->bHeader) : rt::Value());
-        p.groupValues.push_back(g->lFooter ? evalValue(g->bFooter) : rt::Value());
+        p.addGroupValue(evalValue(g->bGroup));
+        p.addGroupValue(g->lHeader ? evalValue(g->bHeader) : rt::Value());
+        p.addGroupValue(g->lFooter ? evalValue(g->bFooter) : rt::Value());
     }
-    ++p.rows;
+    p.endRow();
 }
 
 void TReport::Imprimir()

@@ -16,6 +16,7 @@
 
 #include "platform/guikit/printing.h"
 #include "platform/runtime/value.h"
+#include "reports/pushedrows.h"
 
 class TRLine;
 class TRColumn;
@@ -148,25 +149,8 @@ public:
     void xlHeader(const rt::Value& oPageSetup);
     void xlFooter(const rt::Value& oPageSetup);
 
-    // Every row the report printed, as it was pushed to it: per column its
-    // data lines' values, and with groups each group's key, header and
-    // footer text at that row. The spreadsheet export writes these instead of
-    // running the start action again.
-    struct PushedRows {
-        std::size_t columns = 0, lines = 0, groups = 0;
-        bool withFonts = false;          // some column's data font is an action: kept per cell
-        rt::Array cells;                 // row by row, column by column, line by line
-        std::vector<int> fonts;          // row by row, column by column
-        rt::Array groupValues;           // row by row, group by group: key, header, footer
-        std::size_t rows = 0;
-        std::size_t size() const { return rows; }
-        const rt::Value& cell(std::size_t row, std::size_t col, std::size_t line) const
-        {
-            return cells[(row * columns + col) * lines + line];
-        }
-        // Only the first n rows stay.
-        void keep(std::size_t n);
-    };
+    // Every row the report printed, as it was pushed to it: the spreadsheet
+    // export writes these instead of running the start action again.
     PushedRows oPushed;
 
     // ---- for the report's own parts ----

@@ -136,7 +136,7 @@ private:
             titleLines_ = std::max(titleLines_, int(col.aTitle.size()));
             if (col.lTotal && firstTotal_ == 0) firstTotal_ = c;
         }
-        dataLines_ = int(std::max<std::size_t>(rep_.oPushed.lines, 1));
+        dataLines_ = int(std::max<std::size_t>(rep_.oPushed.lines(), 1));
         captionCol_ = firstTotal_ > 1 ? firstTotal_ - 1 : firstTotal_ == 1 ? 1 : n_;
         groups_.resize(rep_.aGroups.size());
 
@@ -187,15 +187,14 @@ private:
     rt::Value firstData(int c) const
     {
         const auto& p = rep_.oPushed;
-        if (p.size() > 0 && std::size_t(c) <= p.columns) return p.cell(0, std::size_t(c - 1), 0);
+        if (p.size() > 0 && std::size_t(c) <= p.columns()) return p.cell(0, std::size_t(c - 1), 0);
         const TRColumn& col = column(c);
         return col.aData.empty() ? rt::Value() : evalValue(col.aData.front());
     }
 
     const rt::Value& groupValue(std::size_t row, std::size_t g, std::size_t which) const
     {
-        const auto& p = rep_.oPushed;
-        return p.groupValues[(row * p.groups + g) * 3 + which];
+        return rep_.oPushed.groupValue(row, g, which);
     }
 
     static bool sameValue(const rt::Value& a, const rt::Value& b)
@@ -279,18 +278,17 @@ private:
     {
         first_ = r_;
         const auto& p = rep_.oPushed;
-        const std::size_t columns = std::min<std::size_t>(p.columns, std::size_t(n_));
+        const std::size_t columns = std::min<std::size_t>(p.columns(), std::size_t(n_));
         for (std::size_t row = 0; row < p.size(); ++row) {
-            if (!groups_.empty() && p.groups == groups_.size()) groupBreaks(row);
+            if (!groups_.empty() && p.groups() == groups_.size()) groupBreaks(row);
             double heightRead = 0;
             for (int j = 1; j <= dataLines_; ++j) {
                 for (std::size_t c = 0; c < columns; ++c) {
                     const TRColumn& col = *rep_.aColumns[c];
                     if (col.lImage) continue;
-                    rt::Value v = std::size_t(j) <= p.lines ? p.cell(row, c, std::size_t(j - 1)) : rt::Value();
-                    if (v.isText()) v = rt::Value(rt::trim(v.text()));
-                    if (p.withFonts) {
-                        const int f = p.fonts[row * p.columns + c];
+                    rt::Value v = std::size_t(j) <= p.lines() ? p.cell(row, c, std::size_t(j - 1)) : rt::Value();
+                    if (p.withFonts()) {
+                        const int f = p.font(row, c);
                         if (f != dataFont_[c]) font(r_, int(c + 1), r_, int(c + 1), f);
                     }
                     book_->Put(r_, int(c + 1), v);
@@ -310,7 +308,7 @@ private:
                 ++r_;
             }
             // 11.2.
-            for (std::size_t g = 0; g < groups_.size() && p.groups == groups_.size(); ++g)
+            for (std::size_t g = 0; g < groups_.size() && p.groups() == groups_.size(); ++g)
                 groups_[g].footer = groupValue(row, g, 2);
             // 11.3.
             ++counter_;
