@@ -464,3 +464,28 @@ TEST(XlHeaderLine, TheLinesCodesTextAndFont)
     };
     for (const Case& c : cases) EXPECT_EQ(XLHEADERLINE(c.line, c.font, c.pixels), c.codes) << c.codes;
 }
+
+TEST_F(ToExcel, AHeaderTooLongForTheSpreadsheetLosesItsLastLines)
+{
+    auto r = amounts();
+    // Six lines of 30 characters at the left, one at the right: 255
+    // characters, codes included, hold the right one and three of the left.
+    rt::Array lines;
+    for (int k = 1; k <= 6; ++k) lines.push_back(text("Linea " + std::to_string(k) + std::string(23, '.')));
+    lines.push_back(text("Derecha"));
+    r->oHeader->aLine = lines;
+    r->oHeader->aPad = {1, 1, 1, 1, 1, 1, 2};
+    r->oHeader->aFont.assign(7, Value(1));
+    print(r, {{Value("A"), Value("B"), Value(1)}});
+    r->ToExcel();
+    const std::string code = "&\"Lucida Console,Normal\"&10";
+    std::string left;
+    for (int k = 1; k <= 3; ++k) left += (k > 1 ? "\\n" : "") + code + "Linea " + std::to_string(k) + std::string(23, '.');
+    const auto header = only(facts(), "header");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(header[0], "&L" + left + "&R" + code + "Derecha");
+    const std::string kept = header[0];
+    EXPECT_LE(rt::strtran(kept, "\\n", "\n").size(), 255u);
+    // One more line would not have fitted.
+    EXPECT_GT(rt::strtran(kept, "\\n", "\n").size() + 1 + code.size() + 30, 255u);
+}
