@@ -117,7 +117,7 @@ private:
     }
     const TRColumn& column(int c) const { return *rep_.aColumns[std::size_t(c - 1)]; }
 
-    // 7-9.
+    // The sheet's font and alignment, the page header and footer, the columns' own fonts and widths.
     void setUp()
     {
         rep_.xlSetFont(range(0, 0, 0, 0), rep_.font(1));
@@ -144,7 +144,7 @@ private:
         book_->EdgeLine(r_, 1, r_, n_, TXlsBook::EDGE_TOP, TXlsBook::MEDIUM);
     }
 
-    // 10.
+    // The column titles between their rules, the empty row, the columns' alignments and formats.
     void columnTitles()
     {
         for (int k = 1; k <= titleLines_; ++k) {
@@ -252,7 +252,7 @@ private:
         grp.firstRow = 0;
     }
 
-    // 11.1, the groups of one record.
+    // The groups at a record: footers of the groups it ends, captions of those it starts.
     void groupBreaks(std::size_t row)
     {
         const int lastData = r_ - 1;
@@ -273,7 +273,7 @@ private:
             if (grp.firstRow == 0) grp.firstRow = r_;
     }
 
-    // 11.
+    // The kept rows, record by record.
     void rows()
     {
         first_ = r_;
@@ -307,20 +307,20 @@ private:
                 }
                 ++r_;
             }
-            // 11.2.
+            // The footers the groups would show if they ended here.
             for (std::size_t g = 0; g < groups_.size() && p.groups() == groups_.size(); ++g)
                 groups_[g].footer = groupValue(row, g, 2);
-            // 11.3.
+            // The next record.
             ++counter_;
             if (counter_ % 100 == 0 && progress_.isAction()) progress_.call({rt::Value(double(counter_)), self_});
         }
-        // 12.
+        // The groups still open end after the last record.
         const int lastData = r_ - 1;
         for (std::size_t g = groups_.size(); g-- > 0;)
             if (groups_[g].hasValue) footerRow(g, lastData);
     }
 
-    // 13.
+    // The totals row and the rules that close the rows.
     void totals()
     {
         const bool anyTotal = firstTotal_ != 0;
@@ -332,7 +332,7 @@ private:
         book_->EdgeLine(r_, 1, r_, n_, TXlsBook::EDGE_BOTTOM, TXlsBook::MEDIUM);
     }
 
-    // 14. The spreadsheet's auto-fit: each column as wide as its contents.
+    // The spreadsheet's auto-fit: each column as wide as its contents.
     void fitColumns()
     {
         for (int c = 1; c <= n_; ++c) {
@@ -343,7 +343,7 @@ private:
         }
     }
 
-    // 16. The report's title lines, one merged row each.
+    // The report's title lines, one merged row each.
     void titleRows()
     {
         if (!rep_.oTitle) return;
@@ -467,14 +467,14 @@ rt::Value TReport::ToExcel(const rt::Value& bProgress)
     ROUTINE();
     const rt::Value progress = bProgress.isNil() ? bExcelProgress : bProgress;
     const rt::Value self = rt::Value::object(shared_from_this());
-    // 1.
+    // Known to be missing: false at once, without a word.
     if (spreadsheetMissing.isLogical() && !spreadsheetMissing.logical()) return rt::Value(false);
-    // 2.
+    // The report's own export replaces this one.
     if (bToExcel.isAction()) {
         bToExcel.call({self, progress});
         return {};
     }
-    // 3.
+    // The spreadsheet application: the desktop's handler.
     gui::CursorWait();
     const bool reached = gui::EXCELOBJ();
     gui::CursorArrow();
@@ -484,7 +484,6 @@ rt::Value TReport::ToExcel(const rt::Value& bProgress)
         return self;
     }
     if (aColumns.empty()) return {};
-    // 4.
     const std::string file = reportWorkbookFile(workbookKey());
     std::string reason;
     auto book = TXlsBook::New(os::resolve(file), "Hoja1", &reason);
@@ -492,9 +491,8 @@ rt::Value TReport::ToExcel(const rt::Value& bProgress)
         raiseWorkbookError(rt::EG_CREATE, 1, reason, file, "TOEXCEL");
         return {};
     }
-    // 5-16.
     Export(*this, book, progress).run();
-    // 17.
+    // Written whole, then shown.
     if (!book->Close(&reason)) {
         raiseWorkbookError(rt::EG_WRITE, 2, reason, file, "TOEXCEL");
         return {};

@@ -290,6 +290,7 @@ bool TXlsBook::Merge(int row1, int col1, int row2, int col2)
 {
     if (row2 < row1 || col2 < col1 || (row1 == row2 && col1 == col2)) return false;
     if (!merged_.insert({row1, col1, row2, col2}).second) return false;
+    mergedRows_ = std::max(mergedRows_, row2 - row1 + 1);
     // Every cell of the range is written, so that the range shows its first cell's style.
     for (int r = row1; r <= row2; ++r)
         for (int c = col1; c <= col2; ++c) cell(r, c);
@@ -305,10 +306,9 @@ void TXlsBook::MergeCentred(int row, int c1, int c2)
 
 bool TXlsBook::inMergedRange(int row, int col) const
 {
-    for (const auto& m : merged_) {
-        if (m[0] > row) break;
-        if (row <= m[2] && col >= m[1] && col <= m[3]) return true;
-    }
+    // Only ranges that start at most the tallest range's height above the row can reach it.
+    for (auto m = merged_.lower_bound({row - mergedRows_ + 1, 0, 0, 0}); m != merged_.end() && (*m)[0] <= row; ++m)
+        if (row <= (*m)[2] && col >= (*m)[1] && col <= (*m)[3]) return true;
     return false;
 }
 

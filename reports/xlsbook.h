@@ -153,6 +153,7 @@ private:
     std::map<int, double> widths_;
     std::map<int, double> heights_;
     std::set<std::array<int, 4>> merged_;   // first row, first column, last row, last column
+    int mergedRows_ = 1;                     // the height of the tallest merged range
     int freezeRow_ = 0;
     std::pair<int, int> repeatRows_{0, 0};
     std::array<int, 4> printArea_{};
