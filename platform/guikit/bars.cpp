@@ -157,7 +157,8 @@ int TImageList::Add(const PictureP& picture, RGB mask)
     auto p = std::make_shared<TPicture>();
     p->impl = std::make_shared<TPicture::Impl>();
     if (picture && picture->valid()) {
-        QImage image = masked(picture->impl->image, mask);
+        // Without a mask the picture is taken as it is (a page thumbnail, for one).
+        QImage image = mask == CLR_NONE ? picture->impl->image : masked(picture->impl->image, mask);
         if (image.width() != width_ || image.height() != height_)
             image = image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         p->impl->image = image;
