@@ -508,7 +508,17 @@ struct ToolButton {
 
 class ToolBarWidget : public QWidget {
 public:
-    using QWidget::QWidget;
+    // Inside its band, one pixel from each edge, as wide as the band.
+    explicit ToolBarWidget(QWidget* band) : QWidget(band)
+    {
+        if (band) band->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == parentWidget() && e->type() == QEvent::Resize)
+            setGeometry(1, 1, std::max(0, parentWidget()->width() - 2), height());
+        return false;
+    }
     std::vector<ToolButton> buttons;
     ImageListP images;
     int btnWidth = 25, btnHeight = 25, nextX = 0;
@@ -594,7 +604,6 @@ int TToolBar::AddButton(std::function<void()> action, const std::string& toolTip
     t->buttons.push_back({b, image, t->separatorNext});
     t->separatorNext = false;
     t->showImage(int(t->buttons.size()));
-    if (t->width() < t->nextX) t->resize(t->nextX + 200, t->height());
     return int(t->buttons.size());
 }
 
