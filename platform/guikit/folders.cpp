@@ -2,6 +2,7 @@
 #include "platform/guikit/guikit_p.h"
 
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -75,6 +76,18 @@ class ComboWidget : public QComboBox {
 public:
     using QComboBox::QComboBox;
     std::weak_ptr<TComboBox> owner;   // the widget may outlive its list until it is deleted
+    int listUnits = 0;                // the dropped list's height (0: not fixed)
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        if (listUnits <= 0) return;
+        // The list drops below the box, as tall as the place it was given.
+        if (QWidget* popup = view()->window(); popup && popup != window()) {
+            const int h = std::max(units::controlUnitsToPixels(listUnits) - height(), view()->sizeHintForRow(0));
+            popup->resize(popup->width(), std::max(h, 1));
+        }
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -106,6 +119,7 @@ std::shared_ptr<TComboBox> TComboBox::New(const std::shared_ptr<TDialog>& dialog
     // A position outside the entries shows none.
     c->setCurrentIndex(position >= 1 && position <= int(items.size()) ? position - 1 : -1);
     c->setGeometry(unitRect(o.row, o.col, o.w, o.h));
+    c->listUnits = std::max(0, o.listHeight);
     QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [c](int) {
         auto combo = c->owner.lock();
         if (combo && combo->change) {
@@ -126,6 +140,13 @@ void TComboBox::Select(int position)
     c->setCurrentIndex(position - 1);
     emit c->activated(position - 1);
 }
+
+void TComboBox::Set(int position)
+{
+    if (auto* c = comboOf(*this)) c->setCurrentIndex(position >= 1 && position <= c->count() ? position - 1 : -1);
+}
+
+int TComboBox::listHeight() const { return comboOf(*this) ? comboOf(*this)->listUnits : 0; }
 
 std::vector<std::string> TComboBox::items() const
 {

@@ -210,6 +210,9 @@ public:
     void Hide();
     void Show();
     void Move(int top, int left, int width, int height);   // pixels inside the parent
+    // The dialog the control was placed in (null for a control of a window,
+    // or once that dialog is gone).
+    std::shared_ptr<TDialog> dialog() const;
 
     // For controls drawn by their own code (a progress wheel, ...): makes self a
     // plain surface in the dialog, placed in control units, that paint draws on
@@ -246,6 +249,7 @@ public:
         bool centred = false, right = false;
         RGB fore = 0, back = 0xFFFFFF;
         bool transparent = false;
+        bool shaded = false;                  // a sunken frame around the text
         FontP font;
     };
     static std::shared_ptr<TSay> New(const std::shared_ptr<TDialog>& dialog, const std::string& text, const Options& o);
@@ -257,7 +261,17 @@ public:
     RGB fore() const;
     RGB back() const;
     bool centred() const;
+    bool right() const;
+    bool shaded() const;
+    void SetColor(RGB fore, RGB back);    // shown at once
+    // The text's colour while the mouse is over the say (the text colour
+    // until one is set).
+    void SetHoverColor(RGB colour);
+    RGB hoverColor() const;
+    // A click of the left button on the say.
+    std::function<void()> click;
 };
+using SayP = std::shared_ptr<TSay>;
 
 class TGet : public TControl {
 public:
@@ -342,6 +356,26 @@ public:
 };
 using RBtnP = std::shared_ptr<TRBtn>;
 
+// A button that shows a picture instead of a caption, with its tooltip;
+// bordered, it has the raised frame of a push button, else it lies flat.
+class TBtnBmp : public TControl {
+public:
+    struct Options {
+        int row = 0, col = 0, w = 0, h = 0;   // control units
+        std::string picture;                  // host path; a file that cannot be read shows none
+        std::string tooltip;
+        bool border = false;
+    };
+    static std::shared_ptr<TBtnBmp> New(const std::shared_ptr<TDialog>& dialog, std::function<void()> action,
+                                        const Options& o);
+    std::string className() const override { return "TBTNBMP"; }
+    void Click();                          // as a user's click (nothing when disabled)
+    std::string tooltip() const;
+    bool hasPicture() const;
+    bool bordered() const;
+};
+using BtnBmpP = std::shared_ptr<TBtnBmp>;
+
 // A push button of the system's look; its caption's "&" marks the Alt key.
 class TButton : public TControl {
 public:
@@ -393,6 +427,8 @@ public:
         // drawn centred in the cell instead of the text (a name that is not
         // there draws nothing).
         bool picture = false;
+        enum Align { Left, Centre, Right };
+        Align align = Left;                   // of the cells' texts
     };
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
@@ -428,6 +464,7 @@ public:
     std::string cellText(int row, int column) const;   // what the list shows there (a picture's name)
     PictureP cellPicture(int row, int column) const;   // the picture drawn there (null for none)
     std::vector<std::string> headers() const;
+    Column column(int oneBased) const;    // as made (an empty one out of range)
     // Every key pressed in the list, before it has its usual effect there.
     std::function<void(int key)> keyDown;
     // A double click on a row, once the row is the current one.
@@ -469,12 +506,15 @@ public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
         FontP font;
+        int listHeight = 0;                   // control units of the dropped list (0: as many entries as fit)
     };
     static std::shared_ptr<TComboBox> New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& items,
                                           int position, const Options& o);
     std::string className() const override { return "TCOMBOBOX"; }
     int position() const;
     void Select(int position);            // as a user's choice
+    void Set(int position);               // shows an entry, as the program does (no change action)
+    int listHeight() const;               // control units of the dropped list (0: not fixed)
     std::vector<std::string> items() const;
     std::string text() const;             // the entry shown ("" for none)
     std::function<void()> change;         // after the user chose another entry

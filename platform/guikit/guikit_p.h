@@ -136,4 +136,5 @@ struct gui::TIcon::Impl {
 struct gui::TControl::Impl {
     QPointer<QWidget> widget;
     FontP font;
+    std::weak_ptr<TDialog> dialog;   // the dialog it was placed in
 };

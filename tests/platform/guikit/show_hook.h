@@ -1,6 +1,9 @@
 // The kit's test hook installed for one test, the previous one put back.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/guikit/guikit.h"
 
 namespace guitest {
@@ -12,5 +15,15 @@ struct Hook {
     Hook& operator=(const Hook&) = delete;
     gui::ShowHook old;
 };
+
+// The controls of one class in a dialog, in the order they were made.
+template <class T> std::vector<std::shared_ptr<T>> controlsOf(const gui::DialogP& d)
+{
+    std::vector<std::shared_ptr<T>> out;
+    if (d)
+        for (const auto& c : d->controls())
+            if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
+    return out;
+}
 
 }  // namespace guitest
