@@ -217,7 +217,7 @@ long CALENDAR(long date, const gui::GetP& get)
     // 8. The result into the get.
     dialogFont->End();
     if (get) {
-        get->SetText(rt::DTOC(*result));
+        get->VarPut(rt::DTOC(*result));
         get->Refresh();
         get->SetFocus();
     }

@@ -832,6 +832,19 @@ void TGet::SetText(const std::string& text)
     if (auto* e = getOf(*this)) e->setText(toQ(text));
 }
 
+void TGet::VarPut(std::string value)
+{
+    auto* e = getOf(*this);
+    if (!e) return;
+    // A get of a text takes the new value's width; one of a number keeps its digits.
+    if (e->width > 0 || e->maxLength() == 32767) {
+        e->width = value.size();
+        e->setMaxLength(e->width > 0 ? int(e->width) : 32767);
+    }
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    e->setText(toQ(value));
+}
+
 // ---- ribbon buttons -----------------------------------------------------------------
 
 namespace {

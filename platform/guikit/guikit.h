@@ -293,6 +293,9 @@ public:
     std::string text() const;             // the edit text, padded to the width
     double value() const;                 // the edit text as a number
     void SetText(const std::string& text);
+    // The edited variable given a new value, as the get reads it again: a
+    // text's width becomes the value's, so a longer value shows whole.
+    void VarPut(std::string value);
     void SelectAll();
     std::string selectedText() const;
     bool masked() const;                  // the text shown as bullets (a password)

@@ -60,9 +60,10 @@ TEST_F(ClientForm, ShowsItsButtonsWithoutALoginAndOnlySalirClosesIt)
     });
 }
 
-// Nothing opens the forms: the suite's programs call them by name, so the
-// launcher must carry them although no code of its own calls them.
-TEST(RemoteForms, AreFoundByNameAndLinkedIntoTheLauncher)
+// Nothing opens the forms, the calendar or the printer lookup: the suite's
+// programs call them by name, so the launcher must carry them although no
+// code of its own calls them.
+TEST(NamedRoutines, AreFoundByNameAndLinkedIntoTheLauncher)
 {
     const std::string launcher = (testing_drive::buildDir() / "launcher" / "launcher").string();
     std::string symbols;
@@ -71,7 +72,7 @@ TEST(RemoteForms, AreFoundByNameAndLinkedIntoTheLauncher)
         for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) symbols.append(buf, n);
         ::pclose(p);
     }
-    for (const char* name : {"MPROSERV", "MPROCLIE", "CALENDAR", "IMPRCALE", "CALEDIAS", "CALEEXIT1"}) {
+    for (const char* name : {"MPROSERV", "MPROCLIE", "CALENDAR", "IMPRCALE", "CALEDIAS", "CALEEXIT1", "CONSIMPR"}) {
         EXPECT_NE(rt::findRoutine(name), nullptr) << name;
         EXPECT_NE(symbols.find(std::string(" ") + name + "("), std::string::npos) << name << " is not in " << launcher;
     }

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "admin/screens.h"
+#include "platform/guikit/show_hook.h"
 
 namespace remotetest {
+
+using guitest::isShown;
 
 // Every file under a folder with its bytes.
 inline std::map<std::string, std::string> filesUnder(const std::filesystem::path& root)
@@ -25,12 +28,6 @@ inline std::map<std::string, std::string> filesUnder(const std::filesystem::path
         out[e.path().string()] = s.str();
     }
     return out;
-}
-
-inline bool isShown(const std::string& title)
-{
-    const auto titles = gui::shownTitles();
-    return std::find(titles.begin(), titles.end(), title) != titles.end();
 }
 
 }  // namespace remotetest

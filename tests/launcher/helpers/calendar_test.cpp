@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 using rt::Value;
 using Lines = std::vector<std::string>;
 using guitest::controlsOf;
+using guitest::isShown;
 
 namespace {
 
@@ -119,11 +120,6 @@ protected:
         rt::setPublic("V_MESINICIO", Value(4));
         rt::setPublic("V_MESFINAL", Value(9));
         rt::setPublic("UDS_EMNU", Value("0001"));
-    }
-    static bool isShown(const std::string& title)
-    {
-        const auto shown = gui::shownTitles();
-        return std::find(shown.begin(), shown.end(), title) != shown.end();
     }
 
     // The host's dialog with its date field; from it the calendar opens on

@@ -2,6 +2,7 @@
 // browse over a work area, and a dialog's action once it is shown; driven
 // headless through the kit's test hook.
 #include "platform/guikit/guikit.h"
+#include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
 
 #include <gtest/gtest.h>
@@ -467,4 +468,28 @@ TEST_F(DialogControls, ABrowsesColumnsAlignTheirTexts)
         s.close();
     });
     dlg->Activate();
+}
+
+TEST_F(DialogControls, AGetGivenANewValueOfItsVariableShowsItWhole)
+{
+    auto dlg = box(300, 100);
+    TGet::Options o;
+    o.w = 100;
+    o.h = 10;
+    struct Case { const char* initial; const char* value; std::string text; };
+    for (const auto& c : {Case{"Epson", "Okidata Microline 320   ", "Okidata Microline 320   "},
+                          Case{"15/03/2024", "07/08/2024", "07/08/2024"}, Case{"Larga", "", ""},
+                          Case{"", "abc", "abc"}}) {
+        auto get = TGet::New(dlg, c.initial, o);
+        get->VarPut(c.value);
+        EXPECT_EQ(get->text(), c.text) << c.initial;
+        get->SetText("x");
+        // The new width stays (an empty value sets none).
+        EXPECT_EQ(get->text(), c.text.empty() ? "x" : rt::padr("x", c.text.size())) << c.initial;
+    }
+    // A get of digits keeps its picture's length.
+    o.picture = "999";
+    auto digits = TGet::New(dlg, "1", o);
+    digits->VarPut("12345");
+    EXPECT_EQ(digits->text(), "123");
 }

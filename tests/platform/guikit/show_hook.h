@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/guikit/guikit.h"
@@ -24,6 +25,15 @@ template <class T> std::vector<std::shared_ptr<T>> controlsOf(const gui::DialogP
         for (const auto& c : d->controls())
             if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
     return out;
+}
+
+// Whether a window or box of that title is shown now.
+inline bool isShown(const std::string& title)
+{
+    const auto titles = gui::shownTitles();
+    for (const auto& t : titles)
+        if (t == title) return true;
+    return false;
 }
 
 }  // namespace guitest
