@@ -124,6 +124,7 @@ public:
 
     // The leading columns kept in place: a second view of the same rows over
     // the list's left edge, scrolled up and down with it.
+    int frozenCount() const { return std::max(0, frozenCount_); }
     void freeze(int columns)
     {
         frozenCount_ = std::min(columns, model()->columnCount());
@@ -340,6 +341,8 @@ std::vector<std::string> TBrowse::headers() const
         out.push_back(fromQ(v->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
     return out;
 }
+
+int TBrowse::frozen() const { return viewOf(*this) ? viewOf(*this)->frozenCount() : 0; }
 
 TBrowse::Column TBrowse::column(int oneBased) const
 {

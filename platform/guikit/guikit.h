@@ -468,6 +468,7 @@ public:
     PictureP cellPicture(int row, int column) const;   // the picture drawn there (null for none)
     std::vector<std::string> headers() const;
     Column column(int oneBased) const;    // as made (an empty one out of range)
+    int frozen() const;                   // the leading columns kept in place
     // Every key pressed in the list, before it has its usual effect there.
     std::function<void(int key)> keyDown;
     // A double click on a row, once the row is the current one.

@@ -47,6 +47,7 @@ TEST_F(ServerForm, ShowsTheConnectionKindAndTheDatabaseUserInTheirGroups)
         std::vector<int> widths, groupWidths;
         std::vector<unsigned> groupColours, resting;
         bool masked = false, plainOthers = true, colours = true;
+        gui::FontP fieldFont;
         EXPECT_TRUE(openForm([&](gui::Shown& s) {
             EXPECT_EQ(s.width, 640);
             EXPECT_EQ(s.height, 600);
@@ -73,6 +74,7 @@ TEST_F(ServerForm, ShowsTheConnectionKindAndTheDatabaseUserInTheirGroups)
                           g->font()->height == -20;
             }
             masked = gets[3]->masked();
+            fieldFont = gets[0]->font();
             for (int i = 0; i < 3; ++i) plainOthers = plainOthers && !gets[std::size_t(i)]->masked();
             EXPECT_EQ(gets[0]->text().size(), 15u);
             EXPECT_EQ(gets[1]->text().size(), 200u);
@@ -94,6 +96,8 @@ TEST_F(ServerForm, ShowsTheConnectionKindAndTheDatabaseUserInTheirGroups)
         EXPECT_EQ(buttons, (Lines{"&Aplicar configuracion y guardar cambios 310x30", "&Salir 110x30"}));
         EXPECT_EQ(resting, (std::vector<unsigned>{2282461, 2975797})) << "AMBAR, VERDE";
         EXPECT_EQ(shown(kLogin), 0) << "no administrator: no login";
+        ASSERT_TRUE(fieldFont);
+        EXPECT_TRUE(fieldFont->ended) << "the form's fonts ended";
     });
 }
 

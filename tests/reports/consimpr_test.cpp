@@ -153,12 +153,15 @@ TEST_F(Lookup, ListsThePrintersByKeyWithTheirColumnsAndButtons)
     std::vector<gui::TBrowse::Column::Align> aligns;
     int width = 0, height = 0;
     std::string geometry, font;
+    gui::FontP dialogFont;
     lookUp("EPSON", [&](gui::Shown& s) {
         width = s.width;
         height = s.height;
         auto l = list(s);
         listed = rows(l);
         headers = l->headers();
+        EXPECT_EQ(l->frozen(), 1) << "the key stays in place";
+        dialogFont = s.dialog->font();
         for (int c = 1; c <= 2; ++c) {
             widths.push_back(l->column(c).width);
             aligns.push_back(l->column(c).align);
@@ -185,6 +188,8 @@ TEST_F(Lookup, ListsThePrintersByKeyWithTheirColumnsAndButtons)
     EXPECT_EQ(geometry, "10,10 400x300") << "200 wide, 15 rows of 10";
     EXPECT_EQ(buttons, (Lines{"&Aceptar 430,10 100x20", "&Salir 430,40 100x20"}));
     EXPECT_EQ(font, "Ms Sans Serif -8 bold");
+    ASSERT_TRUE(dialogFont);
+    EXPECT_TRUE(dialogFont->ended);
     const rt::Value& table = rt::var("IMPR_ABCMP");
     ASSERT_EQ(table.len(), 2u);
     EXPECT_EQ(table.at(1).at(1).text() + table.at(1).at(3).text() + rt::ntoc(table.at(1).at(6).number()), "ClaveC10");

@@ -171,6 +171,7 @@ TEST_F(Calendar, ShowsTheFiscalYearsMonthWithItsControls)
     std::vector<std::string> buttons, weekdays, tips, months;
     int width = 0, height = 0, cells = 0, listHeight = 0;
     bool owned = false, pictures = true, bordered = true, headerColours = true, shaded = true, dayFont = true;
+    gui::FontP dialogFont;
     open(date(15, 3, 2024), [&](gui::Shown& s) {
         width = s.width;
         height = s.height;
@@ -202,6 +203,11 @@ TEST_F(Calendar, ShowsTheFiscalYearsMonthWithItsControls)
         EXPECT_EQ(titleLine()->x(), 12);
         EXPECT_EQ(titleLine()->w(), 346);
         EXPECT_EQ(s.dialog->font()->face, "Ms Sans Serif");
+        dialogFont = s.dialog->font();
+        const rt::Value& grid = rt::var("CALE_OSAY");
+        EXPECT_EQ(grid.len(), 7u);
+        for (std::size_t r = 1; r <= grid.len(); ++r) EXPECT_EQ(grid.at(r).len(), 7u);
+        EXPECT_TRUE(grid.at(7).at(1).isNil()) << "the seventh row holds no cell";
         EXPECT_EQ(rt::var("CALE_ODLG").as<gui::TDialog>(), s.dialog);
         EXPECT_EQ(rt::var("CALE_ATALI").len(), 0u);
         EXPECT_EQ(os::currentFolder(), (drive.tarvelon() / "EMPR0001" / "CONTAB").string());
@@ -224,6 +230,9 @@ TEST_F(Calendar, ShowsTheFiscalYearsMonthWithItsControls)
                              "Octubre", "Noviembre", "Diciembre"}));
     EXPECT_EQ(listHeight, 70);
     EXPECT_EQ(titles, (Lines{kHost, kCalendar2024}));
+    ASSERT_TRUE(dialogFont);
+    EXPECT_TRUE(dialogFont->ended) << "the dialog font ended with the dialog";
+    EXPECT_FALSE(cell(1, 1)->font()->ended) << "the day font is left to the end of the process";
     // The company's accounting folder stays current.
     EXPECT_EQ(os::currentFolder(), (drive.tarvelon() / "EMPR0001" / "CONTAB").string());
 }
@@ -293,6 +302,10 @@ TEST_F(Calendar, TheMonthChangesThroughTheButtonsTheListAndADayThroughAClick)
          {{"next: February of a leap year", next, "29 - FEBRERO - 2024 / Febrero / 29/02/2024 / 5,5"},
           {"next again: the day stays 29", next, "29 - MARZO - 2024 / Marzo / 29/03/2024 / 5,6"}}},
         {date(31, 1, 2023), 2023, {{"next: February", next, "28 - FEBRERO - 2023 / Febrero / 28/02/2023 / 5,3"}}},
+        // An empty date: month 0 turns over to December, with no day chosen until one is clicked.
+        {0, 2024,
+         {{"as opened", [] {}, " 0 - DICIEMBRE - 2024 / Diciembre / " + rt::DTOC(0) + " / "},
+          {"a click on a day", [] { gui::mouseClick(*cell(2, 1)); }, " 8 - DICIEMBRE - 2024 / Diciembre / 08/12/2024 / 2,1"}}},
         {date(10, 1, 2024), 2024,
          {{"previous from January: December of the same year", previousMonth,
            "10 - DICIEMBRE - 2024 / Diciembre / 10/12/2024 / 2,3"},

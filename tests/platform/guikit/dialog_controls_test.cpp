@@ -283,6 +283,7 @@ TEST_F(DialogControls, FrozenColumnsStayInPlaceWhenTheListScrollsSideways)
             s.close();
         });
         dlg->Activate();
+        EXPECT_EQ(list->frozen(), c.frozen);
         EXPECT_EQ(redAt >= 0 && redAt < 30, c.redAtTheLeft) << c.frozen << " frozen: red at " << redAt;
     }
 }
