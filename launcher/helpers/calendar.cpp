@@ -5,6 +5,7 @@
 
 #include "launcher/helpers/textos.h"
 #include "launcher/helpers/utileria.h"
+#include "platform/guikit/bars.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/picture.h"
@@ -59,13 +60,13 @@ template <class T> std::shared_ptr<T> objectVar(const char* name)
 gui::BtnBmpP monthButton(const gui::DialogP& dlg, int col, const char* picture, const std::string& tooltip,
                          int (*month)())
 {
-    gui::TBtnBmp::Options o;
+    gui::TBtnBmp::DialogOptions o;
     o.row = 120;
     o.col = col;
     o.w = 12;
     o.h = 12;
-    o.picture = os::resolve(picture);
-    o.tooltip = tooltip;
+    o.file = os::resolve(picture);
+    o.toolTip = tooltip;
     o.border = true;
     return gui::TBtnBmp::New(dlg, [month] {
         rt::setPublic("CALE_NMES", rt::Value(month()));
@@ -273,7 +274,7 @@ void IMPRCALE()
         title->Refresh();
     }
     if (auto list = objectVar<gui::TComboBox>("CALE_OCMBX")) {
-        list->Set(month);
+        list->SetPosition(month);
         list->Refresh();
     }
 }

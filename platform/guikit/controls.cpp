@@ -8,8 +8,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QToolButton>
 
 namespace gui {
 
@@ -67,67 +65,6 @@ void TButton::Click()
 {
     if (auto* b = buttonOf(*this)) b->click();
 }
-
-namespace {
-
-// A button showing its picture fitted inside its frame.
-class BtnBmpWidget : public QToolButton {
-public:
-    explicit BtnBmpWidget(QWidget* parent) : QToolButton(parent)
-    {
-        setToolButtonStyle(Qt::ToolButtonIconOnly);
-        QObject::connect(this, &QToolButton::clicked, [this] { guarded([this] { click(); }); });
-    }
-    std::function<void()> action;
-    bool hasPicture = false, bordered = false;
-
-    void click()
-    {
-        if (isEnabled() && action) {
-            auto fn = action;
-            fn();
-        }
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QToolButton::resizeEvent(e);
-        const int m = bordered ? 3 : 1;
-        setIconSize(QSize(std::max(1, width() - 2 * m), std::max(1, height() - 2 * m)));
-    }
-};
-
-BtnBmpWidget* btnBmpOf(const TBtnBmp& b) { return dynamic_cast<BtnBmpWidget*>(widgetOf(b)); }
-
-}  // namespace
-
-std::shared_ptr<TBtnBmp> TBtnBmp::New(const std::shared_ptr<TDialog>& dialog, std::function<void()> action,
-                                      const Options& o)
-{
-    ensureApp();
-    auto btn = std::make_shared<TBtnBmp>();
-    auto* b = new BtnBmpWidget(dialogParent(dialog, btn));
-    b->action = std::move(action);
-    b->bordered = o.border;
-    b->setAutoRaise(!o.border);
-    const QImage picture = o.picture.empty() ? QImage() : readPicture(o.picture);
-    b->hasPicture = !picture.isNull();
-    if (b->hasPicture) b->setIcon(QIcon(QPixmap::fromImage(picture)));
-    b->setToolTip(toQ(o.tooltip));
-    b->setGeometry(unitRect(o.row, o.col, o.w, o.h));
-    attachControl(*btn, b, nullptr);
-    return btn;
-}
-
-void TBtnBmp::Click()
-{
-    if (auto* b = btnBmpOf(*this)) b->click();
-}
-
-std::string TBtnBmp::tooltip() const { return btnBmpOf(*this) ? fromQ(btnBmpOf(*this)->toolTip()) : ""; }
-bool TBtnBmp::hasPicture() const { return btnBmpOf(*this) && btnBmpOf(*this)->hasPicture; }
-bool TBtnBmp::bordered() const { return btnBmpOf(*this) && btnBmpOf(*this)->bordered; }
 
 namespace {
 

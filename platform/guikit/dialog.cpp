@@ -104,11 +104,36 @@ void TControl::Move(int top, int left, int width, int height)
     if (QWidget* q = wid(*this)) q->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
 
+bool TControl::visible() const { return wid(*this) && !wid(*this)->isHidden(); }
+
+void TControl::SetCursor(CursorP cursor)
+{
+    if (!impl) impl = std::make_unique<Impl>();
+    impl->cursor = cursor;
+    if (QWidget* q = wid(*this)) {
+        if (cursor) q->setCursor(qcursor(*cursor));
+        else q->unsetCursor();
+    }
+}
+
+CursorP TControl::cursor() const { return impl ? impl->cursor : nullptr; }
+
+std::vector<ControlP> TControl::controls() const { return impl ? impl->children : std::vector<ControlP>{}; }
+
 std::shared_ptr<TDialog> TControl::dialog() const { return impl ? impl->dialog.lock() : nullptr; }
 
 namespace detail {
 
 QWidget* widgetOf(const TControl& c) { return wid(c); }
+
+void keepOnControl(const ControlP& parent, const ControlP& control)
+{
+    if (!parent) return;
+    if (!parent->impl) parent->impl = std::make_unique<TControl::Impl>();
+    parent->impl->children.push_back(control);
+}
+
+QWidget* controlClient(const ControlP& parent) { return parent ? wid(*parent) : nullptr; }
 
 void attachControl(TControl& c, QWidget* widget, FontP font)
 {
@@ -581,6 +606,15 @@ std::shared_ptr<TSay> TSay::New(const std::shared_ptr<TWindow>& window, const st
     l->owner = say;
     setUpSay(*say, l, text, o, QRect(o.col, o.row, o.w, o.h));
     keepOnWindow(window, say);
+    return say;
+}
+
+std::shared_ptr<TSay> TSay::New(const std::shared_ptr<TControl>& parent, const std::string& text, const Options& o)
+{
+    ensureApp();
+    auto say = std::make_shared<TSay>();
+    setUpSay(*say, new SayLabel(controlClient(parent)), text, o, QRect(o.col, o.row, o.w, o.h));
+    keepOnControl(parent, say);
     return say;
 }
 

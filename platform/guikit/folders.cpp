@@ -76,17 +76,13 @@ class ComboWidget : public QComboBox {
 public:
     using QComboBox::QComboBox;
     std::weak_ptr<TComboBox> owner;   // the widget may outlive its list until it is deleted
-    int listUnits = 0;                // the dropped list's height (0: not fixed)
+    int dropHeight = 0;               // pixels of the open list (0: the style's)
 
-    void showPopup() override
+    // The open list as tall as the place it was given: as many entries as fit.
+    void fitDrop(int pixels)
     {
-        QComboBox::showPopup();
-        if (listUnits <= 0) return;
-        // The list drops below the box, as tall as the place it was given.
-        if (QWidget* popup = view()->window(); popup && popup != window()) {
-            const int h = std::max(units::controlUnitsToPixels(listUnits) - height(), view()->sizeHintForRow(0));
-            popup->resize(popup->width(), std::max(h, 1));
-        }
+        dropHeight = std::max(0, pixels);
+        if (dropHeight > 0) setMaxVisibleItems(std::max(1, dropHeight / std::max(1, fontMetrics().height() + 2)));
     }
 
 protected:
@@ -119,7 +115,6 @@ std::shared_ptr<TComboBox> TComboBox::New(const std::shared_ptr<TDialog>& dialog
     // A position outside the entries shows none.
     c->setCurrentIndex(position >= 1 && position <= int(items.size()) ? position - 1 : -1);
     c->setGeometry(unitRect(o.row, o.col, o.w, o.h));
-    c->listUnits = std::max(0, o.listHeight);
     QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [c](int) {
         auto combo = c->owner.lock();
         if (combo && combo->change) {
@@ -128,10 +123,43 @@ std::shared_ptr<TComboBox> TComboBox::New(const std::shared_ptr<TDialog>& dialog
         }
     });
     attachControl(*combo, c, o.font);
+    c->fitDrop(units::controlUnitsToPixels(o.listHeight));
+    return combo;
+}
+
+std::shared_ptr<TComboBox> TComboBox::New(const std::shared_ptr<TControl>& parent, const std::vector<std::string>& items,
+                                          int position, const Options& o)
+{
+    ensureApp();
+    auto combo = std::make_shared<TComboBox>();
+    auto* c = new ComboWidget(controlClient(parent));
+    c->owner = combo;
+    for (const auto& item : items) c->addItem(toQ(item));
+    c->setCurrentIndex(position >= 1 && position <= int(items.size()) ? position - 1 : -1);
+    attachControl(*combo, c, o.font);
+    c->fitDrop(o.h);
+    c->setGeometry(o.col, o.row, o.w, c->sizeHint().height());
+    QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [c](int) {
+        auto combo = c->owner.lock();
+        if (combo && combo->change) {
+            auto fn = combo->change;
+            guarded([&] { fn(); });
+        }
+    });
+    keepOnControl(parent, combo);
     return combo;
 }
 
 int TComboBox::position() const { return comboOf(*this) ? comboOf(*this)->currentIndex() + 1 : 0; }
+
+void TComboBox::SetPosition(int position)
+{
+    auto* c = comboOf(*this);
+    if (!c) return;
+    c->setCurrentIndex(position >= 1 && position <= c->count() ? position - 1 : -1);
+}
+
+int TComboBox::dropHeight() const { return comboOf(*this) ? comboOf(*this)->dropHeight : 0; }
 
 void TComboBox::Select(int position)
 {
@@ -140,13 +168,6 @@ void TComboBox::Select(int position)
     c->setCurrentIndex(position - 1);
     emit c->activated(position - 1);
 }
-
-void TComboBox::Set(int position)
-{
-    if (auto* c = comboOf(*this)) c->setCurrentIndex(position >= 1 && position <= c->count() ? position - 1 : -1);
-}
-
-int TComboBox::listHeight() const { return comboOf(*this) ? comboOf(*this)->listUnits : 0; }
 
 std::vector<std::string> TComboBox::items() const
 {

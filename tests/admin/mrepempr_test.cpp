@@ -14,6 +14,7 @@
 #include "cups_spooler.h"
 #include "platform/os/printers.h"
 #include "printer_fixture.h"
+#include "reports/preview.h"
 #include "reports/printer.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/memvar.h"
@@ -439,5 +440,113 @@ TEST_F(LaserListing, ThePreviewGetsTheRecordedPagesWhichGoWithIt)
     for (const std::string& t : {std::string("LISTA DE EMPRESAS"), std::string("Pagina 1"), utf8(kListed[0].nombre),
                                  std::string("PENM800101MJCRXR09")})
         EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
+    os::removeFakePrinters();
+}
+
+namespace {
+
+// 150 companies, numbered 0001 to 0150.
+std::vector<Company> manyCompanies()
+{
+    std::vector<Company> out;
+    for (int n = 1; n <= 150; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        out.push_back({number, W("COMPAÑÍA NÚMERO ") + number, "SERVICIOS", "REFORMA", std::to_string(n), "", "CENTRO",
+                       "06600", W("MÉXICO"), "CDMX", W("JUAN LÓPEZ"), "XAXX010101000", "", ""});
+    }
+    return out;
+}
+
+std::vector<std::string> folderFiles(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Listing, OneHundredFiftyCompaniesInThePreviewWhichEveryRoadClosesWithItsPages)
+{
+    const std::string caption = "TARVELON   PREVISTA DE REPORTES";
+    ::setenv("CUPS_SERVER", (drive.root / "no-spooler.sock").c_str(), 1);
+    const fs::path jobs = drive.root / "carta";
+    fs::create_directories(jobs);
+    os::installFakePrinter({.name = "Carta", .dpi = 100, .paperWidth = 850, .paperHeight = 1100, .offsetX = 17,
+                            .offsetY = 17, .printableWidth = 816, .printableHeight = 1066, .folder = jobs.string()});
+    ASSERT_TRUE(os::setDefaultPrinter("Carta"));
+    os::releasePrintSetup();
+    const fs::path tempewf = drive.tarvelon() / "TEMPEWF";
+    std::vector<std::string> order;
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(manyCompanies());
+        const gui::IconP icon = OWTARVE()->icon();
+        for (const std::string road : {"leave button", "menu", "close box", "main window"}) {
+            order.clear();
+            chooseDestination(2, true);
+            answers[caption] = [&](gui::Shown& s) {
+                order.push_back("preview");
+                auto report = rt::var("REPO_OREP").as<TReport>();
+                ASSERT_TRUE(report);
+                auto device = std::dynamic_pointer_cast<TPrinter>(report->oDevice);
+                ASSERT_TRUE(device);
+                auto p = std::dynamic_pointer_cast<TPreview>(device->oPreview);
+                ASSERT_TRUE(p);
+                const int pages = int(device->aMeta.size());
+                EXPECT_GT(pages, 10) << road;
+                EXPECT_EQ(int(folderFiles(tempewf).size()), pages) << road << ": the pages are there meanwhile";
+                EXPECT_EQ(s.title, caption);
+                EXPECT_EQ(gui::menuCaptions(*s.window, {}), (std::vector<std::string>{"&Archivo", "&Pagina"}));
+                EXPECT_EQ(gui::menuCaptions(*s.window, {"&Archivo"}), (std::vector<std::string>{"&Imprimir", "&Salir"}));
+                auto bar = std::dynamic_pointer_cast<gui::TBar>(p->oBar);
+                ASSERT_TRUE(bar) << "the classic bar: no manifest beside the launcher";
+                std::vector<std::string> captions;
+                for (const auto& b : bar->buttons()) captions.push_back(b->caption());
+                EXPECT_EQ(captions, (std::vector<std::string>{"", "", "", "", "", "", "Imprimir", "Enviar a PDF",
+                                                              "&Salir"}));
+                // The listing is wider than the letter page: the report turned it, and
+                // landscape pages have wide thumbnails, one per page.
+                const bool landscape = device->nHorzRes() > device->nVertRes();
+                EXPECT_TRUE(landscape);
+                ASSERT_EQ(p->oLvw->count(), pages);
+                for (int n = 1; n <= pages; ++n) {
+                    EXPECT_EQ(p->oLvw->picture(n)->width(), landscape ? 100 : 80) << n;
+                    EXPECT_EQ(p->oLvw->picture(n)->height(), landscape ? 80 : 100) << n;
+                    EXPECT_EQ(p->oLvw->caption(n), std::to_string(n));
+                }
+                EXPECT_EQ(p->oPage->text(), "Numero de pagina:1 / " + std::to_string(pages));
+                EXPECT_EQ(p->oWnd->icon(), icon);
+                // The listing waits for the preview; the desktop's menu works meanwhile.
+                const auto titles = gui::shownTitles();
+                EXPECT_NE(std::find(titles.begin(), titles.end(), kCompanies), titles.end());
+                const std::size_t before = seen.size();
+                ASSERT_TRUE(gui::chooseMenu(*OWTARVE(), {"&Capturas", "&Administrador"}));
+                ASSERT_GT(seen.size(), before) << road;
+                EXPECT_EQ(seen[before].title, kScreen) << road;
+                p->NextPage();
+                EXPECT_EQ(p->oPage->text(), "Numero de pagina:2 / " + std::to_string(pages));
+                if (road == "leave button") bar->buttons().back()->Click();
+                else if (road == "menu") EXPECT_TRUE(gui::chooseMenu(*s.window, {"&Archivo", "&Salir"}));
+                else if (road == "close box") s.close();
+                else OWTARVE()->End();
+                order.push_back("asked to close");
+            };
+            answers[kCompanies] = [&](gui::Shown& s) {
+                s.press("&Generar reporte");
+                order.push_back("listing done");
+                EXPECT_TRUE(folderFiles(tempewf).empty()) << road << ": the pages went with the preview";
+                EXPECT_EQ(OWTARVE()->icon(), icon) << road;
+                s.press("&Salir");
+            };
+            ASSERT_TRUE(gui::chooseMenu(*OWTARVE(), {"&Capturas", "&Empresas"}));
+            EXPECT_EQ(order, (std::vector<std::string>{"preview", "asked to close", "listing done"})) << road;
+            if (!OWTARVE()->exists()) break;
+        }
+        EXPECT_FALSE(OWTARVE()->exists()) << "the last road closed the main window";
+    });
+    EXPECT_EQ(shown(kCompanies), 4);
+    EXPECT_TRUE(folderFiles(tempewf).empty());
     os::removeFakePrinters();
 }

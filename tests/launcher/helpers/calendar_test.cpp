@@ -15,6 +15,7 @@
 
 #include "bmp_file.h"
 #include "fixture.h"
+#include "platform/guikit/bars.h"
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/show_hook.h"
 #include "platform/os/os.h"
@@ -192,12 +193,12 @@ TEST_F(Calendar, ShowsTheFiscalYearsMonthWithItsControls)
                           say->font()->bold;
             }
         for (int n = 1; n <= 4; ++n) {
-            tips.push_back(monthButton(n)->tooltip());
+            tips.push_back(monthButton(n)->toolTip());
             pictures = pictures && monthButton(n)->hasPicture();
             bordered = bordered && monthButton(n)->bordered() && monthButton(n)->w() == 24;
         }
         months = monthList()->items();
-        listHeight = monthList()->listHeight();
+        listHeight = monthList()->dropHeight();
         EXPECT_EQ(monthList()->w(), 100);
         EXPECT_TRUE(titleLine()->centred());
         EXPECT_EQ(titleLine()->x(), 12);
@@ -228,7 +229,7 @@ TEST_F(Calendar, ShowsTheFiscalYearsMonthWithItsControls)
     EXPECT_TRUE(bordered);
     EXPECT_EQ(months, (Lines{"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio", "Julio", "Agosto", "Septiembre",
                              "Octubre", "Noviembre", "Diciembre"}));
-    EXPECT_EQ(listHeight, 70);
+    EXPECT_EQ(listHeight, 140) << "70 units";
     EXPECT_EQ(titles, (Lines{kHost, kCalendar2024}));
     ASSERT_TRUE(dialogFont);
     EXPECT_TRUE(dialogFont->ended) << "the dialog font ended with the dialog";

@@ -1,6 +1,7 @@
 // Check boxes, a dialog's default button, pictures and frozen columns in a
 // browse over a work area, and a dialog's action once it is shown; driven
 // headless through the kit's test hook.
+#include "platform/guikit/bars.h"
 #include "platform/guikit/guikit.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
@@ -364,17 +365,17 @@ TEST_F(DialogControls, ABitmapButtonShowsItsPictureAndTooltipAndRunsItsAction)
     struct Case { const char* picture; bool border; bool shown; };
     for (const auto& c : {Case{"SIGMES.BMP", true, true}, Case{"FALTA.BMP", false, false}}) {
         auto dlg = box(200, 100);
-        TBtnBmp::Options o;
+        TBtnBmp::DialogOptions o;
         o.row = 10;
         o.col = 10;
         o.w = 12;
         o.h = 12;
-        o.picture = file(c.picture);
-        o.tooltip = "Siguiente mes";
+        o.file = file(c.picture);
+        o.toolTip = "Siguiente mes";
         o.border = c.border;
         int runs = 0;
         auto b = TBtnBmp::New(dlg, [&] { ++runs; }, o);
-        EXPECT_EQ(b->tooltip(), "Siguiente mes");
+        EXPECT_EQ(b->toolTip(), "Siguiente mes");
         EXPECT_EQ(b->hasPicture(), c.shown) << c.picture;
         EXPECT_EQ(b->bordered(), c.border);
         EXPECT_EQ(b->w(), 24);
@@ -410,11 +411,11 @@ TEST_F(DialogControls, AComboBoxSetByTheProgramReportsNoChange)
     combo->change = [&] { changes.push_back(combo->position()); };
     struct Step { std::function<void()> act; int position; std::string text; };
     const Step steps[] = {
-        {[&] { combo->Set(3); }, 3, "Marzo"},
+        {[&] { combo->SetPosition(3); }, 3, "Marzo"},
         {[&] { combo->Select(2); }, 2, "Febrero"},
-        {[&] { combo->Set(0); }, 0, ""},      // outside the entries: none shown
-        {[&] { combo->Set(4); }, 0, ""},
-        {[&] { combo->Set(1); }, 1, "Enero"},
+        {[&] { combo->SetPosition(0); }, 0, ""},      // outside the entries: none shown
+        {[&] { combo->SetPosition(4); }, 0, ""},
+        {[&] { combo->SetPosition(1); }, 1, "Enero"},
     };
     for (const auto& s : steps) {
         s.act();
@@ -422,7 +423,7 @@ TEST_F(DialogControls, AComboBoxSetByTheProgramReportsNoChange)
         EXPECT_EQ(combo->text(), s.text);
     }
     EXPECT_EQ(changes, std::vector<int>{2}) << "only the user's choice";
-    EXPECT_EQ(combo->listHeight(), 70);
+    EXPECT_EQ(combo->dropHeight(), 140) << "70 units";
     EXPECT_EQ(combo->h(), 24) << "the box itself keeps its height";
 }
 
