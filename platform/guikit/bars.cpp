@@ -218,7 +218,7 @@ public:
     }
     std::string pictureName, caption, message, toolTipText;
     QPixmap picture;
-    bool coloured = false, group = false;
+    bool coloured = false, group = false, bordered = false;
     RGB fore = 0, back = 0, backOver = 0;
     std::function<void()> action, dropDown;
     std::weak_ptr<TWindow> window;
@@ -258,7 +258,7 @@ protected:
         const bool lit = isEnabled() && (hovered || pressed);
         if (coloured) {
             p.fillRect(rect(), qcolor(lit ? backOver : back));
-        } else if (lit) {
+        } else if (lit || bordered) {
             p.setPen(QColor(255, 255, 255));
             p.drawLine(0, 0, width() - 1, 0);
             p.drawLine(0, 0, 0, height() - 1);
@@ -450,6 +450,31 @@ std::shared_ptr<TBtnBmp> TBtnBmp::New(const BarP& bar, std::function<void()> act
     keepOnControl(bar, btn);
     return btn;
 }
+
+std::shared_ptr<TBtnBmp> TBtnBmp::New(const std::shared_ptr<TDialog>& dialog, std::function<void()> action,
+                                      const DialogOptions& o)
+{
+    ensureApp();
+    auto btn = std::make_shared<TBtnBmp>();
+    auto* b = new BarButton(dialogParent(dialog, btn));
+    b->action = std::move(action);
+    b->toolTipText = o.toolTip;
+    b->setToolTip(toQ(o.toolTip));
+    b->bordered = o.border;
+    const QRect place = unitRect(o.row, o.col, o.w, o.h);
+    QImage image = o.file.empty() ? QImage() : readPicture(o.file);
+    // Inside the frame: a picture that does not fit is made smaller.
+    const QSize inner(std::max(1, place.width() - 4), std::max(1, place.height() - 4));
+    if (!image.isNull() && (image.width() > inner.width() || image.height() > inner.height()))
+        image = image.scaled(inner, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    b->setPicture(image, false);
+    b->setGeometry(place);
+    attachControl(*btn, b, nullptr);
+    return btn;
+}
+
+bool TBtnBmp::hasPicture() const { return buttonOf(*this) && !buttonOf(*this)->picture.isNull(); }
+bool TBtnBmp::bordered() const { return buttonOf(*this) && buttonOf(*this)->bordered; }
 
 void TBtnBmp::SetPicture(const std::string& name)
 {

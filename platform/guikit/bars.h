@@ -107,7 +107,21 @@ public:
         MenuP popup{};                    // the drop-down menu
     };
     static std::shared_ptr<TBtnBmp> New(const BarP& bar, std::function<void()> action, const Options& o);
+    // A bitmap button in a dialog: placed in control units, a picture file
+    // (host path; one that cannot be read shows none) centred on it and
+    // made smaller when it does not fit, and its tooltip; bordered, it shows
+    // its raised frame at rest too.
+    struct DialogOptions {
+        int row = 0, col = 0, w = 0, h = 0;
+        std::string file{};
+        std::string toolTip{};
+        bool border = false;
+    };
+    static std::shared_ptr<TBtnBmp> New(const std::shared_ptr<TDialog>& dialog, std::function<void()> action,
+                                        const DialogOptions& o);
     std::string className() const override { return "TBTNBMP"; }
+    bool hasPicture() const;
+    bool bordered() const;
     void SetPicture(const std::string& name);
     std::string picture() const;
     void SetMessage(const std::string& message);

@@ -2,6 +2,7 @@
 #include "platform/guikit/guikit_p.h"
 
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -77,6 +78,13 @@ public:
     std::weak_ptr<TComboBox> owner;   // the widget may outlive its list until it is deleted
     int dropHeight = 0;               // pixels of the open list (0: the style's)
 
+    // The open list as tall as the place it was given: as many entries as fit.
+    void fitDrop(int pixels)
+    {
+        dropHeight = std::max(0, pixels);
+        if (dropHeight > 0) setMaxVisibleItems(std::max(1, dropHeight / std::max(1, fontMetrics().height() + 2)));
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -115,6 +123,7 @@ std::shared_ptr<TComboBox> TComboBox::New(const std::shared_ptr<TDialog>& dialog
         }
     });
     attachControl(*combo, c, o.font);
+    c->fitDrop(units::controlUnitsToPixels(o.listHeight));
     return combo;
 }
 
@@ -127,9 +136,8 @@ std::shared_ptr<TComboBox> TComboBox::New(const std::shared_ptr<TControl>& paren
     c->owner = combo;
     for (const auto& item : items) c->addItem(toQ(item));
     c->setCurrentIndex(position >= 1 && position <= int(items.size()) ? position - 1 : -1);
-    c->dropHeight = o.h;
-    if (o.h > 0) c->setMaxVisibleItems(std::max(1, o.h / std::max(1, c->fontMetrics().height() + 2)));
     attachControl(*combo, c, o.font);
+    c->fitDrop(o.h);
     c->setGeometry(o.col, o.row, o.w, c->sizeHint().height());
     QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [c](int) {
         auto combo = c->owner.lock();

@@ -278,6 +278,9 @@ public:
     CursorP cursor() const;
     // The controls placed on this one (a bar's buttons, says and lists), in order.
     std::vector<std::shared_ptr<TControl>> controls() const;
+    // The dialog the control was placed in (null for a control of a window,
+    // or once that dialog is gone).
+    std::shared_ptr<TDialog> dialog() const;
 
     // For controls drawn by their own code (a progress wheel, ...): makes self a
     // plain surface in the dialog, placed in control units, that paint draws on
@@ -347,6 +350,7 @@ public:
         bool centred = false, right = false;
         RGB fore = 0, back = 0xFFFFFF;
         bool transparent = false;
+        bool shaded = false;                  // a sunken frame around the text
         FontP font;
     };
     static std::shared_ptr<TSay> New(const std::shared_ptr<TDialog>& dialog, const std::string& text, const Options& o);
@@ -361,7 +365,17 @@ public:
     RGB fore() const;
     RGB back() const;
     bool centred() const;
+    bool right() const;
+    bool shaded() const;
+    void SetColor(RGB fore, RGB back);    // shown at once
+    // The text's colour while the mouse is over the say (the text colour
+    // until one is set).
+    void SetHoverColor(RGB colour);
+    RGB hoverColor() const;
+    // A click of the left button on the say.
+    std::function<void()> click;
 };
+using SayP = std::shared_ptr<TSay>;
 
 class TGet : public TControl {
 public:
@@ -383,6 +397,9 @@ public:
     std::string text() const;             // the edit text, padded to the width
     double value() const;                 // the edit text as a number
     void SetText(const std::string& text);
+    // The edited variable given a new value, as the get reads it again: a
+    // text's width becomes the value's, so a longer value shows whole.
+    void VarPut(std::string value);
     void SelectAll();
     std::string selectedText() const;
     bool masked() const;                  // the text shown as bullets (a password)
@@ -497,6 +514,8 @@ public:
         // drawn centred in the cell instead of the text (a name that is not
         // there draws nothing).
         bool picture = false;
+        enum Align { Left, Centre, Right };
+        Align align = Left;                   // of the cells' texts
     };
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
@@ -532,6 +551,8 @@ public:
     std::string cellText(int row, int column) const;   // what the list shows there (a picture's name)
     PictureP cellPicture(int row, int column) const;   // the picture drawn there (null for none)
     std::vector<std::string> headers() const;
+    Column column(int oneBased) const;    // as made (an empty one out of range)
+    int frozen() const;                   // the leading columns kept in place
     // Every key pressed in the list, before it has its usual effect there.
     std::function<void(int key)> keyDown;
     // A double click on a row, once the row is the current one.
@@ -573,6 +594,7 @@ public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
         FontP font;
+        int listHeight = 0;                   // control units the open list may take (0: the style's)
     };
     static std::shared_ptr<TComboBox> New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& items,
                                           int position, const Options& o);

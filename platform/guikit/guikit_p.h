@@ -152,4 +152,5 @@ struct gui::TControl::Impl {
     FontP font;
     CursorP cursor;
     std::vector<ControlP> children;   // controls placed on this one, kept alive with it
+    std::weak_ptr<TDialog> dialog;    // the dialog it was placed in
 };
