@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "launcher/helpers/utileria.h"
+#include "reports/consimpr.h"
 #include "platform/guikit/devicecontext.h"
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/units.h"
@@ -516,7 +517,8 @@ void COIMCAMB(const std::string& cAction, const std::string& cKey)
         if (!key.empty()) writeSettings(key, false);
         closeDialog();
     } else if (is("IMPRESORAS")) {
-        // The printer lookup of the catalog: its button is never enabled here.
+        // The printer lookup of the catalog (its button is never enabled here).
+        COIMCAMB_IMPRESORAS();
     } else if (is("CONFIMPR")) {
         numVar("ILI_NORIE") == 1 ? PRNPORTRAIT() : PRNLANDSCAPE();
         PRINTERSETUP();

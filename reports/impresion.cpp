@@ -98,17 +98,10 @@ std::string numberFormat(const std::string& picture)
 
 rt::Value raiseSheetError(int genCode, int subCode, const std::string& reason, const std::string& file)
 {
-    rt::ErrorObject e;
-    e.GENCODE = genCode;
-    e.SUBCODE = subCode;
-    e.SUBSYSTEM = "XLSX";
-    e.DESCRIPTION = reason;
-    e.OPERATION = genCode == rt::EG_CREATE ? "INICIO" : "FIN";
-    e.FILENAME = file;
-    return rt::raise(e);
+    return raiseWorkbookError(genCode, subCode, reason, file, genCode == rt::EG_CREATE ? "INICIO" : "FIN");
 }
 
-std::string sheetFile() { return "\\TARVELON\\TEMPORAL\\" + rt::alltrim(rt::textVar("REPO_CARC")) + ".xlsx"; }
+std::string sheetFile() { return reportWorkbookFile(rt::textVar("REPO_CARC")); }
 
 // 9. The workbook of the spreadsheet destination with its titles.
 void openWorkbook()
@@ -250,10 +243,14 @@ void pageFill()
     if (left == 0) return;
     const int blanks = std::min(int(fill), left - 1);
     const std::size_t columns = report->aColumns.size();
+    // The fill only completes the paper's page: the report does not keep
+    // these rows among the listing's own (its spreadsheet export leaves them out).
+    const std::size_t listed = report->oPushed.size();
     for (int k = 0; k < blanks; ++k) IMPRESION(rt::Value::array(rt::Array(columns, rt::Value(""))));
     rt::Array dash(columns, rt::Value(""));
     if (columns > 0) dash[0] = rt::Value("-");
     IMPRESION(rt::Value::array(std::move(dash)));
+    report->oPushed.keep(listed);
 }
 
 std::string urlEncoded(const std::string& text)

@@ -504,9 +504,37 @@ void TReport::ColTitle()
     lFirstRow = true;
 }
 
+void TReport::keepPushedRow()
+{
+    PushedRows& p = oPushed;
+    if (!p.started())
+        p.start(aColumns.size(), std::size_t(std::max(nMaxData, 1)), aGroups.size(),
+                std::any_of(aColumns.begin(), aColumns.end(), [](const auto& c) { return c->bDataFont.isAction(); }));
+    static const rt::Value none;
+    for (const auto& c : aColumns)
+        for (std::size_t j = 0; j < p.lines(); ++j) {
+            const rt::Value& v = j < c->aData.size() ? c->aData[j] : none;
+            if (v.isAction()) p.addValue(v.call({}));
+            else p.addValue(v);
+        }
+    if (p.withFonts())
+        for (const auto& c : aColumns) {
+            const rt::Value f = evalValue(c->bDataFont);
+            p.addFont(f.isNumber() ? int(f.number()) : 1);
+        }
+    for (const auto& g : aGroups) {
+        p.addGroupValue(evalValue(g->bGroup));
+        p.addGroupValue(g->lHeader ? evalValue(g->bHeader) : rt::Value());
+        p.addGroupValue(g->lFooter ? evalValue(g->bFooter) : rt::Value());
+    }
+    p.endRow();
+}
+
 void TReport::Imprimir()
 {
     if (!laidOut_ || ended_) return;
+    // Kept as pushed, before anything of the page can change it.
+    keepPushedRow();
     if (auto* wheel = rt::findVar("REPO_OMET")) {
         auto* reg = rt::findVar("REPO_NREG");
         moveWheel(*wheel, reg ? reg->number() : 0);

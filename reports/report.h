@@ -16,6 +16,7 @@
 
 #include "platform/guikit/printing.h"
 #include "platform/runtime/value.h"
+#include "reports/pushedrows.h"
 
 class TRLine;
 class TRColumn;
@@ -138,11 +139,19 @@ public:
     rt::Value SetTxtColor(std::optional<long long> nColor, int nIndex);
     void SetShdColor(long long nColor) { nClrShadow = nColor; }
     void SetPenColor(std::optional<long long> nColor);
-    // The spreadsheet export's slots; the export itself is not part of this module.
-    rt::Value ToExcel(const rt::Value& bProgress = {}) { return {}; }
-    void xlSetFont(const rt::Value& oRange, const gui::FontP& oFont) {}
-    void xlHeader(const rt::Value& oPageSetup) {}
-    void xlFooter(const rt::Value& oPageSetup) {}
+    // The spreadsheet export (toexcel.cpp): a workbook of the rows the report
+    // printed. False when the spreadsheet application is known to be
+    // missing, the report when it cannot be reached now, nothing otherwise.
+    rt::Value ToExcel(const rt::Value& bProgress = {});
+    // oRange: a range of the export's sheet (TXlsRange); oFont: a report font.
+    void xlSetFont(const rt::Value& oRange, const gui::FontP& oFont);
+    // oPageSetup: the export's workbook (TXlsBook).
+    void xlHeader(const rt::Value& oPageSetup);
+    void xlFooter(const rt::Value& oPageSetup);
+
+    // Every row the report printed, as it was pushed to it: the spreadsheet
+    // export writes these instead of running the start action again.
+    PushedRows oPushed;
 
     // ---- for the report's own parts ----
     bool graphic() const { return lScreen || lPrinter; }     // lines with pens, not characters
@@ -153,6 +162,7 @@ public:
 
 private:
     void releaseDrawingObjects();
+    void keepPushedRow();
     bool laidOut_ = false;   // a layout has been completed (Margin asks for another, the pages go on)
     bool ended_ = false;
 };
@@ -164,3 +174,9 @@ rt::Value evalValue(const rt::Value& v, rt::Args args = {});
 // A value as the devices write it: texts as they are, numbers through their
 // width and decimals, dates as the date format shows them, logicals T or F.
 std::string valueText(const rt::Value& v);
+// One section line of a spreadsheet page header or footer: a line break, the
+// font and size codes of oFont (a report font, of nLogPixY pixels per inch)
+// and the text of bLine; an empty text when bLine gives nothing.
+std::string XLHEADERLINE(const rt::Value& bLine, const gui::FontP& oFont, double nLogPixY);
+// For tests: forgets that the spreadsheet application was found missing.
+void forgetSpreadsheetMissing();

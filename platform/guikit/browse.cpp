@@ -51,6 +51,14 @@ struct TBrowse::Model : public QAbstractTableModel {
                 if (PictureP p = pictureNamed(textAt(index.row() + 1, column))) return p->impl->image;
             return {};
         }
+        if (role == Qt::TextAlignmentRole) {
+            switch (columns[std::size_t(column - 1)].align) {
+            case Column::Centre: return int(Qt::AlignCenter);
+            case Column::Right: return int(Qt::AlignRight | Qt::AlignVCenter);
+            case Column::Left: break;
+            }
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
         if (role != Qt::DisplayRole) return {};
         return toQ(textAt(index.row() + 1, column));
     }
@@ -116,6 +124,7 @@ public:
 
     // The leading columns kept in place: a second view of the same rows over
     // the list's left edge, scrolled up and down with it.
+    int frozenCount() const { return std::max(0, frozenCount_); }
     void freeze(int columns)
     {
         frozenCount_ = std::min(columns, model()->columnCount());
@@ -333,6 +342,15 @@ std::vector<std::string> TBrowse::headers() const
     return out;
 }
 
+int TBrowse::frozen() const { return viewOf(*this) ? viewOf(*this)->frozenCount() : 0; }
+
+TBrowse::Column TBrowse::column(int oneBased) const
+{
+    auto* v = viewOf(*this);
+    if (!v) return {};
+    const auto& columns = static_cast<Model*>(v->model())->columns;
+    return oneBased >= 1 && oneBased <= int(columns.size()) ? columns[std::size_t(oneBased - 1)] : Column{};
+}
 
 // ---- a browse over a work area ------------------------------------------------
 

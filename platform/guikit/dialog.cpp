@@ -104,9 +104,36 @@ void TControl::Move(int top, int left, int width, int height)
     if (QWidget* q = wid(*this)) q->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
 
+bool TControl::visible() const { return wid(*this) && !wid(*this)->isHidden(); }
+
+void TControl::SetCursor(CursorP cursor)
+{
+    if (!impl) impl = std::make_unique<Impl>();
+    impl->cursor = cursor;
+    if (QWidget* q = wid(*this)) {
+        if (cursor) q->setCursor(qcursor(*cursor));
+        else q->unsetCursor();
+    }
+}
+
+CursorP TControl::cursor() const { return impl ? impl->cursor : nullptr; }
+
+std::vector<ControlP> TControl::controls() const { return impl ? impl->children : std::vector<ControlP>{}; }
+
+std::shared_ptr<TDialog> TControl::dialog() const { return impl ? impl->dialog.lock() : nullptr; }
+
 namespace detail {
 
 QWidget* widgetOf(const TControl& c) { return wid(c); }
+
+void keepOnControl(const ControlP& parent, const ControlP& control)
+{
+    if (!parent) return;
+    if (!parent->impl) parent->impl = std::make_unique<TControl::Impl>();
+    parent->impl->children.push_back(control);
+}
+
+QWidget* controlClient(const ControlP& parent) { return parent ? wid(*parent) : nullptr; }
 
 void attachControl(TControl& c, QWidget* widget, FontP font)
 {
@@ -486,6 +513,10 @@ QWidget* dialogParent(const std::shared_ptr<TDialog>& dialog, const ControlP& co
     if (!dialog || !dialog->impl) return nullptr;
     auto& cs = dialog->impl->controls;
     if (std::find(cs.begin(), cs.end(), control) == cs.end()) cs.push_back(control);
+    if (control) {
+        if (!control->impl) control->impl = std::make_unique<TControl::Impl>();
+        control->impl->dialog = dialog;
+    }
     return dialog->impl->widget;
 }
 
@@ -511,8 +542,52 @@ namespace {
 class SayLabel : public QLabel {
 public:
     using QLabel::QLabel;
+    std::weak_ptr<TSay> owner;   // the widget may outlive its say until it is deleted
     RGB fore = 0, back = 0xFFFFFF;
-    bool centred = false;
+    RGB hover = 0;
+    bool hoverSet = false;
+    bool centred = false, right = false, shaded = false;
+    bool over = false, pressed = false;
+
+    // The text in its colour, or in the hover colour while the mouse is over it.
+    void paintColours()
+    {
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, qcolor(over && hoverSet ? hover : fore));
+        pal.setColor(QPalette::Window, qcolor(back));
+        setPalette(pal);
+    }
+
+protected:
+    void enterEvent(QEnterEvent* e) override
+    {
+        QLabel::enterEvent(e);
+        over = true;
+        paintColours();
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        QLabel::leaveEvent(e);
+        over = false;
+        pressed = false;
+        paintColours();
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton) pressed = true;
+        QLabel::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const bool hit = pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        pressed = false;
+        QLabel::mouseReleaseEvent(e);
+        if (!hit) return;
+        auto say = owner.lock();
+        if (!say || !say->click) return;
+        auto fn = say->click;
+        guarded([&] { fn(); });
+    }
 };
 
 SayLabel* sayOf(const TSay& s) { return dynamic_cast<SayLabel*>(widgetOf(s)); }
@@ -527,8 +602,19 @@ std::shared_ptr<TSay> TSay::New(const std::shared_ptr<TWindow>& window, const st
 {
     ensureApp();
     auto say = std::make_shared<TSay>();
-    setUpSay(*say, new SayLabel(windowClient(window)), text, o, QRect(o.col, o.row, o.w, o.h));
+    auto* l = new SayLabel(windowClient(window));
+    l->owner = say;
+    setUpSay(*say, l, text, o, QRect(o.col, o.row, o.w, o.h));
     keepOnWindow(window, say);
+    return say;
+}
+
+std::shared_ptr<TSay> TSay::New(const std::shared_ptr<TControl>& parent, const std::string& text, const Options& o)
+{
+    ensureApp();
+    auto say = std::make_shared<TSay>();
+    setUpSay(*say, new SayLabel(controlClient(parent)), text, o, QRect(o.col, o.row, o.w, o.h));
+    keepOnControl(parent, say);
     return say;
 }
 
@@ -536,7 +622,9 @@ std::shared_ptr<TSay> TSay::New(const std::shared_ptr<TDialog>& dialog, const st
 {
     ensureApp();
     auto say = std::make_shared<TSay>();
-    setUpSay(*say, new SayLabel(dialogParent(dialog, say)), text, o, unitRect(o.row, o.col, o.w, o.h));
+    auto* l = new SayLabel(dialogParent(dialog, say));
+    l->owner = say;
+    setUpSay(*say, l, text, o, unitRect(o.row, o.col, o.w, o.h));
     return say;
 }
 
@@ -550,10 +638,13 @@ void setUpSay(TSay& say, SayLabel* l, const std::string& text, const TSay::Optio
     l->fore = o.fore;
     l->back = o.back;
     l->centred = o.centred;
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, qcolor(o.fore));
-    pal.setColor(QPalette::Window, qcolor(o.back));
-    l->setPalette(pal);
+    l->right = !o.centred && o.right;
+    l->shaded = o.shaded;
+    if (o.shaded) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setLineWidth(1);
+    }
+    l->paintColours();
     l->setAutoFillBackground(!o.transparent);
     l->setGeometry(place);
     attachControl(say, l, o.font);
@@ -580,6 +671,33 @@ std::string TSay::text() const
 RGB TSay::fore() const { return sayOf(*this) ? sayOf(*this)->fore : 0; }
 RGB TSay::back() const { return sayOf(*this) ? sayOf(*this)->back : 0; }
 bool TSay::centred() const { return sayOf(*this) && sayOf(*this)->centred; }
+bool TSay::right() const { return sayOf(*this) && sayOf(*this)->right; }
+bool TSay::shaded() const { return sayOf(*this) && sayOf(*this)->shaded; }
+
+void TSay::SetColor(RGB fore, RGB back)
+{
+    if (auto* l = sayOf(*this)) {
+        l->fore = fore;
+        l->back = back;
+        l->paintColours();
+        l->update();
+    }
+}
+
+void TSay::SetHoverColor(RGB colour)
+{
+    if (auto* l = sayOf(*this)) {
+        l->hover = colour;
+        l->hoverSet = true;
+        l->paintColours();
+    }
+}
+
+RGB TSay::hoverColor() const
+{
+    auto* l = sayOf(*this);
+    return !l ? 0 : l->hoverSet ? l->hover : l->fore;
+}
 
 // ---- gets ------------------------------------------------------------------------
 
@@ -746,6 +864,19 @@ std::string TGet::text() const
 void TGet::SetText(const std::string& text)
 {
     if (auto* e = getOf(*this)) e->setText(toQ(text));
+}
+
+void TGet::VarPut(std::string value)
+{
+    auto* e = getOf(*this);
+    if (!e) return;
+    // A get of a text takes the new value's width; one of a number keeps its digits.
+    if (e->width > 0 || e->maxLength() == 32767) {
+        e->width = value.size();
+        e->setMaxLength(e->width > 0 ? int(e->width) : 32767);
+    }
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    e->setText(toQ(value));
 }
 
 // ---- ribbon buttons -----------------------------------------------------------------

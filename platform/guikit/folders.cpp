@@ -2,6 +2,7 @@
 #include "platform/guikit/guikit_p.h"
 
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -75,6 +76,14 @@ class ComboWidget : public QComboBox {
 public:
     using QComboBox::QComboBox;
     std::weak_ptr<TComboBox> owner;   // the widget may outlive its list until it is deleted
+    int dropHeight = 0;               // pixels of the open list (0: the style's)
+
+    // The open list as tall as the place it was given: as many entries as fit.
+    void fitDrop(int pixels)
+    {
+        dropHeight = std::max(0, pixels);
+        if (dropHeight > 0) setMaxVisibleItems(std::max(1, dropHeight / std::max(1, fontMetrics().height() + 2)));
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -114,10 +123,43 @@ std::shared_ptr<TComboBox> TComboBox::New(const std::shared_ptr<TDialog>& dialog
         }
     });
     attachControl(*combo, c, o.font);
+    c->fitDrop(units::controlUnitsToPixels(o.listHeight));
+    return combo;
+}
+
+std::shared_ptr<TComboBox> TComboBox::New(const std::shared_ptr<TControl>& parent, const std::vector<std::string>& items,
+                                          int position, const Options& o)
+{
+    ensureApp();
+    auto combo = std::make_shared<TComboBox>();
+    auto* c = new ComboWidget(controlClient(parent));
+    c->owner = combo;
+    for (const auto& item : items) c->addItem(toQ(item));
+    c->setCurrentIndex(position >= 1 && position <= int(items.size()) ? position - 1 : -1);
+    attachControl(*combo, c, o.font);
+    c->fitDrop(o.h);
+    c->setGeometry(o.col, o.row, o.w, c->sizeHint().height());
+    QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [c](int) {
+        auto combo = c->owner.lock();
+        if (combo && combo->change) {
+            auto fn = combo->change;
+            guarded([&] { fn(); });
+        }
+    });
+    keepOnControl(parent, combo);
     return combo;
 }
 
 int TComboBox::position() const { return comboOf(*this) ? comboOf(*this)->currentIndex() + 1 : 0; }
+
+void TComboBox::SetPosition(int position)
+{
+    auto* c = comboOf(*this);
+    if (!c) return;
+    c->setCurrentIndex(position >= 1 && position <= c->count() ? position - 1 : -1);
+}
+
+int TComboBox::dropHeight() const { return comboOf(*this) ? comboOf(*this)->dropHeight : 0; }
 
 void TComboBox::Select(int position)
 {

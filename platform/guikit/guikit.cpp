@@ -71,6 +71,7 @@ void init(int argc, char** argv)
     QFont::insertSubstitutions("Arial", {"Liberation Sans", "DejaVu Sans"});
     QFont::insertSubstitutions("Arial Black", {"Liberation Sans", "DejaVu Sans"});
     QFont::insertSubstitutions("Tahoma", {"Liberation Sans", "DejaVu Sans"});
+    QFont::insertSubstitutions("Segoe UI", {"Liberation Sans", "DejaVu Sans"});
     QFont::insertSubstitutions("Verdana", {"Liberation Sans", "DejaVu Sans"});
     QFont::insertSubstitutions("Lucida Console", {"Liberation Mono", "DejaVu Sans Mono"});
     QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
@@ -91,6 +92,14 @@ void processEvents()
 {
     detail::ensureApp();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    detail::rethrowPending();
+}
+
+void RunUntil(const std::function<bool()>& done)
+{
+    detail::ensureApp();
+    // Objects released meanwhile are destroyed by the loop that runs below this one.
+    while (!detail::pending() && !done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     detail::rethrowPending();
 }
 

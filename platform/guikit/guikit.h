@@ -36,6 +36,14 @@ void idle();
 // Whether windows are shown to a person (false on the headless platforms,
 // where nobody could answer a box).
 bool interactive();
+// Runs the message loop until done() answers true: waits for the next
+// message, dispatches every pending one, asks again. An idle wait takes no
+// processor time. A failure raised by an action while it waits leaves it.
+void RunUntil(const std::function<bool()>& done);
+// The screen: its size in pixels and its density (dots per inch).
+int ScreenWidth();
+int ScreenHeight();
+int ScreenDpi();
 void beep();                 // the system's default beep
 int beeps();                 // how many beeps the kit has sounded (for tests)
 // The mouse cursor over every window of the program: the wait cursor while
@@ -90,6 +98,8 @@ class TIcon : public rt::Object {
 public:
     // An icon from a .ICO file (host path); valid() false when missing or unreadable.
     static std::shared_ptr<TIcon> Load(const std::string& hostPath);
+    // One of the kit's own icons by name ("Print"), without regard to case.
+    static std::shared_ptr<TIcon> Resource(const std::string& name);
     std::string className() const override { return "TICON"; }
     bool valid() const;
     std::string file;
@@ -115,8 +125,21 @@ public:
                           const std::shared_ptr<TFont>& font = nullptr) {}
 };
 
+// A mouse cursor: the kit's own by name ("ARROW", "HAND", "SEARCH" the
+// magnifier, "WAIT"); an unknown name gives the arrow.
+class TCursor : public rt::Object {
+public:
+    static std::shared_ptr<TCursor> New(const std::string& name);
+    std::string className() const override { return "TCURSOR"; }
+    std::string name;
+    bool ended = false;
+    void End() { ended = true; }
+};
+using CursorP = std::shared_ptr<TCursor>;
+
 // ---- menus ------------------------------------------------------------------
 class TMenu;
+class TControl;
 class TMenuItem : public rt::Object {
 public:
     std::string className() const override { return "TMENUITEM"; }
@@ -125,8 +148,13 @@ public:
     std::shared_ptr<TMenu> submenu;          // set for an item that opens a sub-menu
     bool enabled = true;
     bool checked = false;                    // shows a check mark beside the prompt
+    std::string message;                     // the status-line message while it is highlighted
+    std::string picture;                     // a kit picture shown beside the prompt ("" none)
+    int helpId = 0;                          // its help number
     void SetPrompt(const std::string& p);    // relabels a shown menu too
     void SetCheck(bool on);                  // puts or takes off the check mark, on a shown menu too
+    void Enable();                           // on a shown menu too
+    void Disable();
     struct Impl;
     std::shared_ptr<Impl> impl;
 };
@@ -138,12 +166,23 @@ public:
     std::string className() const override { return "TMENU"; }
     MenuItemP Add(const std::string& prompt, std::function<void()> action);
     MenuItemP AddSub(const std::string& prompt, std::shared_ptr<TMenu> sub);
+    // A line between two groups of items.
+    void AddSeparator();
+    // Items by prompt ("&" optional), nullptr for none; separators are not items.
+    MenuItemP Item(const std::string& prompt) const;
     std::vector<MenuItemP> items;
+    std::vector<std::size_t> separators;   // a separator stands before items[n] for each n here
+    bool l2007 = false, l2010 = false;     // the menu's looks
+    // Opens the menu as a pop-up below a control (at the mouse without one)
+    // and returns once an item was chosen (its action has run) or the menu
+    // was closed.
+    void Popup(const TControl* below = nullptr);
 };
 using MenuP = std::shared_ptr<TMenu>;
 
 // ---- windows ------------------------------------------------------------------
-class TControl;
+class TScrollBar;
+class TMsgBar;
 class TWindow : public rt::Object {
 public:
     struct Options {
@@ -153,6 +192,10 @@ public:
         int top = 1, left = 5, bottom = 20, right = 70;   // normal size, in rows and columns
         std::string varName;                              // the variable name text
         bool popup = false;                               // a pop-up: no caption, no border
+        bool vScroll = false, hScroll = false;            // the window's own scroll bars (oVScroll, oHScroll)
+        bool coloured = false;                            // fore and back below colour the client area
+        RGB fore = 0, back = 0;
+        FontP font;
     };
     static std::shared_ptr<TWindow> New(const Options& options);
     ~TWindow() override;
@@ -166,10 +209,24 @@ public:
     std::function<void(Painter&)> paintAction;
     std::function<void()> initAction;     // once, after the first showing, before the loop
     std::function<bool()> closeCheck;     // asked on every close request; true allows it
+    std::function<void()> resized;        // after every change of the window's size
+
+    // The window's scroll bars (when its options asked for them), its button
+    // bar, its top and bottom controls and its message bar, as the controls
+    // placed there make them.
+    std::shared_ptr<TScrollBar> oVScroll, oHScroll;
+    std::shared_ptr<TControl> oBar, oTop, oBottom;
+    std::shared_ptr<TMsgBar> oMsgBar;
 
     // Shows the window ("NORMAL" or "MAXIMIZED") and runs the message loop
     // until it has closed.
     void Activate(const std::string& show);
+    // Shows the window as Activate does and returns: the caller's loop serves it.
+    void Show(const std::string& show);
+    void SetIcon(IconP icon);             // nullptr: the window gives its icon up
+    IconP icon() const;
+    bool minimized() const;
+    void Refresh();                       // repaints the window and its controls
     // Asks the window to end: the close check runs first; when it allows it
     // the close is posted and handled by the message loop. Returns whether allowed.
     bool End();
@@ -179,13 +236,19 @@ public:
     MenuP menu() const;
     int width() const;                    // pixels of the window (menu bar and status bar included)
     int height() const;
-    int clientWidth() const;              // the area the paint action covers: under the menu bar
+    // The client area: under the menu bar, inside the window's scroll bars
+    // (the bars and the message bar lie in it). The paint action covers it.
+    int clientWidth() const;
     int clientHeight() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
 using WindowP = std::shared_ptr<TWindow>;
+
+// The program's main window: the first window made while no other exists
+// (nullptr once it has closed and none took its place).
+WindowP WndMain();
 
 // ---- controls -----------------------------------------------------------------
 class TDialog;
@@ -209,7 +272,15 @@ public:
     FontP font() const;
     void Hide();
     void Show();
+    bool visible() const;                 // shown (its window may be hidden)
     void Move(int top, int left, int width, int height);   // pixels inside the parent
+    void SetCursor(CursorP cursor);       // the mouse cursor over the control
+    CursorP cursor() const;
+    // The controls placed on this one (a bar's buttons, says and lists), in order.
+    std::vector<std::shared_ptr<TControl>> controls() const;
+    // The dialog the control was placed in (null for a control of a window,
+    // or once that dialog is gone).
+    std::shared_ptr<TDialog> dialog() const;
 
     // For controls drawn by their own code (a progress wheel, ...): makes self a
     // plain surface in the dialog, placed in control units, that paint draws on
@@ -221,6 +292,39 @@ public:
     std::unique_ptr<Impl> impl;
 };
 using ControlP = std::shared_ptr<TControl>;
+
+// A window's scroll bar. Clicks do not move the thumb by themselves: they
+// call the bar's actions, which set its position (SetPos), as a window's
+// scroll messages do. A range of 0 to 0 hides the bar.
+class TScrollBar : public TControl {
+public:
+    std::string className() const override { return "TSCROLLBAR"; }
+    void SetRange(int min, int max);
+    int nMin() const { return min_; }
+    int nMax() const { return max_; }
+    void SetPos(int pos);                  // kept within the range
+    int GetPos() const { return pos_; }
+    bool vertical() const { return vertical_; }
+    // Line and page moves towards the top (left) and the bottom (right), and
+    // the thumb dropped at a position.
+    std::function<void()> bGoUp, bGoDown, bPageUp, bPageDown;
+    std::function<void(int pos)> bThumbPos;
+    // As the user: the arrows, the page areas, the thumb dragged and dropped.
+    void GoUp();
+    void GoDown();
+    void PageUp();
+    void PageDown();
+    void ThumbPos(int pos);
+
+    // Made by the window (its options ask for it).
+    static std::shared_ptr<TScrollBar> Make(bool vertical);
+    void showRange();
+
+private:
+    bool vertical_ = true;
+    int min_ = 0, max_ = 0, pos_ = 0;
+};
+using ScrollBarP = std::shared_ptr<TScrollBar>;
 
 class TIconGroup : public TControl {
 public:
@@ -246,18 +350,32 @@ public:
         bool centred = false, right = false;
         RGB fore = 0, back = 0xFFFFFF;
         bool transparent = false;
+        bool shaded = false;                  // a sunken frame around the text
         FontP font;
     };
     static std::shared_ptr<TSay> New(const std::shared_ptr<TDialog>& dialog, const std::string& text, const Options& o);
     // A say on a window's client area: row, col, w and h are pixels there.
     static std::shared_ptr<TSay> New(const std::shared_ptr<TWindow>& window, const std::string& text, const Options& o);
+    // A say on another control (a bar): row, col, w and h are pixels there.
+    static std::shared_ptr<TSay> New(const std::shared_ptr<TControl>& parent, const std::string& text,
+                                     const Options& o);
     std::string className() const override { return "TSAY"; }
     void SetText(const std::string& text);
     std::string text() const;
     RGB fore() const;
     RGB back() const;
     bool centred() const;
+    bool right() const;
+    bool shaded() const;
+    void SetColor(RGB fore, RGB back);    // shown at once
+    // The text's colour while the mouse is over the say (the text colour
+    // until one is set).
+    void SetHoverColor(RGB colour);
+    RGB hoverColor() const;
+    // A click of the left button on the say.
+    std::function<void()> click;
 };
+using SayP = std::shared_ptr<TSay>;
 
 class TGet : public TControl {
 public:
@@ -279,6 +397,9 @@ public:
     std::string text() const;             // the edit text, padded to the width
     double value() const;                 // the edit text as a number
     void SetText(const std::string& text);
+    // The edited variable given a new value, as the get reads it again: a
+    // text's width becomes the value's, so a longer value shows whole.
+    void VarPut(std::string value);
     void SelectAll();
     std::string selectedText() const;
     bool masked() const;                  // the text shown as bullets (a password)
@@ -393,6 +514,8 @@ public:
         // drawn centred in the cell instead of the text (a name that is not
         // there draws nothing).
         bool picture = false;
+        enum Align { Left, Centre, Right };
+        Align align = Left;                   // of the cells' texts
     };
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
@@ -428,6 +551,8 @@ public:
     std::string cellText(int row, int column) const;   // what the list shows there (a picture's name)
     PictureP cellPicture(int row, int column) const;   // the picture drawn there (null for none)
     std::vector<std::string> headers() const;
+    Column column(int oneBased) const;    // as made (an empty one out of range)
+    int frozen() const;                   // the leading columns kept in place
     // Every key pressed in the list, before it has its usual effect there.
     std::function<void(int key)> keyDown;
     // A double click on a row, once the row is the current one.
@@ -469,12 +594,19 @@ public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
         FontP font;
+        int listHeight = 0;                   // control units the open list may take (0: the style's)
     };
     static std::shared_ptr<TComboBox> New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& items,
                                           int position, const Options& o);
+    // A list on another control (a bar): row, col and w are pixels there, h
+    // is the height of the open list.
+    static std::shared_ptr<TComboBox> New(const std::shared_ptr<TControl>& parent,
+                                          const std::vector<std::string>& items, int position, const Options& o);
     std::string className() const override { return "TCOMBOBOX"; }
     int position() const;
     void Select(int position);            // as a user's choice
+    void SetPosition(int position);       // as the program sets it (no change action)
+    int dropHeight() const;               // pixels of the open list
     std::vector<std::string> items() const;
     std::string text() const;             // the entry shown ("" for none)
     std::function<void()> change;         // after the user chose another entry
@@ -560,10 +692,16 @@ class TMsgBar : public TControl {
 public:
     struct Options {
         bool centred = true, clock = true, date = true, keyboard = true, inset = false;
+        bool l2007 = false, l2010 = false;   // the bar's looks
     };
     static std::shared_ptr<TMsgBar> New(const std::shared_ptr<TWindow>& owner, const std::string& text, const Options& o);
     std::string className() const override { return "TMSGBAR"; }
-    std::string text() const;
+    std::string text() const;             // what it shows now
+    // A passing message (a control's, while the mouse is over it) in place of
+    // its own text; an empty one brings its own text back.
+    void SetMsg(const std::string& message);
+    bool l2007() const;
+    bool l2010() const;
     std::string clockText() const;   // "hh:mm:ss"
     std::string dateText() const;    // "dd/mm/yyyy"
     std::string keyboardText() const;
@@ -678,13 +816,14 @@ std::vector<std::string> GetTasks();
 // Called when a dialog, a message box, a wait box or a window is shown (from
 // inside its loop, so a test can read it and answer as a user would).
 struct Shown {
-    enum Kind { Dialog, MessageBox, WaitBox, Window };
+    enum Kind { Dialog, MessageBox, WaitBox, Window, Menu };
     Kind kind = Dialog;
     std::string title;
     std::string text;                // message and wait boxes
     std::string icon;                // message boxes: "information", "stop", "warning", "question"
     DialogP dialog;                  // Dialog
     TWindow* window = nullptr;       // Window
+    TMenu* menu = nullptr;           // Menu: a pop-up menu; press chooses an item by its prompt
     // Pixel size of the box or window as the kit sized it.
     int width = 0, height = 0;
     // Answers. press clicks a button by its caption (message boxes: "Aceptar",

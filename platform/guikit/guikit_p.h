@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFont>
 #include <QIcon>
@@ -14,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/guikit/guikit.h"
 
@@ -99,6 +101,18 @@ QWidget* dialogParent(const std::shared_ptr<TDialog>& dialog, const ControlP& co
 // control of the window alive as long as the window.
 QWidget* windowClient(const std::shared_ptr<TWindow>& window);
 void keepOnWindow(const std::shared_ptr<TWindow>& window, const ControlP& control);
+// A control placed on another one (a bar): kept alive as long as it, listed by its controls().
+void keepOnControl(const ControlP& parent, const ControlP& control);
+// The widget controls are placed on inside a control.
+QWidget* controlClient(const ControlP& parent);
+// The message bar's or status bar's passing message, for the window's controls.
+void showMessage(const TWindow* window, const std::string& message);
+// The Qt cursor of a kit cursor.
+QCursor qcursor(const TCursor& cursor);
+// A kit picture (a built-in one) as an image; null for an unknown name.
+QImage kitImage(const std::string& name);
+// The same with the colour of its top-left pixel (its mask colour) transparent.
+QImage kitPicture(const std::string& name);
 QWidget* windowWidget(const TWindow& window);
 // Grabs a top-level or child widget as it would be painted now.
 QImage grabWidget(QWidget* w);
@@ -136,4 +150,7 @@ struct gui::TIcon::Impl {
 struct gui::TControl::Impl {
     QPointer<QWidget> widget;
     FontP font;
+    CursorP cursor;
+    std::vector<ControlP> children;   // controls placed on this one, kept alive with it
+    std::weak_ptr<TDialog> dialog;    // the dialog it was placed in
 };

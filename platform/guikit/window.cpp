@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,12 +15,15 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace gui {
 
@@ -50,6 +54,15 @@ MenuItemP TMenu::AddSub(const std::string& prompt, std::shared_ptr<TMenu> sub)
     return item;
 }
 
+void TMenu::AddSeparator() { separators.push_back(items.size()); }
+
+MenuItemP TMenu::Item(const std::string& prompt) const
+{
+    for (const auto& item : items)
+        if (captionMatches(item->prompt, prompt)) return item;
+    return nullptr;
+}
+
 void TMenuItem::SetPrompt(const std::string& p)
 {
     prompt = p;
@@ -59,6 +72,22 @@ void TMenuItem::SetPrompt(const std::string& p)
         a->setText(toQ(p));
         if (QMenu* m = QMenu::menuInAction(a)) m->setTitle(toQ(p));
     }
+}
+
+void TMenuItem::Enable()
+{
+    enabled = true;
+    if (impl)
+        for (auto& a : impl->actions)
+            if (a) a->setEnabled(true);
+}
+
+void TMenuItem::Disable()
+{
+    enabled = false;
+    if (impl)
+        for (auto& a : impl->actions)
+            if (a) a->setEnabled(false);
 }
 
 void TMenuItem::SetCheck(bool on)
@@ -77,7 +106,10 @@ namespace {
 template <class Bar>
 void buildMenu(Bar* bar, const TMenu& menu)
 {
-    for (const auto& item : menu.items) {
+    for (std::size_t n = 0; n < menu.items.size(); ++n) {
+        const auto& item = menu.items[n];
+        if (std::find(menu.separators.begin(), menu.separators.end(), n) != menu.separators.end())
+            bar->addSeparator();
         if (!item->impl) item->impl = std::make_shared<TMenuItem::Impl>();
         QAction* a = nullptr;
         if (item->submenu) {
@@ -96,6 +128,11 @@ void buildMenu(Bar* bar, const TMenu& menu)
             });
         }
         a->setEnabled(item->enabled);
+        if (!item->message.empty()) a->setStatusTip(toQ(item->message));
+        if (!item->picture.empty()) {
+            const QImage picture = kitPicture(item->picture);
+            if (!picture.isNull()) a->setIcon(QIcon(QPixmap::fromImage(picture)));
+        }
         if (item->checked) {
             a->setCheckable(true);
             a->setChecked(true);
@@ -113,7 +150,77 @@ QAction* findAction(const QList<QAction*>& actions, const std::string& caption)
 
 }  // namespace
 
+void TMenu::Popup(const TControl* below)
+{
+    ensureApp();
+    QMenu menu;
+    buildMenu(&menu, *this);
+    QPoint at = QCursor::pos();
+    if (below)
+        if (QWidget* w = widgetOf(*below)) at = w->mapToGlobal(QPoint(0, w->height()));
+    // An item pressed through the test hook is triggered once the menu has
+    // closed, as a click on it is.
+    auto chosen = std::make_shared<QPointer<QAction>>();
+    QPointer<QMenu> shown = &menu;
+    TMenu* self = this;
+    queueHook(&menu, [self, shown, chosen] {
+        Shown s;
+        s.kind = Shown::Menu;
+        s.menu = self;
+        s.press = [shown, chosen](const std::string& caption) {
+            if (!shown) return;
+            QAction* a = findAction(shown->actions(), caption);
+            shown->close();
+            if (!a) throw std::runtime_error("the menu has no item \"" + caption + "\"");
+            if (a->isEnabled()) *chosen = a;
+        };
+        s.close = [shown] {
+            if (shown) shown->close();
+        };
+        s.key = [shown](int k) {
+            if (shown) sendKey(shown, k);
+        };
+        return s;
+    });
+    menu.exec(at);
+    if (*chosen) (*chosen)->trigger();
+    rethrowPending();
+}
+
+// ---- the screen -----------------------------------------------------------------
+
+int ScreenWidth()
+{
+    ensureApp();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int ScreenHeight()
+{
+    ensureApp();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+int ScreenDpi()
+{
+    ensureApp();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? int(std::lround(s->logicalDotsPerInchY())) : 96;
+}
+
 // ---- windows ------------------------------------------------------------------
+
+namespace {
+std::weak_ptr<TWindow> g_mainWindow;
+}  // namespace
+
+WindowP WndMain()
+{
+    auto w = g_mainWindow.lock();
+    return w && w->exists() ? w : nullptr;
+}
 
 class WindowWidget;
 
@@ -121,7 +228,7 @@ struct TWindow::Impl {
     TWindow* self = nullptr;
     Options options;
     QPointer<WindowWidget> widget;
-    QPointer<QWidget> client;        // the central widget: children and the client control
+    QPointer<QWidget> client;        // children and the client control (inside the scroll bars)
     ControlP control;                // the client control
     std::vector<ControlP> children;  // controls kept alive with the window
     bool closed = false;
@@ -143,6 +250,14 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QMainWindow::resizeEvent(e);
+        if (!d_ || d_->closed || !d_->self->resized) return;
+        auto fn = d_->self->resized;
+        guarded(fn);
+    }
+
     void closeEvent(QCloseEvent* e) override
     {
         if (!d_ || d_->closed) return e->accept();
@@ -189,11 +304,38 @@ std::shared_ptr<TWindow> TWindow::New(const Options& options)
     w->setWindowTitle(toQ(options.caption));
     if (options.icon && options.icon->valid()) w->setWindowIcon(options.icon->impl->icon);
     if (options.menu) buildMenu(w->menuBar(), *options.menu);
+    if (options.font) w->setFont(qfont(*options.font));
     auto* client = new QWidget(w);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    w->setCentralWidget(client);
+    if (options.coloured) {
+        QPalette pal = client->palette();
+        pal.setColor(QPalette::Window, qcolor(options.back));
+        pal.setColor(QPalette::WindowText, qcolor(options.fore));
+        client->setPalette(pal);
+        client->setAutoFillBackground(true);
+    }
+    if (options.vScroll || options.hScroll) {
+        // The scroll bars frame the client area, as a window's own scroll bars do.
+        auto* frame = new QWidget(w);
+        auto* grid = new QGridLayout(frame);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        client->setParent(frame);
+        grid->addWidget(client, 0, 0);
+        if (options.vScroll) {
+            win->oVScroll = TScrollBar::Make(true);
+            grid->addWidget(widgetOf(*win->oVScroll), 0, 1);
+        }
+        if (options.hScroll) {
+            win->oHScroll = TScrollBar::Make(false);
+            grid->addWidget(widgetOf(*win->oHScroll), 1, 0);
+        }
+        w->setCentralWidget(frame);
+    } else {
+        w->setCentralWidget(client);
+    }
     d->client = client;
     // The normal-size position, from the kit's character grid.
     const int x = units::gridColToPixels(options.left), y = units::gridRowToPixels(options.top);
@@ -202,6 +344,7 @@ std::shared_ptr<TWindow> TWindow::New(const Options& options)
     // A pop-up covers the screen (maximised, it has nothing else to cover).
     if (options.popup)
         if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->geometry());
+    if (!WndMain()) g_mainWindow = win;
     return win;
 }
 
@@ -252,6 +395,23 @@ void TWindow::SetFocus()
 
 void TWindow::Activate(const std::string& show)
 {
+    Show(show);
+    WindowWidget* w = impl->widget;
+    if (!w || impl->closed) return rethrowPending();
+    auto forceClose = [this] {
+        impl->closed = true;
+        if (impl->widget) impl->widget->hide();
+    };
+    KitLoop loop;
+    impl->loop = &loop;
+    if (!impl->closed) loop.exec();
+    impl->loop = nullptr;
+    if (!impl->closed) forceClose();
+    rethrowPending();
+}
+
+void TWindow::Show(const std::string& show)
+{
     WindowWidget* w = impl->widget;
     if (!w || impl->closed) return;
     std::string s;
@@ -298,12 +458,22 @@ void TWindow::Activate(const std::string& show)
         };
         return s;
     });
-    KitLoop loop;
-    impl->loop = &loop;
-    if (!impl->closed) loop.exec();
-    impl->loop = nullptr;
-    if (!impl->closed) forceClose();
-    rethrowPending();
+}
+
+void TWindow::SetIcon(IconP icon)
+{
+    impl->options.icon = icon;
+    if (impl->widget) impl->widget->setWindowIcon(icon && icon->valid() ? icon->impl->icon : QIcon());
+}
+
+IconP TWindow::icon() const { return impl ? impl->options.icon : nullptr; }
+
+bool TWindow::minimized() const { return impl && impl->widget && impl->widget->isMinimized(); }
+
+void TWindow::Refresh()
+{
+    if (impl && impl->widget) impl->widget->update();
+    if (impl && impl->client) impl->client->update();
 }
 
 bool TWindow::End()
@@ -328,10 +498,127 @@ std::string TWindow::caption() const { return impl && impl->widget ? fromQ(impl-
 MenuP TWindow::menu() const { return impl ? impl->options.menu : nullptr; }
 int TWindow::width() const { return impl && impl->widget ? impl->widget->width() : 0; }
 int TWindow::height() const { return impl && impl->widget ? impl->widget->height() : 0; }
-int TWindow::clientWidth() const { return width(); }
+namespace {
+bool barShown(const ScrollBarP& bar)
+{
+    QWidget* w = bar ? widgetOf(*bar) : nullptr;
+    return w && !w->isHidden();
+}
+}  // namespace
+
+int TWindow::clientWidth() const
+{
+    if (!impl || !impl->widget) return 0;
+    return width() - (barShown(oVScroll) ? widgetOf(*oVScroll)->sizeHint().width() : 0);
+}
+
 int TWindow::clientHeight() const
 {
-    return impl && impl->widget ? impl->widget->height() - impl->widget->clientTop() : 0;
+    if (!impl || !impl->widget) return 0;
+    return impl->widget->height() - impl->widget->clientTop() -
+           (barShown(oHScroll) ? widgetOf(*oHScroll)->sizeHint().height() : 0);
+}
+
+// ---- scroll bars ---------------------------------------------------------------------
+
+namespace {
+
+class ScrollWidget : public QScrollBar {
+public:
+    ScrollWidget(Qt::Orientation o) : QScrollBar(o)
+    {
+        // A click calls the bar's action; the thumb goes where the action put it.
+        connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+            auto bar = owner.lock();
+            if (!bar) return;
+            std::function<void()> fn;
+            switch (action) {
+            case SliderSingleStepSub: fn = bar->bGoUp; break;
+            case SliderSingleStepAdd: fn = bar->bGoDown; break;
+            case SliderPageStepSub: fn = bar->bPageUp; break;
+            case SliderPageStepAdd: fn = bar->bPageDown; break;
+            default: return;   // a drag is followed until the drop
+            }
+            if (fn) guarded(fn);
+            if (auto b = owner.lock()) setSliderPosition(b->GetPos());
+        });
+        connect(this, &QAbstractSlider::sliderReleased, this, [this] {
+            auto bar = owner.lock();
+            if (!bar) return;
+            const int pos = sliderPosition();
+            if (bar->bThumbPos) {
+                auto fn = bar->bThumbPos;
+                guarded([&] { fn(pos); });
+            }
+            if (auto b = owner.lock()) setSliderPosition(b->GetPos());
+        });
+    }
+    std::weak_ptr<TScrollBar> owner;
+};
+
+ScrollWidget* scrollOf(const TScrollBar& b) { return dynamic_cast<ScrollWidget*>(widgetOf(b)); }
+
+}  // namespace
+
+std::shared_ptr<TScrollBar> TScrollBar::Make(bool vertical)
+{
+    ensureApp();
+    auto bar = std::make_shared<TScrollBar>();
+    bar->vertical_ = vertical;
+    auto* w = new ScrollWidget(vertical ? Qt::Vertical : Qt::Horizontal);
+    w->owner = bar;
+    attachControl(*bar, w, nullptr);
+    bar->showRange();
+    return bar;
+}
+
+void TScrollBar::showRange()
+{
+    ScrollWidget* w = scrollOf(*this);
+    if (!w) return;
+    const QSignalBlocker quiet(w);
+    w->setRange(min_, max_);
+    w->setPageStep(std::max(1, (max_ - min_) / 10));
+    w->setValue(pos_);
+    w->setSliderPosition(pos_);
+    w->setHidden(min_ == max_);
+}
+
+void TScrollBar::SetRange(int min, int max)
+{
+    min_ = min;
+    max_ = std::max(min, max);
+    pos_ = std::clamp(pos_, min_, max_);
+    showRange();
+}
+
+void TScrollBar::SetPos(int pos)
+{
+    pos_ = std::clamp(pos, min_, max_);
+    showRange();
+}
+
+namespace {
+void trigger(const TScrollBar& bar, QAbstractSlider::SliderAction action)
+{
+    if (ScrollWidget* w = scrollOf(bar)) w->triggerAction(action);
+    rethrowPending();
+}
+}  // namespace
+
+void TScrollBar::GoUp() { trigger(*this, QAbstractSlider::SliderSingleStepSub); }
+void TScrollBar::GoDown() { trigger(*this, QAbstractSlider::SliderSingleStepAdd); }
+void TScrollBar::PageUp() { trigger(*this, QAbstractSlider::SliderPageStepSub); }
+void TScrollBar::PageDown() { trigger(*this, QAbstractSlider::SliderPageStepAdd); }
+
+void TScrollBar::ThumbPos(int pos)
+{
+    ScrollWidget* w = scrollOf(*this);
+    if (!w) return;
+    w->setSliderDown(true);
+    w->setSliderPosition(pos);
+    w->setSliderDown(false);
+    rethrowPending();
 }
 
 namespace detail {
@@ -586,7 +873,9 @@ public:
             l->setFrameShadow(QFrame::Sunken);
             return l;
         };
-        message = label(toQ(text), (o.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        options = o;
+        own = toQ(text);
+        message = label(own, (o.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
         addWidget(message, 1);
         if (o.keyboard) {
             keyboard = label(QString(), Qt::AlignCenter);
@@ -618,6 +907,8 @@ public:
     }
 
     QLabel* message = nullptr;
+    QString own;                     // its own text, back after a passing message
+    TMsgBar::Options options;
     QLabel* keyboard = nullptr;
     QLabel* date = nullptr;
     QLabel* clock = nullptr;
@@ -636,8 +927,17 @@ std::shared_ptr<TMsgBar> TMsgBar::New(const std::shared_ptr<TWindow>& owner, con
     if (w) w->setStatusBar(sb);
     attachControl(*bar, sb, nullptr);
     keepOnWindow(owner, bar);
+    if (owner) owner->oMsgBar = bar;
     return bar;
 }
+
+void TMsgBar::SetMsg(const std::string& message)
+{
+    if (auto* b = barOf(*this)) b->message->setText(message.empty() ? b->own : toQ(message));
+}
+
+bool TMsgBar::l2007() const { return barOf(*this) && barOf(*this)->options.l2007; }
+bool TMsgBar::l2010() const { return barOf(*this) && barOf(*this)->options.l2010; }
 
 std::string TMsgBar::text() const
 {

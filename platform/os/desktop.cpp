@@ -1,6 +1,7 @@
 // The desktop as far as the system touches it: the user's desktop folder,
 // shortcuts as XDG desktop entries, and playing a sound file.
 #include "platform/os/os.h"
+#include "platform/os/os_p.h"
 
 #include "platform/runtime/files.h"
 
@@ -98,25 +99,6 @@ std::string escapeValue(const std::string& v)
 
 // ---- sound ----------------------------------------------------------------------
 
-bool onPath(const std::string& program)
-{
-    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
-    const char* path = std::getenv("PATH");
-    std::string p = path ? path : "/usr/bin:/bin";
-    std::size_t i = 0;
-    while (i <= p.size()) {
-        std::size_t j = p.find(':', i);
-        if (j == std::string::npos) j = p.size();
-        std::string dir = p.substr(i, j - i);
-        if (dir.empty()) dir = ".";
-        const std::string full = dir + "/" + program;
-        struct stat st;
-        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) return true;
-        i = j + 1;
-    }
-    return false;
-}
-
 // The machine's player program, started with the file as its one argument.
 class MachinePlayer : public SoundPlayer {
 public:
@@ -125,7 +107,7 @@ public:
         std::string program = setting("SOUND_PLAYER", "");
         if (program.empty()) {
             for (const char* p : {"aplay", "paplay", "pw-play"})
-                if (onPath(p)) {
+                if (programOnPath(p)) {
                     program = p;
                     break;
                 }

@@ -88,6 +88,9 @@ bool ShellExecuteOpen(const std::string& address);
 // path as its one argument, without a shell and without waiting. False when
 // the file does not exist or the opener did not start.
 bool openWithDesktop(const std::string& programPath);
+// Whether that handler is there to be started: the opener is set and is an
+// executable program (a path, or a name found on PATH).
+bool desktopOpenerAvailable();
 // The program "Notepad.exe" (any case, with or without ".exe") is the
 // desktop's text viewer: $TARVELON_TEXT_VIEWER, by default xdg-open, given
 // the files named after it as host paths.

@@ -12,4 +12,8 @@ namespace os {
 // did not end by itself.
 int runQuietAndWait(std::vector<std::string> args);
 
+// Whether a program can be started: a path (with a "/") that is executable,
+// or a name found as an executable file in a folder of PATH.
+bool programOnPath(const std::string& program);
+
 }  // namespace os

@@ -6,6 +6,7 @@
 #include "platform/runtime/text.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <thread>
 
@@ -239,6 +240,31 @@ bool ShellExecuteOpen(const std::string& address)
     } catch (...) {
         return false;
     }
+}
+
+bool programOnPath(const std::string& program)
+{
+    if (program.find('/') != std::string::npos) return isExecutableFile(program);
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    std::size_t i = 0;
+    while (i <= p.size()) {
+        std::size_t j = p.find(':', i);
+        if (j == std::string::npos) j = p.size();
+        // An empty entry is the working folder.
+        std::string full = j > i ? p.substr(i, j - i) : std::string(".");
+        full += '/';
+        full += program;
+        if (isExecutableFile(full)) return true;
+        i = j + 1;
+    }
+    return false;
+}
+
+bool desktopOpenerAvailable()
+{
+    const std::string opener = setting("FILE_OPENER", "xdg-open");
+    return !opener.empty() && programOnPath(opener);
 }
 
 bool openWithDesktop(const std::string& programPath)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -14,7 +15,9 @@
 #include "cups_spooler.h"
 #include "platform/os/printers.h"
 #include "printer_fixture.h"
+#include "reports/preview.h"
 #include "reports/printer.h"
+#include "reports/report.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/memvar.h"
 #include "platform/runtime/routines.h"
@@ -162,7 +165,10 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    static std::vector<std::string> facts(const fs::path& file) { return testxlsx::facts(file.string()); }
+    static std::vector<std::string> facts(const fs::path& file, bool styles = false)
+    {
+        return testxlsx::facts(file.string(), styles);
+    }
 };
 
 }  // namespace
@@ -439,5 +445,234 @@ TEST_F(LaserListing, ThePreviewGetsTheRecordedPagesWhichGoWithIt)
     for (const std::string& t : {std::string("LISTA DE EMPRESAS"), std::string("Pagina 1"), utf8(kListed[0].nombre),
                                  std::string("PENM800101MJCRXR09")})
         EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
+    os::removeFakePrinters();
+}
+
+TEST_F(LaserListing, ThePreviewsSpreadsheetExportWritesTheRowsAsTheyWerePrinted)
+{
+    const std::string caption = "TARVELON   PREVISTA DE REPORTES";
+    const fs::path tempewf = drive.tarvelon() / "TEMPEWF";
+    fs::create_directories(tempewf);
+    // Every statement of the listing, from the destination dialog's answer on.
+    std::vector<std::string> statements;
+    std::size_t beforeExport = 0, afterExport = 0;
+    std::vector<std::string> pagesBefore, pagesAfter;
+    bool pagesThere = true, previewed = false;
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(kListed);
+        chooseDestination(2, true, [&] { db::setStatementObserver([&](const std::string& sql) { statements.push_back(sql); }); });
+        // In the preview: "Exporta a Excel", then the close.
+        answers[caption] = [&](gui::Shown& s) {
+            previewed = true;
+            auto report = rt::var("REPO_OREP").as<TReport>();
+            ASSERT_TRUE(report);
+            auto device = std::dynamic_pointer_cast<TPrinter>(report->oDevice);
+            ASSERT_TRUE(device);
+            auto p = std::dynamic_pointer_cast<TPreview>(device->oPreview);
+            ASSERT_TRUE(p);
+            pagesBefore = device->aMeta;
+            beforeExport = statements.size();
+            p->ExportToMSExcel();
+            afterExport = statements.size();
+            pagesAfter = device->aMeta;
+            for (const auto& page : device->aMeta) pagesThere = pagesThere && os::fileExists(page);
+            s.close();
+        };
+        generate();
+    });
+    db::setStatementObserver(nullptr);
+    ASSERT_TRUE(previewed);
+    EXPECT_EQ(pagesBefore.size(), 1u);
+    EXPECT_EQ(pagesAfter, pagesBefore) << "no page printed again";
+    EXPECT_TRUE(pagesThere);
+    EXPECT_TRUE(fs::is_empty(tempewf)) << "the page files went with the preview";
+    EXPECT_EQ(afterExport, beforeExport) << "no statement while exporting";
+    EXPECT_EQ(std::count_if(statements.begin(), statements.end(),
+                            [](const std::string& s) { return rt::upper(s.substr(0, 6)) == "SELECT"; }),
+              1)
+        << "the companies read once";
+    EXPECT_TRUE(spooler.waitForJobs(1, 500).empty()) << "nothing printed";
+
+    const auto all = facts(temporal("REPOEMPR.xlsx"), true);
+    auto only = [&](const std::string& kind) {
+        std::vector<std::string> out;
+        for (const auto& l : all)
+            if (l.rfind(kind + "|", 0) == 0) out.push_back(l.substr(kind.size() + 1));
+        return out;
+    };
+    EXPECT_EQ(only("merge"), (std::vector<std::string>{"A1:D1", "A2:D2", "A3:D3"}));
+    // Four column-title rows under the title rows, their rule below, an empty row.
+    EXPECT_EQ(only("titles"), (std::vector<std::string>{"$1:$9"}));
+    EXPECT_EQ(only("area"), (std::vector<std::string>{"$A$10:$D$28"})) << "three companies of six rows and the rule row";
+    EXPECT_TRUE(only("header").empty());
+    EXPECT_TRUE(only("result").empty()) << "no totals";
+    // Each cell: reference -> type|value|alignment|borders|format.
+    std::map<std::string, std::string> cells;
+    for (const auto& c : only("cell")) {
+        std::vector<std::string> f;
+        std::stringstream in(c);
+        for (std::string part; std::getline(in, part, '|');) f.push_back(part);
+        f.resize(14);
+        cells[f[0]] = f[1] + "|" + f[2] + "|" + f[8] + "|" + f[12] + "|" + f[13];
+    }
+    // The title rows as the page shows them, without their blanks and the big title's marker.
+    ASSERT_TRUE(cells.count("A1"));
+    EXPECT_NE(cells["A1"].find("Pagina 1|center|-|@"), std::string::npos) << cells["A1"];
+    EXPECT_EQ(cells["A2"], "s|LISTA DE EMPRESAS|center|-|@");
+    EXPECT_FALSE(cells.count("A3")) << "the blank title row";
+    struct Case { const char* ref; const char* fact; };
+    for (auto c : {Case{"A4", "s|Num.|right|T:medium|@"}, Case{"B4", "s|Nombre o razon social|left|T:medium|@"},
+                   Case{"D4", "s|Registros|left|T:medium|@"}, Case{"B7", "s|Ciudad y estado|left|-|@"},
+                   Case{"A8", "n||right|B:thin|@"}, Case{"C8", "s|C.U.R.P.|left|B:thin|@"},
+                   Case{"D8", "n||left|B:thin|@"}, Case{"A28", "n||right|B:medium|@"},
+                   Case{"D28", "n||left|B:medium|@"}})
+        EXPECT_EQ(cells[c.ref], c.fact) << c.ref;
+
+    // The rows the listing pushed: the table's companies, six rows each, texts
+    // trimmed at the right, in UTF-8.
+    auto rtrim = [](const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
+    std::map<std::string, std::string> expected;
+    int row = 10;
+    for (const Company& c : kListed) {
+        const std::string repleg = padded(c.repleg, 130);
+        const std::string lines[5][4] = {
+            {c.numero, c.nombre, piece(repleg, 1, 30), c.rfc},
+            {"", c.actividad, piece(repleg, 31, 30), c.curp},
+            {"", trimmed(c.calle) + " " + trimmed(c.exterior) + " " + trimmed(c.interior) + " " + trimmed(c.colonia) +
+                     ", CP " + trimmed(c.cp),
+             piece(repleg, 61, 30), c.imss},
+            {"", trimmed(c.ciudad) + "," + c.estado, piece(repleg, 91, 13), c.imss},
+            {"", "", piece(repleg, 104, 18), ""}};
+        ++row;   // the company's blank row
+        for (const auto& line : lines) {
+            for (int col = 0; col < 4; ++col)
+                if (!rtrim(line[col]).empty())
+                    expected[std::string(1, char('A' + col)) + std::to_string(row)] = utf8(rtrim(line[col]));
+            ++row;
+        }
+    }
+    std::map<std::string, std::string> got;
+    for (const auto& [ref, fact] : cells) {
+        const int r = std::stoi(ref.substr(1));
+        if (r < 10 || r > 27) continue;
+        EXPECT_EQ(fact.substr(0, 2), "s|") << ref << ": " << fact;
+        EXPECT_EQ(fact.substr(fact.size() - 4), "|-|@") << ref << ": " << fact;
+        got[ref] = fact.substr(2, fact.find('|', 2) - 2);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got["B11"], "CA\xC3\x91" "ADA DE LOS \xC3\x81LAMOS, S.A. DE C.V.");
+    // The columns fitted to what they hold, not the report's 66 characters.
+    const auto widths = only("width");
+    ASSERT_EQ(widths.size(), 5u);
+    const double nameWidth = std::stod(widths[1].substr(widths[1].find('|') + 1));
+    EXPECT_GT(nameWidth, 34) << widths[1];
+    EXPECT_LT(nameWidth, 66) << widths[1];
+}
+
+namespace {
+
+// 150 companies, numbered 0001 to 0150.
+std::vector<Company> manyCompanies()
+{
+    std::vector<Company> out;
+    for (int n = 1; n <= 150; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        out.push_back({number, W("COMPAÑÍA NÚMERO ") + number, "SERVICIOS", "REFORMA", std::to_string(n), "", "CENTRO",
+                       "06600", W("MÉXICO"), "CDMX", W("JUAN LÓPEZ"), "XAXX010101000", "", ""});
+    }
+    return out;
+}
+
+std::vector<std::string> folderFiles(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Listing, OneHundredFiftyCompaniesInThePreviewWhichEveryRoadClosesWithItsPages)
+{
+    const std::string caption = "TARVELON   PREVISTA DE REPORTES";
+    ::setenv("CUPS_SERVER", (drive.root / "no-spooler.sock").c_str(), 1);
+    const fs::path jobs = drive.root / "carta";
+    fs::create_directories(jobs);
+    os::installFakePrinter({.name = "Carta", .dpi = 100, .paperWidth = 850, .paperHeight = 1100, .offsetX = 17,
+                            .offsetY = 17, .printableWidth = 816, .printableHeight = 1066, .folder = jobs.string()});
+    ASSERT_TRUE(os::setDefaultPrinter("Carta"));
+    os::releasePrintSetup();
+    const fs::path tempewf = drive.tarvelon() / "TEMPEWF";
+    std::vector<std::string> order;
+    onTheDesktop([&](gui::Shown&) {
+        plantCompanies(manyCompanies());
+        const gui::IconP icon = OWTARVE()->icon();
+        for (const std::string road : {"leave button", "menu", "close box", "main window"}) {
+            order.clear();
+            chooseDestination(2, true);
+            answers[caption] = [&](gui::Shown& s) {
+                order.push_back("preview");
+                auto report = rt::var("REPO_OREP").as<TReport>();
+                ASSERT_TRUE(report);
+                auto device = std::dynamic_pointer_cast<TPrinter>(report->oDevice);
+                ASSERT_TRUE(device);
+                auto p = std::dynamic_pointer_cast<TPreview>(device->oPreview);
+                ASSERT_TRUE(p);
+                const int pages = int(device->aMeta.size());
+                EXPECT_GT(pages, 10) << road;
+                EXPECT_EQ(int(folderFiles(tempewf).size()), pages) << road << ": the pages are there meanwhile";
+                EXPECT_EQ(s.title, caption);
+                EXPECT_EQ(gui::menuCaptions(*s.window, {}), (std::vector<std::string>{"&Archivo", "&Pagina"}));
+                EXPECT_EQ(gui::menuCaptions(*s.window, {"&Archivo"}), (std::vector<std::string>{"&Imprimir", "&Salir"}));
+                auto bar = std::dynamic_pointer_cast<gui::TBar>(p->oBar);
+                ASSERT_TRUE(bar) << "the classic bar: no manifest beside the launcher";
+                std::vector<std::string> captions;
+                for (const auto& b : bar->buttons()) captions.push_back(b->caption());
+                EXPECT_EQ(captions, (std::vector<std::string>{"", "", "", "", "", "", "Imprimir", "Enviar a PDF",
+                                                              "&Salir"}));
+                // The listing is wider than the letter page: the report turned it, and
+                // landscape pages have wide thumbnails, one per page.
+                const bool landscape = device->nHorzRes() > device->nVertRes();
+                EXPECT_TRUE(landscape);
+                ASSERT_EQ(p->oLvw->count(), pages);
+                for (int n = 1; n <= pages; ++n) {
+                    EXPECT_EQ(p->oLvw->picture(n)->width(), landscape ? 100 : 80) << n;
+                    EXPECT_EQ(p->oLvw->picture(n)->height(), landscape ? 80 : 100) << n;
+                    EXPECT_EQ(p->oLvw->caption(n), std::to_string(n));
+                }
+                EXPECT_EQ(p->oPage->text(), "Numero de pagina:1 / " + std::to_string(pages));
+                EXPECT_EQ(p->oWnd->icon(), icon);
+                // The listing waits for the preview; the desktop's menu works meanwhile.
+                const auto titles = gui::shownTitles();
+                EXPECT_NE(std::find(titles.begin(), titles.end(), kCompanies), titles.end());
+                const std::size_t before = seen.size();
+                ASSERT_TRUE(gui::chooseMenu(*OWTARVE(), {"&Capturas", "&Administrador"}));
+                ASSERT_GT(seen.size(), before) << road;
+                EXPECT_EQ(seen[before].title, kScreen) << road;
+                p->NextPage();
+                EXPECT_EQ(p->oPage->text(), "Numero de pagina:2 / " + std::to_string(pages));
+                if (road == "leave button") bar->buttons().back()->Click();
+                else if (road == "menu") EXPECT_TRUE(gui::chooseMenu(*s.window, {"&Archivo", "&Salir"}));
+                else if (road == "close box") s.close();
+                else OWTARVE()->End();
+                order.push_back("asked to close");
+            };
+            answers[kCompanies] = [&](gui::Shown& s) {
+                s.press("&Generar reporte");
+                order.push_back("listing done");
+                EXPECT_TRUE(folderFiles(tempewf).empty()) << road << ": the pages went with the preview";
+                EXPECT_EQ(OWTARVE()->icon(), icon) << road;
+                s.press("&Salir");
+            };
+            ASSERT_TRUE(gui::chooseMenu(*OWTARVE(), {"&Capturas", "&Empresas"}));
+            EXPECT_EQ(order, (std::vector<std::string>{"preview", "asked to close", "listing done"})) << road;
+            if (!OWTARVE()->exists()) break;
+        }
+        EXPECT_FALSE(OWTARVE()->exists()) << "the last road closed the main window";
+    });
+    EXPECT_EQ(shown(kCompanies), 4);
+    EXPECT_TRUE(folderFiles(tempewf).empty());
     os::removeFakePrinters();
 }

@@ -55,6 +55,13 @@ protected:
             if (s.kind == gui::Shown::WaitBox) return;
             if (s.kind == gui::Shown::Dialog && s.title.empty()) return;   // the backup window
             if (s.kind == gui::Shown::Window) {
+                // Another window than the desktop (the preview) is answered by its title.
+                auto other = answers.find(s.title);
+                if (other != answers.end() && other->second) {
+                    auto answer = other->second;
+                    answer(s);
+                    return;
+                }
                 if (onDesktop) onDesktop(s);
                 s.close();
                 return;

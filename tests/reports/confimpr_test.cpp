@@ -23,6 +23,8 @@
 #include "platform/runtime/memvar.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
+#include "platform/runtime/workarea.h"
+#include "reports/impresoras.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -347,6 +349,9 @@ TEST_F(Confimpr, EveryActionTakesTheTypedPageNumbersFirst)
     };
     auto chooser = std::make_shared<Chooser>();
     auto old = gui::setFileChooser(chooser);
+    // An empty printer catalog for the lookup, which is left at once.
+    ASSERT_TRUE(rt::dbCreate("\\TARVELON\\IMPRESOR.REG", impresorStruct()));
+    std::ofstream(drive.root / "TARVELON/IMPRESOR.IND").flush();
     EXPECT_FALSE(open([&](Screen& s) {
         s.destination()->Select(4);
         s.pages()->Select(2);

@@ -185,8 +185,11 @@ TEST_F(RowFunctions, ThePageFillEndsOnThePageItStartsOn)
         {70, 2, 14, 62, 64},  // a later page starts REPO_NREN at 1: 77 - 13
     };
     for (const Case& c : cases) {
-        runReport(nullptr, records(c.records));
+        const ReportP report = runReport(nullptr, records(c.records));
         EXPECT_EQ(rt::var("REPO_NTOTREN").number(), c.fill) << c.records;
+        // The report keeps the listing's rows, not the fill's.
+        ASSERT_EQ(report->oPushed.size(), std::size_t(c.records));
+        for (int k = 1; k <= c.records; ++k) EXPECT_EQ(report->oPushed.cell(std::size_t(k - 1), 0, 0).text(), std::to_string(k));
         const auto pages = pagesOf(read(textFile()));
         ASSERT_EQ(pages.size(), c.pages) << c.records;
         const auto& last = pages.back();

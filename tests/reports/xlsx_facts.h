@@ -8,9 +8,11 @@
 
 namespace testxlsx {
 
-inline std::vector<std::string> facts(const std::string& file)
+// styles: the cells' whole styles and the page set-up (read_xlsx.py --styles).
+inline std::vector<std::string> facts(const std::string& file, bool styles = false)
 {
-    const std::string command = std::string("/usr/bin/python3 '") + READ_XLSX + "' '" + file + "' 2>&1";
+    const std::string command =
+        std::string("/usr/bin/python3 '") + READ_XLSX + "' " + (styles ? "--styles " : "") + "'" + file + "' 2>&1";
     std::vector<std::string> out;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return out;

@@ -1,7 +1,9 @@
 // Check boxes, a dialog's default button, pictures and frozen columns in a
 // browse over a work area, and a dialog's action once it is shown; driven
 // headless through the kit's test hook.
+#include "platform/guikit/bars.h"
 #include "platform/guikit/guikit.h"
+#include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "bmp_file.h"
 #include "show_hook.h"
@@ -345,6 +349,7 @@ TEST_F(DialogControls, FrozenColumnsStayInPlaceWhenTheListScrollsSideways)
             s.close();
         });
         dlg->Activate();
+        EXPECT_EQ(list->frozen(), c.frozen);
         EXPECT_EQ(redAt >= 0 && redAt < 30, c.redAtTheLeft) << c.frozen << " frozen: red at " << redAt;
     }
 }
@@ -361,4 +366,197 @@ TEST_F(DialogControls, TheShownActionRunsFromTheLoopOnceTheDialogWasShown)
     Hook hook([&](Shown& s) { steps.push_back("hook " + s.title); });
     dlg->Activate();
     EXPECT_EQ(steps, (std::vector<std::string>{"init", "hook Caja", "shown"}));
+}
+
+// A say recoloured by its program, in another colour under the mouse, and
+// answering the user's clicks only; the dialog it lies in is known to it.
+TEST_F(DialogControls, ASayTakesNewColoursAHoverColourAndClicks)
+{
+    auto dlg = box(200, 100);
+    TSay::Options o;
+    o.row = 5;
+    o.col = 5;
+    o.w = 30;
+    o.h = 20;
+    o.right = true;
+    o.shaded = true;
+    o.font = TFont::New("Courier", 0, -14, true);
+    auto say = TSay::New(dlg, "88", o);
+    auto plain = TSay::New(dlg, "", TSay::Options{});
+    EXPECT_TRUE(say->shaded());
+    EXPECT_TRUE(say->right());
+    EXPECT_FALSE(plain->shaded());
+    EXPECT_EQ(say->dialog(), dlg);
+    EXPECT_EQ(say->hoverColor(), 0u) << "the text colour until one is set";
+    int clicks = 0;
+    say->click = [&] { ++clicks; };
+
+    // The colours of the text under and away from the mouse, as drawn.
+    auto inks = [&] {
+        std::set<RGB> found;
+        for (int x = 2; x < say->w() - 2; ++x)
+            for (int y = 2; y < say->h() - 2; ++y) found.insert(pixelAt(*say, x, y));
+        return found;
+    };
+    const RGB red = rgb(255, 0, 0), navy = 8388608, white = 16777215;
+    struct Step { const char* what; std::function<void()> act; RGB back; bool redText; };
+    const Step steps[] = {
+        {"as made", [] {}, white, false},
+        {"hover colour set, mouse away", [&] { say->SetHoverColor(red); }, white, false},
+        {"mouse over", [&] { mouseEnter(*say); }, white, true},
+        {"mouse gone", [&] { mouseLeave(*say); }, white, false},
+        {"white on navy", [&] { say->SetColor(white, navy); }, navy, false},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        const auto found = inks();
+        EXPECT_TRUE(found.count(s.back)) << s.what;
+        EXPECT_EQ(found.count(red) > 0, s.redText) << s.what;
+    }
+    EXPECT_EQ(say->fore(), white);
+    EXPECT_EQ(say->back(), navy);
+    EXPECT_EQ(say->hoverColor(), red);
+    mouseClick(*say);
+    mouseClick(*plain);   // no action: nothing
+    EXPECT_EQ(clicks, 1);
+    say->Disable();
+    mouseClick(*say);
+    EXPECT_EQ(clicks, 1) << "a disabled say gets no click";
+}
+
+TEST_F(DialogControls, ABitmapButtonShowsItsPictureAndTooltipAndRunsItsAction)
+{
+    testbmp::writeBmp(file("SIGMES.BMP"), 12, 12, rgb(0, 0, 255));
+    struct Case { const char* picture; bool border; bool shown; };
+    for (const auto& c : {Case{"SIGMES.BMP", true, true}, Case{"FALTA.BMP", false, false}}) {
+        auto dlg = box(200, 100);
+        TBtnBmp::DialogOptions o;
+        o.row = 10;
+        o.col = 10;
+        o.w = 12;
+        o.h = 12;
+        o.file = file(c.picture);
+        o.toolTip = "Siguiente mes";
+        o.border = c.border;
+        int runs = 0;
+        auto b = TBtnBmp::New(dlg, [&] { ++runs; }, o);
+        EXPECT_EQ(b->toolTip(), "Siguiente mes");
+        EXPECT_EQ(b->hasPicture(), c.shown) << c.picture;
+        EXPECT_EQ(b->bordered(), c.border);
+        EXPECT_EQ(b->w(), 24);
+        EXPECT_EQ(b->dialog(), dlg);
+        Hook hook([&](Shown& s) {
+            mouseClick(*b);
+            b->Click();
+            bool blue = false;
+            for (int x = 0; x < b->w(); ++x)
+                for (int y = 0; y < b->h(); ++y) blue = blue || pixelAt(*b, x, y) == rgb(0, 0, 255);
+            EXPECT_EQ(blue, c.shown) << c.picture;
+            b->Disable();
+            mouseClick(*b);
+            b->Click();
+            s.close();
+        });
+        dlg->Activate();
+        EXPECT_EQ(runs, 2) << c.picture;
+    }
+}
+
+TEST_F(DialogControls, AComboBoxSetByTheProgramReportsNoChange)
+{
+    auto dlg = box(200, 200);
+    TComboBox::Options o;
+    o.row = 50;
+    o.col = 130;
+    o.w = 50;
+    o.h = 12;
+    o.listHeight = 70;
+    auto combo = TComboBox::New(dlg, {"Enero", "Febrero", "Marzo"}, 1, o);
+    std::vector<int> changes;
+    combo->change = [&] { changes.push_back(combo->position()); };
+    struct Step { std::function<void()> act; int position; std::string text; };
+    const Step steps[] = {
+        {[&] { combo->SetPosition(3); }, 3, "Marzo"},
+        {[&] { combo->Select(2); }, 2, "Febrero"},
+        {[&] { combo->SetPosition(0); }, 0, ""},      // outside the entries: none shown
+        {[&] { combo->SetPosition(4); }, 0, ""},
+        {[&] { combo->SetPosition(1); }, 1, "Enero"},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(combo->position(), s.position);
+        EXPECT_EQ(combo->text(), s.text);
+    }
+    EXPECT_EQ(changes, std::vector<int>{2}) << "only the user's choice";
+    EXPECT_EQ(combo->dropHeight(), 140) << "70 units";
+    EXPECT_EQ(combo->h(), 24) << "the box itself keeps its height";
+}
+
+TEST_F(DialogControls, ABrowsesColumnsAlignTheirTexts)
+{
+    auto dlg = box(400, 200);
+    TBrowse::Options o;
+    o.w = 180;
+    o.h = 60;
+    // No headers: only the cells' texts are dark.
+    o.columns = {{"", 100, false, TBrowse::Column::Centre}, {"", 150, false, TBrowse::Column::Left},
+                 {"", 100, false, TBrowse::Column::Right}};
+    // Two rows: the second is not highlighted, its texts black on white.
+    auto list = TBrowse::New(dlg, o, [](int) { return std::string("ab"); }, 2);
+    struct Case { int column; TBrowse::Column::Align align; };
+    for (auto c : {Case{1, TBrowse::Column::Centre}, Case{2, TBrowse::Column::Left}, Case{3, TBrowse::Column::Right},
+                   Case{4, TBrowse::Column::Left}})
+        EXPECT_EQ(list->column(c.column).align, c.align) << c.column;
+    EXPECT_EQ(list->column(2).width, 150);
+    EXPECT_EQ(list->column(4).width, 0) << "out of range: an empty column";
+    // Where each column's text is drawn: its dark pixels' mean position in the cell.
+    Hook hook([&](Shown& s) {
+        processEvents();
+        std::vector<double> middle;
+        int left = 0;
+        for (int c = 1; c <= 3; ++c) {
+            const int width = o.columns[std::size_t(c - 1)].width;
+            double sum = 0;
+            int n = 0;
+            for (int x = left + 1; x < left + width - 1; x += 2)
+                for (int y = 0; y < list->h(); y += 2)
+                    if (const RGB p = pixelAt(*list, x, y);
+                        (p & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && ((p >> 16) & 0xFF) < 100) {
+                        sum += x - left;
+                        ++n;
+                    }
+            middle.push_back(n ? sum / n / width : -1);
+            left += width;
+        }
+        ASSERT_EQ(middle.size(), 3u);
+        EXPECT_NEAR(middle[0], 0.5, 0.1) << "centred";
+        EXPECT_LT(middle[1], 0.2) << "left";
+        EXPECT_GT(middle[2], 0.8) << "right";
+        s.close();
+    });
+    dlg->Activate();
+}
+
+TEST_F(DialogControls, AGetGivenANewValueOfItsVariableShowsItWhole)
+{
+    auto dlg = box(300, 100);
+    TGet::Options o;
+    o.w = 100;
+    o.h = 10;
+    struct Case { const char* initial; const char* value; std::string text; };
+    for (const auto& c : {Case{"Epson", "Okidata Microline 320   ", "Okidata Microline 320   "},
+                          Case{"15/03/2024", "07/08/2024", "07/08/2024"}, Case{"Larga", "", ""},
+                          Case{"", "abc", "abc"}}) {
+        auto get = TGet::New(dlg, c.initial, o);
+        get->VarPut(c.value);
+        EXPECT_EQ(get->text(), c.text) << c.initial;
+        get->SetText("x");
+        // The new width stays (an empty value sets none).
+        EXPECT_EQ(get->text(), c.text.empty() ? "x" : rt::padr("x", c.text.size())) << c.initial;
+    }
+    // A get of digits keeps its picture's length.
+    o.picture = "999";
+    auto digits = TGet::New(dlg, "1", o);
+    digits->VarPut("12345");
+    EXPECT_EQ(digits->text(), "123");
 }

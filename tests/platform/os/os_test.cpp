@@ -427,6 +427,34 @@ TEST_F(OsExec, AFileIsOpenedWithTheDesktopsHandlerAsOneArgument)
     unsetenv("TARVELON_FILE_OPENER");
 }
 
+TEST_F(OsExec, TheDesktopsHandlerIsThereWhenItsOpenerCanStart)
+{
+    const std::string recorder = root + "/TARVELON/BIN/RECORDER.EXE";
+    const std::string plain = root + "/TARVELON/BIN/PLAIN.TXT", folder = root + "/TARVELON/BIN";
+    std::ofstream(plain) << "no program";
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", (root + "/TARVELON/BIN:/nowhere").c_str(), 1);
+    struct Case { const char* opener; bool available; };
+    const Case cases[] = {
+        {recorder.c_str(), true},              // an executable file by its path
+        {"RECORDER.EXE", true},                // a name found on PATH
+        {"NOHAY.EXE", false},                  // a name on no folder of PATH
+        {"PLAIN.TXT", false},                  // found, but not a program
+        {plain.c_str(), false},
+        {folder.c_str(), false},               // a folder
+        {"", false},                           // no opener set
+    };
+    for (const Case& c : cases) {
+        setenv("TARVELON_FILE_OPENER", c.opener, 1);
+        EXPECT_EQ(os::desktopOpenerAvailable(), c.available) << c.opener;
+    }
+    // Without the setting the default opener is looked for: not on this PATH.
+    unsetenv("TARVELON_FILE_OPENER");
+    EXPECT_FALSE(os::desktopOpenerAvailable());
+    setenv("PATH", savedPath.c_str(), 1);
+}
+
 // ---- this machine ---------------------------------------------------------------
 
 TEST(OsMachine, DescribesTheSystemTheProcessorAndThisProcess)

@@ -1,0 +1,59 @@
+// The rows a report printed, kept as they were pushed to it, for its
+// spreadsheet export: per row, per column its data lines' values, the data
+// font of each cell when a column's font is an action, and with groups each
+// group's key, header and footer text at that row. Texts are kept without
+// their trailing blanks (the export drops them), one after another in one
+// buffer, so that keeping a row costs no allocation of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/value.h"
+
+class PushedRows {
+public:
+    // Forgets the rows kept and takes the shape of the next ones.
+    void start(std::size_t columns, std::size_t lines, std::size_t groups, bool withFonts);
+    bool started() const { return started_; }
+    // One row: columns × lines values (column by column, line by line), then
+    // with fonts one font index per column, then three values per group.
+    void addValue(const rt::Value& v);
+    void addFont(int index) { fonts_.push_back(index); }
+    void addGroupValue(rt::Value v) { groupValues_.push_back(std::move(v)); }
+    void endRow();
+
+    std::size_t size() const { return rows_; }
+    std::size_t columns() const { return columns_; }
+    std::size_t lines() const { return lines_; }
+    std::size_t groups() const { return groups_; }
+    bool withFonts() const { return withFonts_; }
+    // 0-based row, column and line.
+    rt::Value cell(std::size_t row, std::size_t col, std::size_t line) const;
+    int font(std::size_t row, std::size_t col) const { return fonts_[row * columns_ + col]; }
+    // which: 0 the key, 1 the header, 2 the footer.
+    const rt::Value& groupValue(std::size_t row, std::size_t group, std::size_t which) const
+    {
+        return groupValues_[(row * groups_ + group) * 3 + which];
+    }
+    // Only the first n rows stay.
+    void keep(std::size_t n);
+
+private:
+    struct Cell {
+        std::size_t at = 0;       // where its text starts in texts_, or its place in values_
+        std::uint32_t size = 0;   // the text's length
+        bool text = false;
+    };
+    std::size_t columns_ = 0, lines_ = 0, groups_ = 0, rows_ = 0;
+    bool withFonts_ = false, started_ = false;
+    std::vector<Cell> cells_;
+    std::string texts_;
+    rt::Array values_;
+    std::vector<int> fonts_;
+    rt::Array groupValues_;
+    std::vector<std::pair<std::size_t, std::size_t>> rowStarts_;   // texts_ and values_ at each row's start
+};

@@ -1,0 +1,93 @@
+// The rows a report keeps: values of every kind as they were given, texts
+// without their trailing blanks, and a report cut back to its first rows.
+#include "reports/pushedrows.h"
+
+#include <gtest/gtest.h>
+
+using rt::Value;
+
+namespace {
+
+// Rows of two columns of two lines, one group: row k holds "kA", k, "kB  ", nothing.
+PushedRows rows(int n)
+{
+    PushedRows p;
+    p.start(2, 2, 1, true);
+    for (int k = 1; k <= n; ++k) {
+        const std::string key = std::to_string(k);
+        for (const Value& v : {Value(key + "A"), Value(k), Value(key + "B  "), Value()}) p.addValue(v);
+        p.addFont(k);
+        p.addFont(1);
+        for (const Value& v : {Value("g" + key), Value("cabeza"), Value("pie")}) p.addGroupValue(v);
+        p.endRow();
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(PushedRows, ValuesComeBackAsTheyWereGiven)
+{
+    PushedRows p;
+    p.start(5, 1, 0, false);
+    for (const Value& v : {Value("  texto con blancos   "), Value(12.5), Value::date(2461406), Value(true), Value("   ")})
+        p.addValue(v);
+    p.endRow();
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p.cell(0, 0, 0).text(), "  texto con blancos");
+    EXPECT_EQ(p.cell(0, 1, 0).number(), 12.5);
+    EXPECT_EQ(p.cell(0, 2, 0).date(), 2461406);
+    EXPECT_TRUE(p.cell(0, 3, 0).logical());
+    EXPECT_TRUE(p.cell(0, 4, 0).isText());
+    EXPECT_EQ(p.cell(0, 4, 0).text(), "");
+}
+
+TEST(PushedRows, EveryRowsCellsFontsAndGroupsByPlace)
+{
+    const PushedRows p = rows(3);
+    ASSERT_EQ(p.size(), 3u);
+    for (std::size_t r = 0; r < 3; ++r) {
+        const std::string key = std::to_string(r + 1);
+        EXPECT_EQ(p.cell(r, 0, 0).text(), key + "A");
+        EXPECT_EQ(p.cell(r, 0, 1).number(), double(r + 1));
+        EXPECT_EQ(p.cell(r, 1, 0).text(), key + "B");
+        EXPECT_TRUE(p.cell(r, 1, 1).isNil());
+        EXPECT_EQ(p.font(r, 0), int(r + 1));
+        EXPECT_EQ(p.font(r, 1), 1);
+        EXPECT_EQ(p.groupValue(r, 0, 0).text(), "g" + key);
+        EXPECT_EQ(p.groupValue(r, 0, 2).text(), "pie");
+    }
+}
+
+TEST(PushedRows, CutBackToItsFirstRowsItGoesOnFromThere)
+{
+    struct Case { int kept; int cut; };
+    for (auto c : {Case{4, 2}, Case{4, 0}, Case{4, 4}, Case{4, 9}}) {
+        PushedRows p = rows(c.kept);
+        p.keep(std::size_t(c.cut));
+        const int left = std::min(c.kept, c.cut);
+        ASSERT_EQ(p.size(), std::size_t(left)) << c.cut;
+        // A row added after the cut takes the next place, with its own values.
+        p.addValue(Value("nuevo"));
+        p.addValue(Value(99));
+        p.addValue(Value("otro"));
+        p.addValue(Value(false));
+        p.addFont(3);
+        p.addFont(4);
+        for (const Value& v : {Value("g"), Value(), Value()}) p.addGroupValue(v);
+        p.endRow();
+        const std::size_t last = std::size_t(left);
+        EXPECT_EQ(p.cell(last, 0, 0).text(), "nuevo") << c.cut;
+        EXPECT_EQ(p.cell(last, 0, 1).number(), 99);
+        EXPECT_EQ(p.cell(last, 1, 0).text(), "otro");
+        EXPECT_EQ(p.font(last, 1), 4);
+        EXPECT_EQ(p.groupValue(last, 0, 0).text(), "g");
+        if (left > 0) {
+            EXPECT_EQ(p.cell(last - 1, 1, 0).text(), std::to_string(left) + "B") << c.cut;
+        }
+    }
+    // Starting again forgets every row.
+    PushedRows p = rows(2);
+    p.start(1, 1, 0, false);
+    EXPECT_EQ(p.size(), 0u);
+}
