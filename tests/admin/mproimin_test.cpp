@@ -493,13 +493,8 @@ TEST_F(Import, AnEmptyCatalogImportsNothing)
 // must carry them although no code of its own calls them.
 TEST(LegacyRoutines, AreFoundByNameAndLinkedIntoTheLauncher)
 {
-    const std::string launcher = (testing_drive::buildDir() / "launcher" / "launcher").string();
-    const std::string symbols = run("nm -C --defined-only '" + launcher + "'");
     for (const char* name : {"MPROIMIN", "IMPOINFO1", "IMPOINFO2", "SELEEMPR", "SEELEE", "SELEMPUSU", "SEEMFIN"}) {
         EXPECT_NE(rt::findRoutine(name), nullptr) << name;
-        // "SEELEE[abi:cxx11](int)" for a routine that gives a text.
-        const std::string symbol = std::string(" ") + name;
-        EXPECT_TRUE(symbols.find(symbol + "(") != std::string::npos || symbols.find(symbol + "[") != std::string::npos)
-            << name << " is not in " << launcher;
+        EXPECT_TRUE(testing_drive::linkedIntoLauncher(name)) << name << " is not in " << testing_drive::launcherProgram();
     }
 }

@@ -43,6 +43,24 @@ fs::path buildDir()
     return fs::path(TARVELON_BUILD_DIR);
 }
 
+fs::path launcherProgram() { return buildDir() / "launcher" / "launcher"; }
+
+bool linkedIntoLauncher(const std::string& name)
+{
+    static const std::string symbols = [] {
+        std::string out;
+        if (FILE* p = ::popen(("nm -C --defined-only '" + launcherProgram().string() + "'").c_str(), "r")) {
+            char buf[4096];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }();
+    // "SEELEE[abi:cxx11](int)" for a routine that gives a text.
+    const std::string symbol = " " + name;
+    return symbols.find(symbol + "(") != std::string::npos || symbols.find(symbol + "[") != std::string::npos;
+}
+
 Drive::Drive(bool withDescriptors)
 {
     char tmpl[] = "/tmp/tarvelon-drive-XXXXXX";

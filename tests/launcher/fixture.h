@@ -42,4 +42,10 @@ bool myisamchkClean(const std::filesystem::path& myi, std::string& output);
 // The build folder (for helper programs).
 std::filesystem::path buildDir();
 
+// Routines that nothing of the launcher calls are called by name by the
+// suite's other programs: whether the built launcher defines a function of
+// that name (its symbols as nm lists them).
+bool linkedIntoLauncher(const std::string& name);
+std::filesystem::path launcherProgram();
+
 }  // namespace testing_drive

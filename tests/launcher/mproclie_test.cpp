@@ -65,15 +65,8 @@ TEST_F(ClientForm, ShowsItsButtonsWithoutALoginAndOnlySalirClosesIt)
 // code of its own calls them.
 TEST(NamedRoutines, AreFoundByNameAndLinkedIntoTheLauncher)
 {
-    const std::string launcher = (testing_drive::buildDir() / "launcher" / "launcher").string();
-    std::string symbols;
-    if (FILE* p = ::popen(("nm -C --defined-only '" + launcher + "'").c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) symbols.append(buf, n);
-        ::pclose(p);
-    }
     for (const char* name : {"MPROSERV", "MPROCLIE", "CALENDAR", "IMPRCALE", "CALEDIAS", "CALEEXIT1", "CONSIMPR"}) {
         EXPECT_NE(rt::findRoutine(name), nullptr) << name;
-        EXPECT_NE(symbols.find(std::string(" ") + name + "("), std::string::npos) << name << " is not in " << launcher;
+        EXPECT_TRUE(testing_drive::linkedIntoLauncher(name)) << name << " is not in " << testing_drive::launcherProgram();
     }
 }

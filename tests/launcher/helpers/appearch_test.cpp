@@ -152,8 +152,7 @@ TEST_F(Appearch, ATableAnotherProgramHoldsIsLeftAsItWas)
         EXPECT_TRUE(std::filesystem::exists(path("TEMP.DBF"))) << how << ": the work table stays behind";
         EXPECT_EQ(rt::dbAreaOf("ARCH") + rt::dbAreaOf("TEMP"), 0) << how;
         gui::idle();
-        const auto titles = gui::shownTitles();
-        EXPECT_EQ(std::count(titles.begin(), titles.end(), "Actualizando . . ."), 0) << how << ": the progress dialog closed";
+        EXPECT_FALSE(isShown("Actualizando . . .")) << how << ": the progress dialog closed";
     }
 }
 

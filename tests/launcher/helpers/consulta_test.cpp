@@ -52,11 +52,7 @@ protected:
         return at;
     }
     static double escapar() { return rt::var("ESCAPAR").number(); }
-    static bool isShown()
-    {
-        const auto titles = gui::shownTitles();
-        return std::find(titles.begin(), titles.end(), kTitle) != titles.end();
-    }
+    static bool isShown() { return tablestest::isShown(kTitle); }
 };
 
 }  // namespace

@@ -186,17 +186,8 @@ TEST_F(Block, GivesUpAfterItsLimitWhileTheRecordIsHeldAndOnNoRecordAtOnce)
 // the launcher must carry them although no code of its own calls them.
 TEST(LegacyTableHelpers, AreFoundByNameAndLinkedIntoTheLauncher)
 {
-    const std::string launcher = (testing_drive::buildDir() / "launcher" / "launcher").string();
-    std::string symbols;
-    if (FILE* p = ::popen(("nm -C --defined-only '" + launcher + "'").c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) symbols.append(buf, n);
-        ::pclose(p);
-    }
     for (const char* name : {"CONSULTA", "SELECCION", "MOVER", "RATON", "APPEARCH", "DIAS", "BLOCK", "CREATEMP"}) {
         EXPECT_NE(rt::findRoutine(name), nullptr) << name;
-        const std::string symbol = std::string(" ") + name;
-        EXPECT_TRUE(symbols.find(symbol + "(") != std::string::npos || symbols.find(symbol + "[") != std::string::npos)
-            << name << " is not in " << launcher;
+        EXPECT_TRUE(testing_drive::linkedIntoLauncher(name)) << name << " is not in " << testing_drive::launcherProgram();
     }
 }

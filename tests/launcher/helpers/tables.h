@@ -18,6 +18,7 @@
 #include "fixture.h"
 #include "peer.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/show_hook.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"
@@ -35,14 +36,8 @@ using testing_dbf::linesOf;
 // The helper program on the same drive, in the folder the test works in ($PEER_FOLDER).
 using Peer = testing_peer::TablesPeer;
 
-template <class T> std::vector<std::shared_ptr<T>> controlsOf(const gui::DialogP& dialog)
-{
-    std::vector<std::shared_ptr<T>> out;
-    if (dialog)
-        for (const auto& c : dialog->controls())
-            if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
-    return out;
-}
+using guitest::controlsOf;
+using guitest::isShown;
 
 class Tables : public ::testing::Test {
 protected:
