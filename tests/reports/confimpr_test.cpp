@@ -18,6 +18,7 @@
 
 #include "fixture.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/show_hook.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/memvar.h"
@@ -77,14 +78,7 @@ template <class T> std::shared_ptr<T> var(const char* name)
     return v ? v->as<T>() : nullptr;
 }
 
-template <class T> std::vector<std::shared_ptr<T>> controlsOf(const gui::DialogP& d)
-{
-    std::vector<std::shared_ptr<T>> out;
-    if (d)
-        for (const auto& c : d->controls())
-            if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
-    return out;
-}
+using guitest::controlsOf;
 
 const std::string kTitle = rt::W("Configuración del reporte: CATÁLOGO DE EMPRESAS");
 

@@ -22,6 +22,7 @@
 #include "platform/guikit/automation.h"
 #include "platform/guikit/pagefile.h"
 #include "platform/guikit/pdfexport.h"
+#include "platform/guikit/show_hook.h"
 #include "platform/os/os.h"
 #include "platform/os/printers.h"
 #include "platform/runtime/files.h"
@@ -91,13 +92,7 @@ std::vector<int> pageNumbers(const std::string& pdf)
     return numbers;
 }
 
-template <class T> std::vector<std::shared_ptr<T>> controlsOf(const gui::DialogP& dlg)
-{
-    std::vector<std::shared_ptr<T>> out;
-    for (const auto& c : dlg->controls())
-        if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
-    return out;
-}
+using guitest::controlsOf;
 
 // The lines of one of the program's own boxes (its says).
 std::vector<std::string> boxLines(const gui::DialogP& dlg)
