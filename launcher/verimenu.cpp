@@ -1,7 +1,11 @@
 #include "launcher/verimenu.h"
 
+#include <functional>
+#include <optional>
+
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
+#include "platform/runtime/error.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 
@@ -20,10 +24,97 @@ void runStatement(const std::shared_ptr<db::TDbServer>& server, const std::strin
     UTILERIA_ACTUALIZAR_DB(server);
 }
 
-std::string addIndexStatement(const std::string& table, const TableIndex& index)
+std::string addIndexClause(const TableIndex& index)
 {
-    if (index.kind == 'U') return "ALTER TABLE " + table + " ADD UNIQUE ( " + index.column + " ) ";
-    return "ALTER TABLE " + table + " ADD INDEX  ( " + index.column + " ) ";
+    if (index.kind == 'U') return "ADD UNIQUE ( " + index.column + " ) ";
+    return "ADD INDEX  ( " + index.column + " ) ";
+}
+
+std::string identifier(const std::string& name) { return "`" + rt::strtran(name, "`", "``") + "`"; }
+
+// While a table's structure changes, its new form is built as this table and
+// the old one is kept under the second name until the new one has its place.
+std::string workTable(const std::string& table) { return rt::lower(table) + "__cambio"; }
+std::string keptTable(const std::string& table) { return rt::lower(table) + "__anterior"; }
+
+// Runs body; when a statement in it is refused, the unfinished work table is
+// dropped and the refusal goes on to the error handler, the table untouched.
+void guarded(const std::shared_ptr<db::TDbServer>& server, const std::string& table,
+             const std::function<void()>& body)
+{
+    std::optional<rt::ErrorObject> refused;
+    rt::protect(body, [&](const rt::ErrorObject& e) { refused = e; });
+    if (!refused) return;
+    rt::protect([&] {
+        server->SqlQuery("UNLOCK TABLES");
+        server->SqlQuery("DROP TABLE IF EXISTS " + workTable(table));
+    }, [](const rt::ErrorObject&) {});
+    rt::raise(*refused);
+}
+
+// A structure change of table T. The server rebuilds a table with rows for
+// ALTER TABLE, and a rebuilt table whose files other programs may lock
+// (external locking) is left with a record count of zero in its index file:
+// its rows are there but no longer read. So the change is made on an empty
+// table like T, which takes T's rows by INSERT ... SELECT while both are
+// locked, and then takes T's name. Each change runs under its wait text and
+// is followed by the flush; cut at any moment, T holds its rows (or, between
+// the two renames, the kept table does, and the next start puts it back).
+struct Change {
+    std::string clause;   // what follows "ALTER TABLE <table> "
+    std::string text;     // the wait text
+};
+
+void restructure(const std::shared_ptr<db::TDbServer>& server, const std::string& T,
+                 const std::vector<Change>& changes)
+{
+    const std::string work = workTable(T), kept = keptTable(T);
+    std::string columns;
+    if (auto f = server->Query("SHOW FIELDS FROM " + T)) {
+        for (long r = 1; r <= f->LastRec(); ++r) {
+            f->GetRow(r);
+            columns += (columns.empty() ? "" : ", ") + identifier(rt::alltrim(f->FieldGet("Field").text()));
+        }
+        f->End();
+    }
+    long nextNumber = 0;   // an auto-increment counter goes over as it stood
+    if (auto s = server->Query("SHOW TABLE STATUS LIKE " + db::quote(rt::lower(T)))) {
+        if (s->LastRec() > 0) nextNumber = long(s->FieldGet("Auto_increment").number());
+        s->End();
+    }
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        gui::MsgRun(changes[i].text, "Espere por favor.", [&] {
+            guarded(server, T, [&] {
+                if (i == 0) {
+                    server->SqlQuery("DROP TABLE IF EXISTS " + work);
+                    server->SqlQuery("CREATE TABLE " + work + " LIKE " + T);
+                }
+                server->SqlQuery("ALTER TABLE " + work + " " + changes[i].clause);
+                if (i + 1 < changes.size()) return;
+                if (nextNumber > 0) server->SqlQuery("ALTER TABLE " + work + " AUTO_INCREMENT = " + std::to_string(nextNumber));
+                server->SqlQuery("LOCK TABLES " + T + " WRITE, " + work + " WRITE");
+                if (!columns.empty())
+                    server->SqlQuery("INSERT INTO " + work + " ( " + columns + " ) SELECT " + columns + " FROM " + T);
+                server->SqlQuery("ALTER TABLE " + T + " RENAME TO " + kept);
+                server->SqlQuery("ALTER TABLE " + work + " RENAME TO " + rt::lower(T));
+                server->SqlQuery("UNLOCK TABLES");
+            });
+            if (i + 1 == changes.size()) server->SqlQuery("DROP TABLE " + kept);
+        });
+        UTILERIA_ACTUALIZAR_DB(server);
+    }
+}
+
+// What a change cut short left behind: an unfinished work table goes; a kept
+// table is dropped once the table has its new form, and takes the table's
+// place again when the cut came between the two renames.
+void finishInterruptedChange(const std::shared_ptr<db::TDbServer>& server, const std::string& T)
+{
+    if (server->TableExist(workTable(T))) server->SqlQuery("DROP TABLE " + workTable(T));
+    if (server->TableExist(keptTable(T))) {
+        if (server->TableExist(T)) server->SqlQuery("DROP TABLE " + keptTable(T));
+        else server->SqlQuery("ALTER TABLE " + keptTable(T) + " RENAME TO " + rt::lower(T));
+    }
 }
 
 }  // namespace
@@ -109,7 +200,11 @@ void VERIARCH(const std::vector<TableColumn>& columns, const std::string& table,
     const std::string& T = table;
     const std::string& D = description;
 
+    finishInterruptedChange(server, T);
+    // A table made here has no rows yet: it takes its indexes directly.
+    bool created = false;
     if (!server->TableExist(T)) {
+        created = true;
         std::string sql = "CREATE TABLE " + rt::lower(T) + " ( ";
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i) sql += ",";
@@ -131,13 +226,15 @@ void VERIARCH(const std::vector<TableColumn>& columns, const std::string& table,
                 const rt::Value nonUnique = rows->FieldGet("Non_unique");
                 const bool wrong = index.kind == 'U' ? !(nonUnique.isLogical() && !nonUnique.logical())
                                                      : !(nonUnique.isLogical() && nonUnique.logical());
-                if (wrong) {
-                    runStatement(server, "ALTER TABLE " + T + " DROP INDEX  " + index.column,
-                                 "Eliminando indice " + D + " ... ");
-                    runStatement(server, addIndexStatement(T, index), "Actualizando indice " + D + " ... ");
-                }
+                if (wrong)
+                    restructure(server, T,
+                                {{"DROP INDEX  " + index.column, "Eliminando indice " + D + " ... "},
+                                 {addIndexClause(index), "Actualizando indice " + D + " ... "}});
             }
-            if (!present) runStatement(server, addIndexStatement(T, index), "Creando indice " + D + " ... ");
+            if (!present && created)
+                runStatement(server, "ALTER TABLE " + T + " " + addIndexClause(index), "Creando indice " + D + " ... ");
+            else if (!present)
+                restructure(server, T, {{addIndexClause(index), "Creando indice " + D + " ... "}});
         }
         rows->End();
     }
@@ -158,13 +255,14 @@ void VERIARCH(const std::vector<TableColumn>& columns, const std::string& table,
             present = true;
             const std::string type = rt::upper(rt::alltrim(fields->FieldGet("Type").text()));
             if (type.rfind(VERIARCH_EXPECTED_TYPE(column), 0) != 0)
-                runStatement(server, "ALTER TABLE " + T + " MODIFY COLUMN " + column.name + " " +
-                                         VERIARCH_COLUMN_TYPE(column),
-                             "Actualizando tabla " + D + " ... ");
+                restructure(server, T,
+                            {{"MODIFY COLUMN " + column.name + " " + VERIARCH_COLUMN_TYPE(column),
+                              "Actualizando tabla " + D + " ... "}});
         }
         if (!present)
-            runStatement(server, "ALTER TABLE " + T + " ADD COLUMN " + column.name + " " + VERIARCH_COLUMN_TYPE(column),
-                         "Actualizando tabla " + D + " ... ");
+            restructure(server, T,
+                        {{"ADD COLUMN " + column.name + " " + VERIARCH_COLUMN_TYPE(column),
+                          "Actualizando tabla " + D + " ... "}});
     }
     fields->End();
 }

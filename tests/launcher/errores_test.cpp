@@ -178,6 +178,9 @@ TEST_F(ErrorHandler, ARefusedStatementAtStartWritesTheReportShowsTheDialogAndEnd
     seen.clear();
     EXPECT_EQ(endCode([] { MAIN(); }), 1);
     EXPECT_FALSE(fs::exists(drive.tarvelon() / "empresas" / "COPIA_DE_SEGURIDAD")) << "the handler's end runs no backup";
+    // The refused unique index took nothing: another program reads both rows.
+    EXPECT_EQ(testing_drive::peerSql(drive.root, {"SELECT NOMBRE FROM empresas ORDER BY NOMBRE"}),
+              (std::vector<std::string>{"OTRA", "UNA"}));
 
     ASSERT_EQ(reportDialogs(), 1);
     const Seen& d = seen.back();

@@ -38,6 +38,48 @@ bool myisamchkClean(const fs::path& myi, std::string& output)
     return rc == 0 && output.find("arning") == std::string::npos && output.find("rror") == std::string::npos;
 }
 
+namespace {
+
+std::string shellQuoted(const std::string& s)
+{
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+std::string output(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> peerSql(const fs::path& driveRoot, const std::vector<std::string>& statements)
+{
+    std::string command = shellQuoted((buildDir() / "tests/launcher/sql_peer").string()) + " " +
+                          shellQuoted(driveRoot.string());
+    for (const auto& s : statements) command += " " + shellQuoted(s);
+    const std::string out = output(command + " 2>/dev/null");
+    std::vector<std::string> rows;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+}
+
+long myisamRecords(const fs::path& myi)
+{
+    const std::string out = output("myisamchk -dv " + shellQuoted(myi.string()) + " 2>&1");
+    const std::size_t at = out.find("Data records:");
+    if (at == std::string::npos) return -1;
+    return std::strtol(out.c_str() + at + 13, nullptr, 10);
+}
+
 fs::path buildDir()
 {
     return fs::path(TARVELON_BUILD_DIR);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/value.h"
 
@@ -38,6 +39,16 @@ void strictRunTime();
 // The independent check of a MyISAM table (the server package's myisamchk):
 // true when it finds the table clean; its report in output.
 bool myisamchkClean(const std::filesystem::path& myi, std::string& output);
+
+// Another program on the drive's company database (tests/launcher/sql_peer,
+// the server library alone): runs the statements and gives the rows they
+// gave, one text a row with the columns separated by tabs; a refused
+// statement ends the list with "ERROR <code>".
+std::vector<std::string> peerSql(const std::filesystem::path& driveRoot, const std::vector<std::string>& statements);
+
+// The number of records a MyISAM index file says its table holds
+// (myisamchk -dv's "Data records"), -1 when it cannot be read.
+long myisamRecords(const std::filesystem::path& myi);
 
 // The build folder (for helper programs).
 std::filesystem::path buildDir();

@@ -135,6 +135,7 @@ TEST_F(Repair, ATableWithADamagedIndexIsHealthyAfterwardsWithItsRows)
     auto q = server->Query("SELECT * FROM empresas");
     EXPECT_EQ(q->LastRec(), 51) << "every row is kept";
     q->End();
+    EXPECT_EQ(testing_drive::myisamRecords(myi), 51) << "and counted in the index file's header";
 }
 
 TEST_F(Repair, AnEmptyDatabaseFolderEndsAtOnceWithItsMessage)
