@@ -84,7 +84,7 @@ void copyOrRaise(const std::string& from, const std::string& to)
         e.DESCRIPTION = "Error al copiar el archivo";
         e.OPERATION = "COPY FILE";
         e.FILENAME = os::fileExists(from) ? to : from;
-        e.OSCODE = errno;
+        e.OSCODE = rt::dosErrorCode(errno);
         e.CANRETRY = true;
         rt::Value answer = rt::raise(e);
         if (!(answer.isLogical() && answer.logical())) return;
@@ -93,47 +93,45 @@ void copyOrRaise(const std::string& from, const std::string& to)
 
 // Copies length bytes (all that remain when length < 0) from in to a new file
 // in chunks, asking for a repaint of the wheel after each chunk. The file is
-// written to a temporary name and renamed over the target when complete.
+// written without a name and put under the target's name when complete, so
+// a run cut short leaves no part of it. False with errno set on failure.
 bool cutPart(int in, const std::string& target, std::int64_t length)
 {
-    std::string tmp = hostFolderOf(target) + "/.instalar-XXXXXX";
-    int out = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (out < 0) return false;
-    bool ok = true;
+    rt::NewFile out(target);
+    if (!out.ok()) {
+        errno = out.error();
+        return false;
+    }
+    int err = 0;
     char buf[kChunk];
     std::int64_t left = length;
-    while (length < 0 || left > 0) {
+    while (!err && (length < 0 || left > 0)) {
         const std::size_t want = length < 0 ? kChunk : std::size_t(std::min<std::int64_t>(left, kChunk));
         ssize_t n = ::read(in, buf, want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            ok = false;
+            err = errno;
             break;
         }
         if (n == 0) {
-            ok = length < 0;
+            if (length >= 0) err = EIO;   // the file ends too soon
             break;
         }
         for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buf + done, std::size_t(n - done));
+            ssize_t w = ::write(out.fd(), buf + done, std::size_t(n - done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
-                ok = false;
+                err = w < 0 ? errno : EIO;
                 break;
             }
             done += w;
         }
-        if (!ok) break;
         left -= n;
         refreshWheel();
     }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(out, 0666 & ~mask);
-    if (::close(out) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!err && !out.commit(true, false, rt::NewFile::plainMode())) err = out.error();
+    errno = err;
+    return err == 0;
 }
 
 // A copy between host paths (the running program lies outside the drive):
@@ -143,8 +141,10 @@ bool copyHostFile(const std::string& from, const std::string& to)
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     const bool ok = cutPart(in, to, -1);
+    const int err = errno;
     ::close(in);
     if (ok) ::chmod(to.c_str(), 0755);
+    errno = err;
     return ok;
 }
 
@@ -359,7 +359,7 @@ void COPYCOMPA2(const std::string& drive)
             e.DESCRIPTION = "Error al copiar el archivo";
             e.OPERATION = "COPY FILE";
             e.FILENAME = installed;
-            e.OSCODE = errno;
+            e.OSCODE = rt::dosErrorCode(errno);
             rt::raise(e);
         }
     }

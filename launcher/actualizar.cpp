@@ -224,13 +224,13 @@ bool MENU_ARCHIVO_ABIERTO(const std::string& file)
 
 namespace {
 
-// The run-time error of a copy that failed.
+// The run-time error of a copy that failed with the errno.
 void copyFailed(const std::string& source, const std::string& target, int osCode)
 {
     rt::ErrorObject e;
     e.SUBSYSTEM = "BASE";
     e.OPERATION = "COPYFILE";
-    e.OSCODE = osCode;
+    e.OSCODE = rt::dosErrorCode(osCode);
     e.ARGS = {rt::Value(source), rt::Value(target)};
     if (!os::fileExists(source)) {
         e.GENCODE = rt::EG_OPEN;
@@ -256,7 +256,7 @@ void COPYFILE(const std::string& source, const std::string& target)
 void COPYFILES(const std::vector<std::pair<std::string, std::string>>& sourceTarget)
 {
     ROUTINE();
-    const std::vector<bool> done = os::copyFiles(sourceTarget);
-    for (std::size_t i = 0; i < done.size(); ++i)
-        if (!done[i]) return copyFailed(sourceTarget[i].first, sourceTarget[i].second, 0);
+    const std::vector<int> failed = os::copyFiles(sourceTarget);
+    for (std::size_t i = 0; i < failed.size(); ++i)
+        if (failed[i]) return copyFailed(sourceTarget[i].first, sourceTarget[i].second, failed[i]);
 }

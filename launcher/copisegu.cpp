@@ -6,6 +6,8 @@
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 
@@ -130,7 +132,23 @@ bool COPISEGU()
     DIRSIS(day.key);
     if (!os::folderExists(target)) return true;   // the folder map has asked the program to end
 
-    // 9-10. Each table's three files; the wheel moves after each table.
+    // 9-10. Each table's three files; the wheel moves after each table. The
+    // new set is made beside the weekday folder and takes its place in one
+    // step at the end, so the folder never holds one table's files from two
+    // backups, nor two days' tables, whenever the program or the machine stops.
+    os::FolderReplacement set(target);
+    auto failed = [&] {
+        rt::ErrorObject e;
+        e.GENCODE = rt::EG_CREATE;
+        e.SUBSYSTEM = "BASE";
+        e.DESCRIPTION = "Create error";
+        e.OPERATION = "COPISEGU";
+        e.FILENAME = target;
+        e.OSCODE = rt::dosErrorCode(errno);
+        rt::raise(std::move(e));
+    };
+    if (!set.ok()) failed();
+    const std::string work = set.workFolder();
     wheel->nMax = double(definitions.size());
     wheel->SetPos(0);
     wheel->Refresh();
@@ -140,17 +158,16 @@ bool COPISEGU()
         std::vector<std::pair<std::string, std::string>> copies;
         for (const char* extension : {".FRM", ".MYD", ".MYI"}) {
             const std::string own = os::actualName(source + "\\" + table + extension);
-            if (!own.empty())
-                copies.emplace_back(source + "\\" + own, target + "\\" + own);
-            else if (os::fileExists(target + "\\" + table + extension))
-                os::eraseFile(target + "\\" + table + extension);   // no stale copy of a file that is gone
+            if (os::fileExists(work + "\\" + table + extension))
+                os::eraseFile(work + "\\" + table + extension);   // no stale copy of a file that is gone
+            if (!own.empty()) copies.emplace_back(source + "\\" + own, work + "\\" + own);
         }
-        // The table's files are copied together; each copy replaces its old
-        // one only once it is complete.
+        // The table's files are copied together, each whole on the disk.
         COPYFILES(copies);
         wheel->Set(++n);
         gui::processEvents();
     }
+    if (!set.commit()) failed();
 
     // 11. The window stays until the program ends, which follows at once.
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());

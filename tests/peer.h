@@ -71,6 +71,11 @@ public:
         return status_;
     }
     int signal() const { return signal_; }
+    // Sends the program a signal (kill -9 to cut it at once).
+    void kill(int sig)
+    {
+        if (pid_ > 0) ::kill(pid_, sig);
+    }
     void go()
     {
         if (in_ >= 0) ::close(in_);

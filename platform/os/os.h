@@ -48,10 +48,36 @@ bool renameFile(const std::string& from, const std::string& to);
 // never neither; then the folder's entry is written to the disk. False when
 // the source is not a file or the target is a folder (nothing changes).
 bool replaceFile(const std::string& from, const std::string& to);
+// Copies a file: the copy is written without a name, forced to the disk and
+// then renamed over the target in one step. False with errno set on failure
+// (the target untouched).
 bool copyFile(const std::string& from, const std::string& to);
 // Copies several files at once (each as copyFile does, on threads of their
-// own) and waits for all of them; the result of each, in order.
-std::vector<bool> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo);
+// own) and waits for all of them; for each, in order, 0 or the errno of its failure.
+std::vector<int> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo);
+// A folder whose whole content is replaced in one step: the new content is
+// made in a hidden sibling folder, which starts with the folder's present
+// files (hard links, so nothing is copied twice) and replaces the folder by
+// an exchange of the two names (renameat2 RENAME_EXCHANGE); the old content
+// is removed afterwards. Whatever the moment a process or the machine stops,
+// the folder holds the old content or the new one, whole; a sibling left by
+// an attempt cut short is removed by the next one. Destroyed without commit,
+// the sibling stays until then.
+class FolderReplacement {
+public:
+    explicit FolderReplacement(const std::string& programFolder);
+    bool ok() const { return ok_; }
+    // The sibling, as a program path, where the new content is written.
+    const std::string& workFolder() const { return work_; }
+    // Writes the sibling's entries to the disk, exchanges it with the folder
+    // and removes the old content. False (the folder as it was) on failure.
+    bool commit();
+
+private:
+    std::string folderHost_, workHost_, work_;
+    bool ok_ = false;
+};
+
 // For tests: the next file copies fail once this many bytes were written
 // (a full disk); -1 ends the fault.
 void setCopyFault(long long afterBytes);

@@ -371,6 +371,7 @@ bool copyContents(int in, int out, off_t size)
         std::vector<char> buf(std::size_t(std::min<long long>(copyFault, size)));
         const ssize_t n = ::read(in, buf.data(), buf.size());
         if (n > 0 && ::write(out, buf.data(), std::size_t(n)) < 0) return false;
+        errno = ENOSPC;
         return false;
     }
     off_t done = 0;
@@ -399,20 +400,23 @@ bool copyContents(int in, int out, off_t size)
 
 void setCopyFault(long long afterBytes) { copyFault = afterBytes; }
 
-std::vector<bool> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo)
+std::vector<int> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo)
 {
-    std::vector<char> done(fromTo.size(), 0);
+    std::vector<int> failed(fromTo.size(), 0);
+    auto one = [&](std::size_t i) {
+        if (!copyFile(fromTo[i].first, fromTo[i].second)) failed[i] = errno ? errno : EIO;
+    };
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < fromTo.size(); ++i) {
         try {
-            threads.emplace_back([&, i] { done[i] = copyFile(fromTo[i].first, fromTo[i].second); });
+            threads.emplace_back(one, i);
         } catch (...) {
-            done[i] = copyFile(fromTo[i].first, fromTo[i].second);   // no thread: one after the other
+            one(i);   // no thread: one after the other
         }
     }
-    if (!fromTo.empty()) done[0] = copyFile(fromTo[0].first, fromTo[0].second);
+    if (!fromTo.empty()) one(0);
     for (auto& t : threads) t.join();
-    return std::vector<bool>(done.begin(), done.end());
+    return failed;
 }
 
 bool copyFile(const std::string& from, const std::string& to)
@@ -423,25 +427,124 @@ bool copyFile(const std::string& from, const std::string& to)
     if (in < 0) return false;
     struct stat st;
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || isDir(dst)) {
+        const int err = S_ISREG(st.st_mode) ? EISDIR : EACCES;
         ::close(in);
+        errno = err;
         return false;
     }
-    std::string tmp = dst.substr(0, dst.rfind('/') + 1) + ".copy-XXXXXX";
-    int out = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (out < 0) {
+    // The copy has no name until it is whole and on the disk: a copy cut
+    // short leaves nothing, and the old file stays until then.
+    rt::NewFile out(dst);
+    if (!out.ok()) {
         ::close(in);
+        errno = out.error();
         return false;
     }
-    bool ok = copyContents(in, out, st.st_size);
-    // A copy keeps the permissions and the time of the last change, as Windows does.
-    ::fchmod(out, st.st_mode & 07777);
+    bool ok = copyContents(in, out.fd(), st.st_size);
+    int err = ok ? 0 : (errno ? errno : EIO);
+    // A copy keeps the time of the last change, as Windows does, and the permissions.
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
+    ::futimens(out.fd(), times);
     ::close(in);
-    if (::close(out) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), dst.c_str()) == 0) return true;
-    ::unlink(tmp.c_str());
-    return false;
+    if (ok && !out.commit(true, true, unsigned(st.st_mode & 07777))) {
+        ok = false;
+        err = out.error();
+    }
+    errno = err;
+    return ok;
+}
+
+namespace {
+
+// Removes a folder and all it holds (host path); entries are never followed.
+void removeTree(const std::string& host)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(host, ec);
+}
+
+// Gives the folder `to` (made here) the entries of `from`: files as hard
+// links, folders made anew and filled the same way, symbolic links as links.
+bool linkTree(const std::string& from, const std::string& to)
+{
+    if (::mkdir(to.c_str(), 0777) != 0) return false;
+    DIR* d = ::opendir(from.c_str());
+    if (!d) return false;
+    bool ok = true;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        const std::string a = from + "/" + n, b = to + "/" + n;
+        struct stat st;
+        if (::lstat(a.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            ok = linkTree(a, b) && ok;
+        } else if (S_ISLNK(st.st_mode)) {
+            std::string target(std::size_t(st.st_size) + 1, '\0');
+            const ssize_t len = ::readlink(a.c_str(), target.data(), target.size());
+            ok = len >= 0 && ::symlink(target.substr(0, std::size_t(len)).c_str(), b.c_str()) == 0 && ok;
+        } else {
+            ok = ::link(a.c_str(), b.c_str()) == 0 && ok;
+        }
+    }
+    ::closedir(d);
+    return ok;
+}
+
+// Writes a folder's entries (and, when deep, those of the folders in it) to the disk.
+void syncTree(const std::string& host, bool deep = true)
+{
+    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+    if (!deep) return;
+    if (DIR* d = ::opendir(host.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != ".." && e->d_type == DT_DIR) syncTree(host + "/" + n);
+        }
+        ::closedir(d);
+    }
+}
+
+}  // namespace
+
+FolderReplacement::FolderReplacement(const std::string& programFolder)
+{
+    folderHost_ = resolve(programFolder);
+    if (!isDir(folderHost_)) return;
+    const std::size_t cut = folderHost_.rfind('/');
+    const std::string name = folderHost_.substr(cut + 1);
+    workHost_ = folderHost_.substr(0, cut) + "/." + name + ".nuevo";
+    std::size_t programCut = programFolder.find_last_of("\\/");
+    work_ = (programCut == std::string::npos ? std::string() : programFolder.substr(0, programCut + 1)) + "." +
+            rt::utf8ToCp1252(name) + ".nuevo";
+    removeTree(workHost_);   // what an attempt cut short left
+    ok_ = linkTree(folderHost_, workHost_);
+}
+
+bool FolderReplacement::commit()
+{
+    if (!ok_) return false;
+    syncTree(workHost_);
+    if (::renameat2(AT_FDCWD, workHost_.c_str(), AT_FDCWD, folderHost_.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        // A file system without the exchange: the old content steps aside
+        // first, so the folder is missing for a moment but never mixed.
+        const std::string old = workHost_ + ".viejo";
+        removeTree(old);
+        if (::rename(folderHost_.c_str(), old.c_str()) != 0) return false;
+        if (::rename(workHost_.c_str(), folderHost_.c_str()) != 0) {
+            ::rename(old.c_str(), folderHost_.c_str());
+            return false;
+        }
+        ::rename(old.c_str(), workHost_.c_str());
+    }
+    syncTree(folderHost_.substr(0, folderHost_.rfind('/')), false);
+    removeTree(workHost_);   // now the old content
+    ok_ = false;
+    return true;
 }
 
 std::vector<std::string> listFiles(const std::string& maskPath)

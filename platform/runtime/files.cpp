@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace rt {
@@ -26,46 +27,134 @@ std::string hostPath(const std::string& programPath)
     return programPath;
 }
 
+NewFile::NewFile(const std::string& hostTarget) : target_(hostTarget)
+{
+    if (target_.empty()) {
+        error_ = ENOENT;
+        return;
+    }
+    const std::size_t slash = target_.rfind('/');
+    folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    error_ = errno;
+    if (error_ != EOPNOTSUPP && error_ != EISDIR && error_ != EINVAL) return;
+    // No unnamed files here: a temporary name beside the target.
+    std::string tmpl = target_ + ".tmpXXXXXX";
+    fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    error_ = fd_ < 0 ? errno : 0;
+    if (fd_ >= 0) named_ = tmpl;
+}
+
+NewFile::~NewFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+    if (!named_.empty()) ::unlink(named_.c_str());
+}
+
+std::string NewFile::openPath() const
+{
+    if (!named_.empty()) return named_;
+    return "/proc/self/fd/" + std::to_string(fd_);
+}
+
+unsigned long long NewFile::inode() const
+{
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? st.st_ino : 0;
+}
+
+unsigned NewFile::plainMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~unsigned(mask);
+}
+
 namespace {
 
-// Writes the bytes to a temporary name beside the target, every write, the
-// flush to the disk (unless toDisk is false) and the close checked; then puts
-// the file under its name: over an existing file (replace) or only where none
+// Gives an unnamed file a name in its folder; false (errno set) when the name is taken.
+bool linkIn(int fd, const std::string& name)
+{
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    ::fsync(dfd);
+    ::close(dfd);
+}
+
+}  // namespace
+
+bool NewFile::commit(bool replace, bool toDisk, unsigned mode)
+{
+    if (fd_ < 0) return false;
+    (void)::fchmod(fd_, mode_t(mode));
+    if (toDisk && ::fsync(fd_) != 0) {
+        error_ = errno;
+        return false;
+    }
+    bool placed = false;
+    if (!named_.empty()) {
+        placed = replace ? ::rename(named_.c_str(), target_.c_str()) == 0 : ::link(named_.c_str(), target_.c_str()) == 0;
+        if (!placed) error_ = errno;
+        if (placed && replace) named_.clear();
+    } else if (!replace) {
+        placed = linkIn(fd_, target_);
+        if (!placed) error_ = errno;
+    } else {
+        // Linked in under a free temporary name, then renamed over the target in one step.
+        for (int attempt = 0; attempt < 100 && !placed; ++attempt) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, ".tmp%06x%02d", unsigned(::getpid()) & 0xffffffu, attempt);
+            const std::string tmp = target_ + suffix;
+            if (!linkIn(fd_, tmp)) {
+                if (errno == EEXIST) continue;
+                error_ = errno;
+                break;
+            }
+            placed = ::rename(tmp.c_str(), target_.c_str()) == 0;
+            if (!placed) {
+                error_ = errno;
+                ::unlink(tmp.c_str());
+                break;
+            }
+        }
+    }
+    if (!placed) return false;
+    if (::close(fd_) != 0 && toDisk) error_ = errno;
+    fd_ = -1;
+    if (toDisk) syncFolder(folder_);
+    return true;
+}
+
+namespace {
+
+// Writes the bytes to a new file beside the target, every write, the flush
+// to the disk (unless toDisk is false) and the close checked; then puts the
+// file under its name: over an existing file (replace) or only where none
 // exists.
 bool writeThroughTemporary(const std::string& hostFile, const std::string& bytes, bool replace, bool toDisk)
 {
-    if (hostFile.empty()) return false;
-    std::string tmpl = hostFile + ".tmpXXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    const std::string tmp(name.data());
-
-    // mkstemp creates 0600; give the file the mode a plain creation would.
-    mode_t mask = umask(0);
-    umask(mask);
+    NewFile file(hostFile);
+    if (!file.ok()) return false;
+    // The mode a plain creation gives, or the replaced file's own.
     struct stat st;
-    if (stat(hostFile.c_str(), &st) == 0)
-        (void)fchmod(fd, st.st_mode & 07777);
-    else
-        (void)fchmod(fd, 0666 & ~mask);
-
-    bool ok = true;
+    const unsigned mode = stat(hostFile.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : NewFile::plainMode();
     std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < bytes.size()) {
+        ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
-    if (ok && toDisk && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && replace && std::rename(tmp.c_str(), hostFile.c_str()) != 0) ok = false;
-    // A hard link fails when the name exists: nothing there is replaced.
-    if (ok && !replace && ::link(tmp.c_str(), hostFile.c_str()) != 0) ok = false;
-    if (!ok || !replace) ::unlink(tmp.c_str());
-    return ok;
+    return file.commit(replace, toDisk, mode);
 }
 
 }  // namespace
@@ -109,6 +198,7 @@ bool readWholeFile(const std::string& hostFile, std::string& bytes)
 int dosErrorCode(int err)
 {
     switch (err) {
+    case 0: return 0;
     case ENOENT: return 2;
     case ENOTDIR: return 3;
     case EMFILE:
@@ -120,8 +210,19 @@ int dosErrorCode(int err)
     case EAGAIN:
     case EBUSY:
     case ETXTBSY: return kSharingViolation;
+    case EBADF: return 6;
+    case ENOMEM: return 8;
+    case EXDEV: return 17;
+    case EDEADLK:
+    case ENOLCK: return 33;
     case EEXIST: return 80;
-    default: return err;
+    case EINVAL: return 87;
+    case ENOSPC:
+    case EDQUOT: return 112;
+    case ENOTEMPTY: return 145;
+    case ENAMETOOLONG: return 206;
+    case EFBIG: return 223;
+    default: return 31;
     }
 }
 

@@ -157,16 +157,46 @@ std::string strtran(const std::string& s, const std::string& from, const std::st
 
 namespace {
 
-// Rounds half away from zero, also when the binary value lies a hair below the half.
-double roundTo(double n, int decimals)
+// The number as a fixed text of so many decimals, rounded half away from zero
+// on its decimal value: the shortest text that reads back as the same double
+// (2.675 for the double nearest to 2.675, 5000000 for 5000000), rounded digit
+// by digit. Rounding the binary value instead rounds 2.675 down, and any
+// tolerance for that grows with the value until it rounds every large amount
+// up.
+std::string fixedText(double n, int decimals)
 {
-    double scale = std::pow(10.0, decimals);
-    double scaled = n * scale;
-    double whole = std::trunc(scaled);
-    double frac = std::fabs(scaled - whole);
-    double tolerance = 1e-9 * std::max(1.0, std::fabs(scaled));
-    double r = (frac + tolerance >= 0.5) ? whole + (scaled < 0 ? -1 : 1) : whole;
-    return r / scale;
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(n), std::chars_format::fixed);
+    if (res.ec != std::errc()) return {};
+    std::string digits(buf, res.ptr);
+    std::size_t point = digits.find('.');
+    if (point == std::string::npos) {
+        point = digits.size();
+        digits += '.';
+    }
+    std::size_t keep = point + 1 + std::size_t(decimals);   // the digits that stay
+    if (digits.size() < keep) digits.append(keep - digits.size(), '0');
+    const bool up = digits.size() > keep && digits[keep] >= '5';
+    digits.resize(keep);
+    if (up) {
+        std::size_t i = keep;
+        for (;;) {
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+                break;
+            }
+            --i;
+            if (digits[i] == '.') continue;
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+        }
+    }
+    if (decimals == 0) digits.pop_back();   // the point
+    const bool zero = digits.find_first_of("123456789") == std::string::npos;
+    return (n < 0 && !zero) ? "-" + digits : digits;   // no "-0"
 }
 
 }  // namespace
@@ -175,13 +205,9 @@ std::string str(double n, int width, int decimals)
 {
     if (decimals < 0) decimals = 0;
     if (!std::isfinite(n)) return std::string(width > 0 ? static_cast<std::size_t>(width) : 1, '*');
-    double r = roundTo(n, decimals);
-    if (r == 0) r = 0;  // no "-0"
     // Always a full stop, whatever the process's C locale (the GUI toolkit
     // takes the user's at its start): these texts go into files and statements.
-    char buf[512];
-    const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, decimals);
-    std::string text = res.ec == std::errc() ? std::string(buf, res.ptr) : std::string();
+    const std::string text = fixedText(n, decimals);
     if (width <= 0) return text;
     if (text.empty() || text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
     return padl(text, static_cast<std::size_t>(width));
@@ -206,17 +232,18 @@ double val(const std::string& s)
         negative = s[i] == '-';
         ++i;
     }
-    double whole = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') whole = whole * 10 + (s[i++] - '0');
-    double frac = 0, scale = 1;
+    // The digits, with the point, read as the double nearest to them (one
+    // rounding: adding the whole and the fraction rounds twice).
+    const std::size_t from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            frac = frac * 10 + (s[i++] - '0');
-            scale *= 10;
-        }
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
     }
-    double r = whole + frac / scale;
+    std::string digits = "0" + s.substr(from, i - from);
+    if (digits.back() == '.') digits.pop_back();
+    double r = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), r).ec != std::errc()) r = 0;
     return negative ? -r : r;
 }
 

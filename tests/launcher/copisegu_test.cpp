@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "fixture.h"
+#include "peer.h"
 #include "launcher/helpers/metrcirc.h"
 #include "launcher/helpers/utileria.h"
 #include "launcher/menu.h"
@@ -215,7 +223,92 @@ TEST_F(Backup, ATableThatLostItsIndexFileLeavesNoStaleCopyAndAFailedCopyKeepsThe
     os::setCopyFault(-1);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].GENCODE, rt::EG_CREATE);
+    EXPECT_EQ(errors[0].OSCODE, 112) << "the cause: the disk is full";
     EXPECT_EQ(drive.read(wednesday() / "administrador.frm"), oldFrm) << "the previous copy is intact";
     EXPECT_EQ(drive.read(wednesday() / "empresas.MYD"), before);
     for (const auto& f : tableFiles(wednesday())) EXPECT_NE(f[0], '.') << "no temporary file is left: " << f;
+}
+
+namespace {
+
+// A backup cut at any moment: the weekday folder holds each table's three
+// files from one and the same backup, and all tables from the same one.
+struct CutBackup : ::testing::Test {
+    Drive drive;
+    fs::path wednesday() const { return drive.tarvelon() / "empresas" / "COPIA_DE_SEGURIDAD" / "MIERCOLES"; }
+    std::vector<std::string> peer(const std::vector<std::string>& statements)
+    {
+        return testing_drive::peerSql(drive.root, statements);
+    }
+    // Runs the close's backup in a program of its own, cut with kill -9
+    // `after` seconds after it began (never, when negative); its seconds.
+    double backup(double after)
+    {
+        testing_peer::Peer runner((testing_drive::buildDir() / "tests/launcher/backup_runner").string(),
+                                  {drive.root.string()});
+        EXPECT_EQ(runner.line(), "listo");
+        const auto start = std::chrono::steady_clock::now();
+        if (after >= 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(long(after * 1e6)));
+            runner.kill(SIGKILL);
+            runner.finish();
+        } else {
+            EXPECT_EQ(runner.line(), "hecho");
+            EXPECT_EQ(runner.finish(), 0);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+}  // namespace
+
+TEST_F(CutBackup, KilledAtAnyMomentTheWeekdayFolderHoldsOneWholeBackup)
+{
+    setenv("TARVELON_CLOCK", "16/12/2026 10:00:00", 1);   // a Wednesday
+    // A table of 134 MB (131072 rows of 1021 bytes) and a small one.
+    std::vector<std::string> make = {"CREATE TABLE grande (a char(255), b char(255), c char(255), d char(255))",
+                                     "INSERT INTO grande VALUES (REPEAT('a', 255), 'b', 'c', 'd')",
+                                     "CREATE TABLE marca (n int)", "INSERT INTO marca VALUES (1)"};
+    for (int i = 0; i < 17; ++i) make.push_back("INSERT INTO grande SELECT * FROM grande");
+    ASSERT_EQ(peer(make), std::vector<std::string>{});
+    const double whole = backup(-1);   // the first backup: 131072 rows and one mark
+    // The second state: more rows and a second mark.
+    ASSERT_EQ(peer({"INSERT INTO grande SELECT * FROM grande LIMIT 1000", "INSERT INTO marca VALUES (2)"}),
+              std::vector<std::string>{});
+    const std::map<long, long> states = {{131072, 1}, {132072, 2}};   // rows of grande -> rows of marca
+
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<double> moment(0, whole * 1.2);
+    std::set<long> seen;
+    for (int cut = 0; cut < 20; ++cut) {
+        const double at = moment(random);
+        SCOPED_TRACE("cut at " + std::to_string(at) + " s of " + std::to_string(whole));
+        backup(at);
+        const long big = testing_drive::myisamRecords(wednesday() / "grande.MYI");
+        const long mark = testing_drive::myisamRecords(wednesday() / "marca.MYI");
+        ASSERT_TRUE(states.count(big)) << big;
+        EXPECT_EQ(mark, states.at(big)) << "both tables from one backup";
+        seen.insert(big);
+        for (const char* t : {"grande.MYI", "marca.MYI"}) {
+            std::string report;
+            EXPECT_TRUE(testing_drive::myisamchkClean(wednesday() / t, report)) << t << report;
+        }
+        // Restored into the database folder of another drive, the copy gives its rows.
+        char tmpl[] = "/tmp/tarvelon-restored-XXXXXX";
+        const fs::path restored = ::mkdtemp(tmpl);
+        fs::create_directories(restored / "TARVELON" / "empresas");
+        for (const auto& e : fs::directory_iterator(wednesday()))
+            fs::copy_file(e.path(), restored / "TARVELON" / "empresas" / e.path().filename());
+        EXPECT_EQ(testing_drive::peerSql(restored, {"SELECT COUNT(*) FROM grande", "SELECT COUNT(*) FROM marca"}),
+                  (std::vector<std::string>{std::to_string(big), std::to_string(mark)}));
+        fs::remove_all(restored);
+    }
+    // After the cuts, a whole run leaves nothing beside the weekday folders.
+    backup(-1);
+    EXPECT_EQ(testing_drive::myisamRecords(wednesday() / "grande.MYI"), 132072);
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(wednesday().parent_path())) beside.push_back(e.path().filename());
+    EXPECT_EQ(beside, std::vector<std::string>{"MIERCOLES"});
+    std::cout << "cut backups: " << seen.size() << " of the two states seen" << std::endl;
+    unsetenv("TARVELON_CLOCK");
 }

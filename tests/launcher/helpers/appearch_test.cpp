@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "amounts.h"
 #include "platform/runtime/routines.h"
 #include "tables.h"
 
@@ -111,6 +112,39 @@ TEST_F(Appearch, ConvertsEachFieldByTheTypesOfItsOldAndNewDefinitions)
     EXPECT_FALSE(std::filesystem::exists(path("TEMP.DBT")));
     EXPECT_EQ(boxes(), std::vector<std::string>{});
     EXPECT_EQ(rt::dbAreaOf("ARCH") + rt::dbAreaOf("TEMP"), 0) << "both tables closed";
+}
+
+// Amounts of every magnitude moved into fields of other decimals: each
+// holds its decimal text rounded half away from zero (dbfread reads the
+// stored text, Python rounds the decimal text).
+TEST_F(Appearch, AmountsMovedToOtherDecimalsRoundHalfAwayFromZeroAtEveryMagnitude)
+{
+    struct Case { DbField from, to; };
+    for (const Case& c : {Case{{"IMPORTE", 'N', 10, 2}, {"IMPORTE", 'N', 12, 3}},
+                          Case{{"TASA", 'N', 14, 4}, {"TASA", 'N', 12, 2}},
+                          Case{{"ENTERO", 'N', 12, 0}, {"ENTERO", 'N', 14, 1}}}) {
+        // The old field holds each amount that it can hold exactly.
+        std::vector<Record> records;
+        for (const auto& t : testing_amounts::amountTexts()) {
+            const std::size_t point = t.find('.');
+            const int decimals = point == std::string::npos ? 0 : int(t.size() - point - 1);
+            if (decimals <= c.from.dec && testing_amounts::fitsField(t, c.from.len, c.from.dec) &&
+                testing_amounts::fitsField(t, c.to.len, c.to.dec))
+                records.push_back(Record{{Value(t), Value(testing_amounts::amountOf(t))}});
+        }
+        ASSERT_GT(records.size(), 50u);
+        makeTable("CLIENTES.DBF", {{"TEXTO", 'C', 30, 0}, c.from}, records);
+        restructure({{"TEXTO", 'C', 30, 0}, c.to});
+        const std::string command = "/usr/bin/python3 -W ignore " + std::string(AMOUNTS_PY) + " '" +
+                                    path("CLIENTES.DBF").string() + "'";
+        std::string out;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[4096];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+            ::pclose(p);
+        }
+        EXPECT_EQ(out, "CHECKED " + std::to_string(records.size()) + "\n") << c.from.name;
+    }
 }
 
 TEST_F(Appearch, ATableOfDeletedRecordsOnlyOrOfNoneGetsTheNewStructureEmpty)

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 
+#include "amounts.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/text.h"
@@ -297,6 +298,28 @@ TEST_F(Dbf, TablesItWritesReadEqualInDbfread)
     // The printer catalog's layout: a header of 193 bytes, records of 641.
     EXPECT_EQ(slurp(dir / "IMPRESOR.REG").size(), 193u + 2 * 641 + 1);
     EXPECT_TRUE(errors.empty());
+}
+
+// Amounts at every magnitude the numeric fields hold, read back by dbfread as
+// stored text and compared with their decimal texts rounded by Python.
+TEST_F(Dbf, AmountsAreStoredRoundedHalfAwayFromZeroAtEveryMagnitude)
+{
+    const std::vector<DbField> fields = {{"TEXTO", 'C', 30, 0}, {"IMPORTE", 'N', 12, 2}, {"ENTERO", 'N', 12, 0},
+                                         {"TASA", 'N', 14, 4}, {"CORTO", 'N', 10, 2}};
+    std::vector<Row> rows;
+    for (const auto& text : testing_amounts::amountTexts()) {
+        Row r{false, {Value(text)}};
+        for (std::size_t i = 1; i < fields.size(); ++i)
+            r.values.push_back(testing_amounts::fitsField(text, fields[i].len, fields[i].dec)
+                                   ? num(testing_amounts::amountOf(text))
+                                   : Value());
+        rows.push_back(r);
+    }
+    make("IMPORTES.DBF", fields, rows);
+    const std::string out = python(dir, slurp(AMOUNTS_PY), {path("IMPORTES.DBF")});
+    EXPECT_EQ(out.find("BAD"), std::string::npos) << out;
+    EXPECT_NE(out.find("CHECKED "), std::string::npos) << out;
+    EXPECT_GT(std::stoi(out.substr(out.find("CHECKED ") + 8)), 1000) << out;
 }
 
 TEST_F(Dbf, HeaderBytesTerminatorEndByteCountsAndDate)

@@ -23,6 +23,20 @@ TEST(Picture, NumbersThroughTheirTemplateAndFunctions)
     EXPECT_EQ(rt::transform(Value::number(3.5, 4, 2), "@Z"), "   3.50");
 }
 
+// Amounts at the magnitudes of the reports' pictures keep their last digit.
+TEST(Picture, LargeAmountsRoundOnTheirDecimalValue)
+{
+    const char* big = "#,###,###,###,###.##";
+    struct Case { double n; const char* picture; const char* out; };
+    for (auto c : {Case{5000000, big, "        5,000,000.00"}, Case{9999999.99, big, "        9,999,999.99"},
+                   Case{1000000000, big, "    1,000,000,000.00"}, Case{123456789.4, "999,999,999", "123,456,789"},
+                   Case{123456789.5, "999,999,999", "123,456,790"}, Case{50000.0001, "99,999.9999", "50,000.0001"},
+                   Case{-5000000.005, big, "       -5,000,000.01"}, Case{999999999999.99, big, "  999,999,999,999.99"},
+                   Case{2.675, "9.99", "2.68"}, Case{1.005, "9.99", "1.01"}, Case{0.125, "9.99", "0.13"}})
+        EXPECT_EQ(rt::transform(Value(c.n), c.picture), c.out) << c.n << " " << c.picture;
+    EXPECT_EQ(rt::transform(Value::number(5000000, 9, 2), ""), "  5000000.00");
+}
+
 TEST(Picture, TextsDatesAndLogicals)
 {
     struct Case { const char* text; const char* picture; const char* out; };
