@@ -90,6 +90,9 @@ PrinterP TPrinter::New(const std::string& cDocument, bool lUser, bool lPreview, 
     VERIDIRE("TEMPEWF");
     DIRSIS("TEMPEWF");
     p->cDir = "C:" + os::currentFolderProgram();
+    // Page files that a process which has ended left behind.
+    os::OwnedFiles::removeLeftovers(os::currentFolder());
+    if (p->lMeta_) p->owned_ = std::make_unique<os::OwnedFiles>(os::currentFolder());
     return p;
 }
 
@@ -157,7 +160,10 @@ void TPrinter::EndPage()
     recording_.reset();
     hDCOut.reset();
     const std::string& file = aMeta.back();
-    const bool ok = gui::writePageFile(os::resolve(file), page);
+    const std::string host = os::resolve(file);
+    const bool ok = gui::writePageFile(host, page, [&](unsigned long long inode) {
+        return !owned_ || owned_->add(host.substr(host.rfind('/') + 1), inode);
+    });
     if (ok) written_.push_back(file);
     if (!ok || !os::fileExists(file))
         gui::MsgStop("Could not create temporary file: " + file +
@@ -174,6 +180,7 @@ void TPrinter::End()
             recording_.reset();   // a page still open goes with the rest
             for (const auto& file : written_) os::eraseFile(file);
             written_.clear();
+            owned_.reset();
             aMeta.clear();
             hDCOut.reset();
         } else {

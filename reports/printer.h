@@ -12,6 +12,7 @@
 
 #include "platform/guikit/devicecontext.h"
 #include "platform/guikit/printing.h"
+#include "platform/os/os.h"
 
 class TPrinter : public gui::ReportDevice, public std::enable_shared_from_this<TPrinter> {
 public:
@@ -165,6 +166,8 @@ private:
     std::string cFile_;
     bool lMeta_ = false, lPreview_ = false;
     std::vector<std::string> written_;   // page files this device wrote (End erases these)
+    // Its page files listed for a later run, should this process end before End.
+    std::unique_ptr<os::OwnedFiles> owned_;
     std::string lastTick_;
     std::shared_ptr<gui::PageRecorder> recording_;
 

@@ -8,6 +8,9 @@
 
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstring>
@@ -193,9 +196,20 @@ std::optional<PageFile> decodePageFile(const std::string& bytes)
     return page;
 }
 
-bool writePageFile(const std::string& hostPath, const PageFile& page)
+bool writePageFile(const std::string& hostPath, const PageFile& page,
+                   const std::function<bool(unsigned long long inode)>& beforeNaming)
 {
-    return rt::writeNewFile(hostPath, encodePageFile(page), false);
+    const std::string bytes = encodePageFile(page);
+    rt::NewFile file(hostPath);
+    if (!file.ok()) return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    if (beforeNaming && !beforeNaming(file.inode())) return false;
+    return file.commit(false, false, rt::NewFile::plainMode());
 }
 
 std::optional<PageFile> readPageFile(const std::string& hostPath)

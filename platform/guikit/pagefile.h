@@ -11,6 +11,7 @@
 // length (u32) and CRC-32 (u32); the body (a Qt picture).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,11 +41,14 @@ inline constexpr std::size_t PAGE_FILE_MAX_DOCUMENT = 1024;
 std::string encodePageFile(const PageFile& page);
 std::optional<PageFile> decodePageFile(const std::string& bytes);
 
-// Writes a page file under a name that must not exist yet (host path),
-// through a temporary name beside it: every write, the close and the naming
-// are checked, and on any failure no file is left under either name. It is
+// Writes a page file under a name that must not exist yet (host path): it
+// is written without a name and named when whole; every write and the
+// naming are checked, and on any failure (or a kill) no file is left. It is
 // not forced to the disk: a page file lives only until its device ends.
-bool writePageFile(const std::string& hostPath, const PageFile& page);
+// beforeNaming, when given, is told the file's inode once it is whole and
+// before it has its name; false from it leaves no file.
+bool writePageFile(const std::string& hostPath, const PageFile& page,
+                   const std::function<bool(unsigned long long inode)>& beforeNaming = {});
 std::optional<PageFile> readPageFile(const std::string& hostPath);
 
 // Plays a page on a white image of width × height pixels at the given

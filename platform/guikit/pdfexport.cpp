@@ -4,6 +4,7 @@
 // image, drawn over the whole page. One picture serves every page; the JPEG
 // streams stay with the document until it is written.
 #include "platform/guikit/pdfexport.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 
 #include "platform/guikit/guikit_p.h"
@@ -169,41 +170,26 @@ std::string withPdfExtension(const std::string& name)
     return name + ".pdf";
 }
 
-// A file libharu has written is whole when its last bytes hold the end marker;
-// then it is forced to the disk.
-bool wholeOnDisk(const std::string& hostFile)
+// A file libharu has written is whole when its last bytes hold the end marker.
+bool endsWithEofMarker(int fd)
 {
-    const int fd = ::open(hostFile.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = false;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 16) {
-        char tail[32] = {};
-        const off_t from = st.st_size > off_t(sizeof tail) ? st.st_size - off_t(sizeof tail) : 0;
-        const ssize_t n = ::pread(fd, tail, sizeof tail, from);
-        ok = n > 0 && std::string(tail, std::size_t(n)).find("%%EOF") != std::string::npos;
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    if (::fstat(fd, &st) != 0 || st.st_size <= 16) return false;
+    char tail[32] = {};
+    const off_t from = st.st_size > off_t(sizeof tail) ? st.st_size - off_t(sizeof tail) : 0;
+    const ssize_t n = ::pread(fd, tail, sizeof tail, from);
+    return n > 0 && std::string(tail, std::size_t(n)).find("%%EOF") != std::string::npos;
 }
 
-// The document written under a temporary name beside target, which it
-// becomes when whole; nothing of it is left when anything fails.
+// The document is written as a file without a name in target's folder,
+// which takes the target's name only when whole and on the disk: a save cut
+// short, even by a kill, leaves the folder as it was.
 bool writeDocument(HaruDoc& doc, const std::string& target)
 {
-    std::string name = target + ".tmpXXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    // mkstemp makes the file 0600; the PDF gets the mode a plain creation gives.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    bool ok = doc.ok() && HPDF_SaveToFile(doc.get(), name.c_str()) == HPDF_OK && doc.ok();
-    ok = ok && wholeOnDisk(name) && std::rename(name.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(name.c_str());
-    return ok;
+    rt::NewFile file(target);
+    if (!file.ok() || !doc.ok()) return false;
+    const bool written = HPDF_SaveToFile(doc.get(), file.openPath().c_str()) == HPDF_OK && doc.ok();
+    return written && endsWithEofMarker(file.fd()) && file.commit(true, true, rt::NewFile::plainMode());
 }
 
 }  // namespace

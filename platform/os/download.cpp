@@ -1,6 +1,7 @@
 // Downloads with libcurl. The body goes to a temporary file in the target's
 // folder, which replaces the target only when the whole body arrived.
 #include "platform/os/os.h"
+#include "platform/runtime/files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -94,18 +95,17 @@ long downloadFile(const std::string& url, const std::string& programPath)
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return CURLE_WRITE_ERROR;
 
-    std::string tmp = target.substr(0, target.rfind('/') + 1) + ".download-XXXXXX";
+    // The download has no name until it is whole and on the disk: a transfer
+    // cut short, even by a kill, leaves the target as it was and nothing beside it.
+    rt::NewFile file(target);
+    if (!file.ok()) return CURLE_WRITE_ERROR;
     Sink sink;
-    sink.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (sink.fd < 0) return CURLE_WRITE_ERROR;
-
+    sink.fd = file.fd();
     long result = transfer(url, sink);
     if (result == CURLE_OK && sink.failed) result = CURLE_WRITE_ERROR;
     // A replaced file keeps its permissions; a new one gets the usual ones.
-    ::fchmod(sink.fd, exists ? (st.st_mode & 07777) : 0644);
-    if (::close(sink.fd) != 0 && result == CURLE_OK) result = CURLE_WRITE_ERROR;
-    if (result == CURLE_OK && ::rename(tmp.c_str(), target.c_str()) != 0) result = CURLE_WRITE_ERROR;
-    if (result != CURLE_OK) ::unlink(tmp.c_str());
+    if (result == CURLE_OK && !file.commit(true, true, exists ? unsigned(st.st_mode & 07777) : 0644u))
+        result = CURLE_WRITE_ERROR;
     return result;
 }
 

@@ -78,6 +78,29 @@ private:
     bool ok_ = false;
 };
 
+// The files a process makes in a folder other processes share (the page
+// files of the previews), listed in a register of its own in that folder,
+// which it holds locked while it runs (flock) and removes when destroyed.
+// A later process removes, through removeLeftovers, the files listed in the
+// registers whose owner no longer runs: only a listed file of that folder
+// that is still the one its owner made (the same inode), never a file of a
+// running process nor one somebody else put there.
+class OwnedFiles {
+public:
+    explicit OwnedFiles(const std::string& hostFolder);
+    ~OwnedFiles();
+    OwnedFiles(const OwnedFiles&) = delete;
+    OwnedFiles& operator=(const OwnedFiles&) = delete;
+    // Lists a file of the folder (its name) before it is given that name.
+    bool add(const std::string& fileName, unsigned long long inode);
+    static void removeLeftovers(const std::string& hostFolder);
+
+private:
+    bool open();
+    std::string folder_, name_;
+    int fd_ = -1;
+};
+
 // For tests: the next file copies fail once this many bytes were written
 // (a full disk); -1 ends the fault.
 void setCopyFault(long long afterBytes);

@@ -1,4 +1,5 @@
 #include "platform/runtime/zip.h"
+#include "platform/runtime/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -145,14 +146,16 @@ bool isProgramName(const std::string& name)
 
 enum class Written { Yes, NotWritable, Unreadable };
 
-// Writes the current member to a temporary file beside target and renames it
-// over the target. Nothing is left behind on a failure, which tells whether
-// the member's data could not be read or its file could not be written.
+// Writes the current member to a file without a name beside target and
+// renames it over the target when whole. Nothing is left behind on a failure
+// (nor by a kill), which tells whether the member's data could not be read
+// or its file could not be written.
 Written writeMember(unzFile uf, const unz_file_info64& info, const std::string& dir, const std::string& target)
 {
-    std::string tmp = dir + "/.unzip-XXXXXX";
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return Written::NotWritable;
+    (void)dir;
+    NewFile file(target);
+    if (!file.ok()) return Written::NotWritable;
+    const int fd = file.fd();
     bool ok = unzOpenCurrentFile(uf) == UNZ_OK;
     bool readable = ok;
     ZPOS64_T total = 0;
@@ -182,8 +185,8 @@ Written writeMember(unzFile uf, const unz_file_info64& info, const std::string& 
     }
     if (ok && total != info.uncompressed_size) ok = readable = false;
 
+    mode_t mode = 0;
     if (ok) {
-        mode_t mode;
         const unsigned long unixMode = info.external_fa >> 16;
         if ((info.version >> 8) == kMadeByUnix && (unixMode & 0777) != 0) {
             mode = mode_t(unixMode & 0777);
@@ -197,14 +200,11 @@ Written writeMember(unzFile uf, const unz_file_info64& info, const std::string& 
                 mode = (isProgramName(target) ? 0777 : 0666) & ~mask;
             }
         }
-        ::fchmod(fd, mode);
         const time_t t = storedTime(info.tmu_date);
         const timespec times[2] = {{t, 0}, {t, 0}};
         ::futimens(fd, times);
     }
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
+    if (ok && !file.commit(true, false, unsigned(mode))) ok = false;
     return ok ? Written::Yes : readable ? Written::NotWritable : Written::Unreadable;
 }
 

@@ -584,11 +584,13 @@ std::vector<Company> manyCompanies()
     return out;
 }
 
+// The page files of a folder (not the hidden register that lists them for a later run).
 std::vector<std::string> folderFiles(const fs::path& folder)
 {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().rfind(".propios-", 0) != 0) out.push_back(e.path().filename().string());
     return out;
 }
 

@@ -29,6 +29,7 @@
 #include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
+#include "peer.h"
 #include "printer_fixture.h"
 
 namespace fs = std::filesystem;
@@ -780,4 +781,89 @@ TEST(PreviewExports, MailSavesItsPdfBesideThePagesThenFindsNoMailProgram)
     EXPECT_EQ(got[0], "Lista de empresas S.A.");
     EXPECT_TRUE(os::fileExists(got[1]));
     preview->dev->End();
+}
+
+namespace {
+
+// The recording and saving launcher of tests/reports/pdf_runner, on the room's drive.
+struct Runner : testing_peer::Peer {
+    Runner(const std::string& mode, const PrintingRoom& room, int pages)
+        : Peer((testing_drive::buildDir() / "tests/reports/pdf_runner").string(),
+               {mode, room.root.string(), std::to_string(pages)})
+    {
+    }
+};
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+// A save of 200 pages over a good PDF, killed at any moment: the folder holds
+// the old PDF or the new one, whole, and no other file.
+TEST(PreviewPdf, ASaveKilledAtAnyMomentLeavesNoFileBehind)
+{
+    PrintingRoom room(150);
+    const fs::path folder = room.root / "TARVELON";
+    Runner first("pdf", room, 200);
+    ASSERT_EQ(first.line(), "listo");
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(first.line(), "hecho");
+    const double whole = seconds(start);
+    ASSERT_EQ(first.finish(), 0);
+    ASSERT_EQ(printertest::pdfInfo((folder / "LISTA.pdf").string(), "Pages"), "200");
+    const auto before = filesIn(folder);
+
+    // Cuts over the whole save, and closer together at its end, where the
+    // document goes to the disk.
+    int killed = 0;
+    for (double share : {0.1, 0.3, 0.5, 0.7, 0.86, 0.89, 0.92, 0.95, 0.98, 1.0}) {
+        const double at = share * whole;
+        SCOPED_TRACE("cut at " + std::to_string(at) + " s of " + std::to_string(whole));
+        Runner runner("pdf", room, 200);
+        ASSERT_EQ(runner.line(), "listo");
+        std::this_thread::sleep_for(std::chrono::microseconds(long(at * 1e6)));
+        runner.kill(SIGKILL);
+        runner.finish();
+        killed += runner.signal() == SIGKILL;
+        EXPECT_EQ(filesIn(folder), before);
+        EXPECT_EQ(printertest::pdfInfo((folder / "LISTA.pdf").string(), "Pages"), "200");
+    }
+    EXPECT_GE(killed, 4);
+    // The page files a killed save left go with the next device (each run's
+    // own device removed those of the run killed before it).
+    Runner last("hold", room, 20);
+    ASSERT_EQ(last.line(), "listo");
+    last.kill(SIGKILL);
+    last.finish();
+    EXPECT_EQ(room.pageFiles().size(), 20u);
+    auto p = TPrinter::New("Siguiente", false, true);
+    EXPECT_EQ(room.pageFiles(), std::vector<std::string>{});
+    EXPECT_EQ(filesIn(room.tempewf()), std::vector<std::string>{}) << "nor their registers";
+    p->End();
+}
+
+// Page files of a process that runs stay, and so does a file somebody else
+// put into the folder; those of a process that was killed go.
+TEST(PreviewPdf, OnlyThePageFilesOfAProcessThatEndedAreRemoved)
+{
+    PrintingRoom room(150);
+    Runner holder("hold", room, 3);
+    ASSERT_EQ(holder.line(), "listo");
+    const auto held = room.pageFiles();
+    ASSERT_EQ(held.size(), 3u);
+    rt::writeWholeFile((room.tempewf() / "tmp99999900001.emf").string(), "de otro programa");
+    auto p = TPrinter::New("Mientras", false, true);
+    p->End();
+    auto withForeign = held;
+    withForeign.push_back("tmp99999900001.emf");
+    std::sort(withForeign.begin(), withForeign.end());
+    EXPECT_EQ(room.pageFiles(), withForeign) << "the running process keeps its pages";
+    holder.kill(SIGKILL);
+    holder.finish();
+    p = TPrinter::New("Despues", false, true);
+    EXPECT_EQ(room.pageFiles(), std::vector<std::string>{"tmp99999900001.emf"});
+    p->End();
 }

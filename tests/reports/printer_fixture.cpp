@@ -62,7 +62,9 @@ std::vector<std::string> PrintingRoom::pageFiles() const
 {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(tempewf(), ec)) out.push_back(e.path().filename().string());
+    // Not the hidden register that lists them for a later run.
+    for (const auto& e : fs::directory_iterator(tempewf(), ec))
+        if (e.path().filename().string().rfind(".propios-", 0) != 0) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
