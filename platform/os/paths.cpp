@@ -437,7 +437,8 @@ bool copyFile(const std::string& from, const std::string& to)
     rt::NewFile out(dst);
     if (!out.ok()) {
         ::close(in);
-        errno = out.error();
+        // No such folder: the path is not found (not the file).
+        errno = out.error() == ENOENT ? ENOTDIR : out.error();
         return false;
     }
     bool ok = copyContents(in, out.fd(), st.st_size);

@@ -507,3 +507,57 @@ TEST_F(Updates, ACopyThatFailsIsARunTimeError)
     COPYFILE("\\TARVELON\\A.EXE", "\\TARVELON\\A.RES");
     EXPECT_EQ(read(root() / "A.RES"), "a");
 }
+
+namespace {
+
+// Runs the body in a child process as a user without rights to the drive's
+// read-only folders (root passes every permission check); its exit code.
+int asAnotherUser(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A failed copy carries its cause as the DOS code, whether one file is copied
+// or several at once (the weekday backup's copy).
+TEST_F(Updates, AFailedCopyTellsItsCauseAsTheDosCode)
+{
+    put(root() / "A.EXE", "a");
+    fs::create_directories(root() / "SOLOLECTURA");
+    for (const fs::path& p : {root().parent_path(), root(), root() / "A.EXE"})
+        fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(root() / "SOLOLECTURA", fs::perms(0555));
+    struct Case { const char* rule; const char* from; const char* to; long long fullAfter; bool asUser; int oscode; };
+    const Case cases[] = {
+        {"no source", "\\TARVELON\\NOHAY.EXE", "\\TARVELON\\B.EXE", -1, false, 2},
+        {"no folder", "\\TARVELON\\A.EXE", "\\TARVELON\\NOEXISTE\\A.RES", -1, false, 3},
+        {"access denied", "\\TARVELON\\A.EXE", "\\TARVELON\\SOLOLECTURA\\A.RES", -1, true, 5},
+        {"disk full", "\\TARVELON\\A.EXE", "\\TARVELON\\B.EXE", 0, false, 112},
+    };
+    for (const Case& c : cases)
+        for (bool several : {false, true}) {
+            auto copy = [&]() -> int {
+                int oscode = -1;
+                rt::setErrorAction([&](rt::ErrorObject& e) -> rt::Value {
+                    oscode = e.OSCODE;
+                    return {};
+                });
+                os::setCopyFault(c.fullAfter);
+                if (several) COPYFILES({{c.from, c.to}, {"\\TARVELON\\A.EXE", "\\TARVELON\\C.EXE"}});
+                else COPYFILE(c.from, c.to);
+                os::setCopyFault(-1);
+                return oscode;
+            };
+            EXPECT_EQ(c.asUser ? asAnotherUser(copy) : copy(), c.oscode) << c.rule << (several ? ", several" : "");
+        }
+    EXPECT_FALSE(fs::exists(root() / "SOLOLECTURA" / "A.RES"));
+    fs::permissions(root() / "SOLOLECTURA", fs::perms(0755));
+}

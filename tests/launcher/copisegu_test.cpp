@@ -1,4 +1,5 @@
 #include "launcher/copisegu.h"
+#include "launcher/errores.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,7 @@ TEST_F(Backup, ATableThatLostItsIndexFileLeavesNoStaleCopyAndAFailedCopyKeepsThe
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].GENCODE, rt::EG_CREATE);
     EXPECT_EQ(errors[0].OSCODE, 112) << "the cause: the disk is full";
+    EXPECT_EQ(ERRORMESSAGE(errors[0]).rfind("(DOS Error 112) BASE/", 0), 0u) << "as the report says it";
     EXPECT_EQ(drive.read(wednesday() / "administrador.frm"), oldFrm) << "the previous copy is intact";
     EXPECT_EQ(drive.read(wednesday() / "empresas.MYD"), before);
     for (const auto& f : tableFiles(wednesday())) EXPECT_NE(f[0], '.') << "no temporary file is left: " << f;
