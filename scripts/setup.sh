@@ -9,6 +9,7 @@ PKGS=(
   zlib1g-dev libminizip-dev libfreeimage-dev libfreeimage3 libhpdf-dev
   libcurl4-openssl-dev libssl-dev openssl curl zip unzip
   fonts-liberation xvfb imagemagick x11-utils xdg-utils matchbox-window-manager
+  openbox xdotool qt6-translations-l10n
   libclang-rt-14-dev
   libxlsxwriter-dev libqrencode-dev python3-openpyxl
   libcups2-dev cups-daemon cups-client cups printer-driver-cups-pdf poppler-utils

@@ -19,14 +19,8 @@ using namespace detail;
 
 namespace {
 
-// The box stands over the window in front; a closed one (perhaps waiting for
-// its deletion, which would take the box with it) is no owner.
-QWidget* activeOwner()
-{
-    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
-        if (w && w->isVisible()) return w;
-    return nullptr;
-}
+// The box stands over the window in front.
+QWidget* activeOwner() { return topWindow(); }
 
 // One message box, modal, in a loop of the kit; returns the role of the button
 // that closed it (the escape button's for the close box).

@@ -375,6 +375,7 @@ void TDialog::Activate(bool centred, bool modal)
         w->move(impl->x, impl->y);
     }
     w->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    standOverTopWindow(w);
     w->show();
     w->raise();
     w->activateWindow();

@@ -279,7 +279,7 @@ public:
     std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
     {
         ensureApp();
-        const QString chosen = QFileDialog::getOpenFileName(nullptr, toQ(title), pathQ(folder), filterOf(mask));
+        const QString chosen = QFileDialog::getOpenFileName(topWindow(), toQ(title), pathQ(folder), filterOf(mask));
         return chosen.isEmpty() ? std::string() : chosen.toStdString();
     }
     std::string save(const std::string& mask, const std::string& title, const std::string& folder,
@@ -287,7 +287,7 @@ public:
     {
         ensureApp();
         const QString start = name.empty() ? pathQ(folder) : QDir(pathQ(folder)).filePath(pathQ(name));
-        const QString chosen = QFileDialog::getSaveFileName(nullptr, toQ(title), start, filterOf(mask), nullptr,
+        const QString chosen = QFileDialog::getSaveFileName(topWindow(), toQ(title), start, filterOf(mask), nullptr,
                                                             QFileDialog::DontConfirmOverwrite);
         return chosen.isEmpty() ? std::string() : chosen.toStdString();
     }

@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 
 #include <algorithm>
@@ -65,6 +68,12 @@ void init(int argc, char** argv)
     g_qtMessages = qInstallMessageHandler(quietMessages);
     g_app = new QApplication(g_argc, g_argv.data());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The toolkit's own texts (file dialogs, the menu of a text field) in
+    // Spanish, from Debian's Qt translations; without them they stay English.
+    auto* spanish = new QTranslator(g_app);
+    if (spanish->load(QLocale(QLocale::Spanish, QLocale::Mexico), "qtbase", "_",
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(spanish);
     // The faces the system asks for are Windows fonts; metric-compatible
     // Liberation faces stand in for them where fontconfig would pick anything.
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans"});
@@ -326,6 +335,45 @@ void KitLoop::quit() { loop_.quit(); }
 bool hookSet() { return bool(g_hook); }
 
 ShowHook currentHook() { return g_hook; }
+
+namespace {
+
+// Whether a window hangs, through its transients, from another.
+bool hangsFrom(QWidget* window, QWidget* other)
+{
+    QWindow* target = other->window()->windowHandle();
+    for (QWindow* w = window->window()->windowHandle(); w && target; w = w->transientParent())
+        if (w == target) return true;
+    return false;
+}
+
+}  // namespace
+
+QWidget* topWindow()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && !modal->isVisible()) modal = nullptr;
+    QWidget* active = QApplication::activeWindow();
+    if (active && !active->isVisible()) active = nullptr;
+    // The active window when it takes input (no modal screen, or one it
+    // stands over, as a preview opened from it), else the modal screen.
+    if (active && (!modal || hangsFrom(active, modal))) return active;
+    return modal;
+}
+
+void standOverTopWindow(QWidget* window)
+{
+    if (!window || !window->isWindow() || window->parentWidget() || window->isVisible()) return;
+    QWidget* top = topWindow();
+    if (!top || top == window) return;
+    window->winId();   // its native window, to hang from the other
+    QWindow* own = window->windowHandle();
+    QWindow* over = top->window()->windowHandle();
+    if (!own || !over || own == over) return;
+    for (QWindow* w = over; w; w = w->transientParent())
+        if (w == own) return;   // never a loop of transients
+    own->setTransientParent(over);
+}
 
 void queueHook(QObject* ctx, std::function<Shown()> make)
 {

@@ -760,12 +760,13 @@ enum Key { K_ENTER = 13, K_ESC = 27, K_TAB = 9, K_F2 = -1, K_UP = 5, K_DOWN = 24
 inline constexpr int K_ALT = 0x10000;
 
 // ---- boxes ----------------------------------------------------------------------
-void MsgInfo(const std::string& text, const std::string& title = "Information");
-void MsgStop(const std::string& text, const std::string& title = "Stop");
-void MsgAlert(const std::string& text, const std::string& title = "Alert");
-bool MsgYesNo(const std::string& text, const std::string& title = "Please, select");
+// A box shown without a title gets the program's own word for its kind.
+void MsgInfo(const std::string& text, const std::string& title = "Aviso");
+void MsgStop(const std::string& text, const std::string& title = "Error");
+void MsgAlert(const std::string& text, const std::string& title = "Alerta");
+bool MsgYesNo(const std::string& text, const std::string& title = "Seleccione");
 // The same question with "No" as the default button (Enter answers no).
-bool MsgNoYes(const std::string& text, const std::string& title = "Please, select");
+bool MsgNoYes(const std::string& text, const std::string& title = "Seleccione");
 // A wait box: shows the text under the title and runs the action inside it;
 // closes when the action returns.
 void MsgRun(const std::string& text, const std::string& title, const std::function<void()>& action);

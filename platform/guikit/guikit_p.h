@@ -43,6 +43,17 @@ bool captionMatches(const std::string& shown, const std::string& asked);
 // The accelerator letter of a caption ("&Si" -> 's'), 0 for none.
 char accelerator(const std::string& caption);
 
+// ---- windows over windows -----------------------------------------------------
+// The window in front: the modal screen on top, else the active window; a
+// hidden one (perhaps waiting for its deletion) is none.
+QWidget* topWindow();
+// A top-level window about to be shown stands over the window in front: it
+// becomes that window's transient (the window manager keeps it above and
+// gives it the focus), and so it takes input while a modal screen runs,
+// which would otherwise block every other window. Its owner as a widget, and
+// so its lifetime, do not change.
+void standOverTopWindow(QWidget* window);
+
 // ---- loops and errors -------------------------------------------------------
 // Code run from a Qt event handler goes through guarded(): an exception is kept
 // (the first one), the innermost loop of the kit is asked to quit, and the code

@@ -416,6 +416,7 @@ void TWindow::Show(const std::string& show)
     if (!w || impl->closed) return;
     std::string s;
     for (char c : show) s += char(std::toupper(static_cast<unsigned char>(c)));
+    standOverTopWindow(w);
     if (s == "MAXIMIZED" || (s != "NORMAL" && impl->wantMaximized)) w->showMaximized();
     else w->showNormal();
     w->raise();

@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
@@ -47,14 +52,16 @@ std::string shellQuoted(const std::string& s)
     return r + "'";
 }
 
-std::string output(const std::string& command)
+std::string output(const std::string& command, int* status = nullptr)
 {
     std::string out;
+    int rc = -1;
     if (FILE* p = ::popen(command.c_str(), "r")) {
         char buf[4096];
         for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        ::pclose(p);
+        rc = ::pclose(p);
     }
+    if (status) *status = rc;
     return out;
 }
 
@@ -62,13 +69,34 @@ std::string output(const std::string& command)
 
 std::vector<std::string> peerSql(const fs::path& driveRoot, const std::vector<std::string>& statements)
 {
-    std::string command = shellQuoted((buildDir() / "tests/launcher/sql_peer").string()) + " " +
-                          shellQuoted(driveRoot.string());
-    for (const auto& s : statements) command += " " + shellQuoted(s);
-    const std::string out = output(command + " 2>/dev/null");
+    // Each statement one argument, without a shell (a statement may be long).
+    std::vector<std::string> args = {(buildDir() / "tests/launcher/sql_peer").string(), driveRoot.string()};
+    args.insert(args.end(), statements.begin(), statements.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return {"ERROR pipe"};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+    ::close(out[0]);
+    int status = -1;
+    if (rc == 0) ::waitpid(pid, &status, 0);
     std::vector<std::string> rows;
-    std::istringstream in(out);
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) rows.push_back(line);
+    // A program that did not run (or failed without a word) says so too.
+    if (status != 0 && (rows.empty() || rows.back().rfind("ERROR", 0) != 0)) rows.push_back("ERROR exit " + std::to_string(status));
     return rows;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "bmp_file.h"
 #include "show_hook.h"
 
@@ -533,6 +535,27 @@ TEST_F(GuiKit, BitmapShowsAnotherPictureAndKeepsItsOwnWhenTheFileCannotBeRead)
 }
 
 // ---- message and wait boxes -----------------------------------------------------------
+
+// Boxes shown without a title, and the toolkit's own texts, speak Spanish.
+TEST_F(GuiKit, UntitledBoxesAndTheToolkitsOwnTextsAreSpanish)
+{
+    std::vector<std::string> titles;
+    Hook hook([&](Shown& s) {
+        titles.push_back(s.title);
+        s.press(s.title == "Seleccione" ? "No" : "Aceptar");
+    });
+    MsgInfo("uno");
+    MsgStop("dos");
+    MsgAlert("tres");
+    MsgYesNo("cuatro");
+    MsgNoYes("cinco");
+    EXPECT_EQ(titles, (std::vector<std::string>{"Aviso", "Error", "Alerta", "Seleccione", "Seleccione"}));
+    // The menu of a text field and the file dialogs, from Qt's translation.
+    struct Case { const char* context; const char* english; const char* spanish; };
+    for (auto c : {Case{"QLineEdit", "&Undo", "&Deshacer"}, Case{"QLineEdit", "&Paste", "&Pegar"},
+                   Case{"QFileDialog", "&Open", "&Abrir"}, Case{"QPlatformTheme", "Cancel", "Cancelar"}})
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.english).toStdString(), c.spanish) << c.english;
+}
 
 TEST_F(GuiKit, MessageBoxesShowTitleTextAndIconAndClose)
 {

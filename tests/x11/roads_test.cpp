@@ -1,0 +1,202 @@
+// The roads a person takes from the launcher's modal screens, on a real
+// desktop (Xvfb and openbox) by real key and mouse events: each window
+// opened from another screen comes up in front, takes the keyboard and the
+// mouse, and the screen below waits or goes on as it should.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "cups_spooler.h"
+#include "fixture.h"
+#include "launcher/verimenu.h"
+#include "platform/runtime/text.h"
+#include "xsession.h"
+
+namespace fs = std::filesystem;
+using testing_drive::Drive;
+
+namespace {
+
+const std::string kDesktop = "LAUNCHER Tarvelon";
+const std::string kCompanies = "Captura de empresas";
+const std::string kDestination = "Configuraci\u00f3n del reporte: LISTA DE EMPRESAS";
+const std::string kPreview = "TARVELON   PREVISTA DE REPORTES";
+const std::string kProgress = "LISTA DE EMPRESAS";
+
+class Roads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(desk.ready()) << "no X server";
+        ASSERT_TRUE(spooler.running()) << spooler.log();
+    }
+    // The company table as the launcher declares it, with n companies.
+    void companies(int n)
+    {
+        const TableDeclaration& t = TABLE_DECLARATIONS()[2];
+        std::string create = "CREATE TABLE empresas ( ";
+        for (std::size_t i = 0; i < t.columns.size(); ++i)
+            create += (i ? "," : "") + t.columns[i].name + VERIARCH_COLUMN_TYPE(t.columns[i]);
+        std::vector<std::string> sql = {create + " ) ", "ALTER TABLE empresas ADD UNIQUE ( NUMERO ) ",
+                                        "ALTER TABLE empresas ADD INDEX  ( NOMBRE ) "};
+        for (int from = 0; from < n; from += 500) {   // statements of a size an argument may have
+            std::string rows;
+            for (int i = from; i < std::min(n, from + 500); ++i)
+                rows += std::string(i > from ? "," : "") + "('" + rt::padl(std::to_string(i), 4, '0') +
+                        "', 'COMPANIA " + std::to_string(i) + "', '5150', '4444')";
+            sql.push_back("INSERT INTO empresas (NUMERO, NOMBRE, CTASCTRL, ESTRUCTURA) VALUES " + rows);
+        }
+        ASSERT_EQ(testing_drive::peerSql(drive.root, sql), std::vector<std::string>{});
+    }
+    void start()
+    {
+        desk.startLauncher(drive.root);
+        ASSERT_TRUE(desk.waitShown(kDesktop, 30)) << desk.shot("no-desktop");
+        ASSERT_TRUE(desk.waitActive(kDesktop));
+    }
+    // "&Capturas" > "&Empresas" by keys, as a person opens the companies screen.
+    void openCompanies()
+    {
+        desk.key("alt+c");
+        desk.key("e");
+        ASSERT_TRUE(desk.waitShown(kCompanies)) << desk.shot("no-companies");
+        ASSERT_TRUE(desk.waitActive(kCompanies));
+    }
+    // "&Generar reporte", then "&Vista previa" in the destination dialog.
+    void preview()
+    {
+        desk.key("alt+g");
+        ASSERT_TRUE(desk.waitShown(kDestination)) << desk.shot("no-destination");
+        desk.key("alt+v");
+    }
+    long pdfPages(const fs::path& pdf)
+    {
+        const std::string info = ostest::runProgram({"pdfinfo", pdf.string()});
+        const std::size_t at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::strtol(info.c_str() + at + 6, nullptr, 10);
+    }
+
+    Drive drive{false};
+    ostest::CupsSpooler spooler{{"Laser"}, "Laser"};
+    xsession::Desktop desk;
+};
+
+}  // namespace
+
+TEST_F(Roads, ThePreviewOpenedFromTheCompaniesScreenTakesKeysAndItsCloseBox)
+{
+    companies(30);
+    start();
+    openCompanies();
+    preview();
+    ASSERT_TRUE(desk.waitShown(kPreview, 60)) << desk.shot("no-preview");
+    EXPECT_TRUE(desk.waitActive(kPreview)) << "in front: " << desk.activeName() << " " << desk.shot("preview-behind");
+    desk.shot("preview");
+    // Esc in the preview is the preview's: the companies screen stays.
+    desk.key("Escape");
+    EXPECT_TRUE(desk.shown(kCompanies)) << desk.shot("esc-closed-companies");
+    // The close box (through the window manager) closes the preview.
+    desk.key("alt+F4");
+    EXPECT_TRUE(desk.waitGone(kPreview)) << desk.shot("preview-stays");
+    EXPECT_TRUE(desk.waitActive(kCompanies)) << desk.activeName();
+    EXPECT_TRUE(desk.launcherRunning());
+}
+
+// The preview's own buttons answer the mouse: "Enviar a PDF" asks its
+// question in front of the preview, which takes its answer; "Salir" closes.
+TEST_F(Roads, ThePreviewsButtonsAndItsQuestionTakeTheMouseAndKeys)
+{
+    companies(30);
+    start();
+    openCompanies();
+    preview();
+    ASSERT_TRUE(desk.waitShown(kPreview, 60)) << desk.shot("no-preview");
+    desk.clickAt(400, 51);   // "Enviar a PDF" of the maximised preview
+    const std::string question = desk.activeName();
+    desk.shot("pdf-question");
+    EXPECT_NE(question, kPreview) << "the question comes up in front";
+    desk.key("alt+n");   // "&No": the PDF is not opened
+    EXPECT_TRUE(desk.waitActive(kPreview)) << desk.activeName() << " " << desk.shot("question-stays");
+    EXPECT_EQ(pdfPages(drive.tarvelon() / "LISTA_DE_EMPRESAS.pdf"), 4);
+    desk.clickAt(535, 51);   // "Salir"
+    EXPECT_TRUE(desk.waitGone(kPreview)) << desk.shot("salir-did-nothing");
+    EXPECT_TRUE(desk.waitActive(kCompanies));
+}
+
+// The progress window of a long listing stands over the companies screen
+// and its "&Cancelar" closes it at once; the companies listing itself goes on
+// to its end and shows its preview, as it does not look at the cancel.
+TEST_F(Roads, TheListingsProgressWindowCancelsTheListing)
+{
+    companies(9000);
+    start();
+    openCompanies();
+    preview();
+    ASSERT_TRUE(desk.waitShown(kProgress, 30)) << desk.shot("no-progress");
+    EXPECT_TRUE(desk.waitActive(kProgress)) << desk.activeName() << " " << desk.shot("progress-behind");
+    desk.shot("progress");   // as a person reads it before reaching for the button
+    desk.clickAt(681, 526);   // "&Cancelar" of the window centred on the screen
+    EXPECT_TRUE(desk.waitGone(kProgress, 2)) << desk.shot("cancel-did-nothing");
+    EXPECT_FALSE(desk.shown(kPreview)) << "closed by the button, before the listing's end";
+    EXPECT_TRUE(desk.waitShown(kPreview, 60)) << desk.shot("no-preview-after-cancel");
+    desk.key("alt+F4");
+    EXPECT_TRUE(desk.waitGone(kPreview));
+    EXPECT_TRUE(desk.waitActive(kCompanies)) << desk.activeName();
+}
+
+// The question of "&Eliminar" comes up over the companies screen and takes
+// its answer from the keyboard; the company goes only on "Si".
+TEST_F(Roads, TheQuestionOverTheCompaniesScreenTakesItsAnswer)
+{
+    companies(3);
+    start();
+    openCompanies();
+    desk.key("alt+e");
+    EXPECT_TRUE(desk.waitActive("Seleccione", 5)) << "the question is in front: " << desk.activeName() << " "
+                                        << desk.shot("question-behind");
+    desk.key("n");
+    EXPECT_TRUE(desk.waitActive(kCompanies)) << desk.activeName();
+    EXPECT_EQ(testing_drive::peerSql(drive.root, {"SELECT COUNT(*) FROM empresas"}), std::vector<std::string>{"3"});
+    desk.key("alt+e");
+    ASSERT_TRUE(desk.waitActive("Seleccione", 5));
+    desk.key("s");
+    desk.key("Return");   // the message that the company was deleted
+    EXPECT_TRUE(desk.waitActive(kCompanies)) << desk.activeName() << " " << desk.shot("after-delete");
+    EXPECT_EQ(testing_drive::peerSql(drive.root, {"SELECT NUMERO FROM empresas ORDER BY NUMERO"}),
+              (std::vector<std::string>{"0001", "0002"}));
+}
+
+// The page range dialog of the preview's print button comes up over the
+// preview and takes its keys; the preview stays.
+TEST_F(Roads, ThePrintRangeDialogOverThePreviewTakesItsKeys)
+{
+    companies(30);
+    start();
+    openCompanies();
+    preview();
+    ASSERT_TRUE(desk.waitShown(kPreview, 60)) << desk.shot("no-preview");
+    desk.clickAt(250, 51);   // "Imprimir"
+    EXPECT_TRUE(desk.waitActive("Seleccione", 5)) << desk.activeName() << " " << desk.shot("range-behind");
+    desk.shot("range");
+    desk.key("Escape");
+    EXPECT_TRUE(desk.waitGone("Seleccione", 5)) << desk.shot("range-stays");
+    EXPECT_TRUE(desk.waitActive(kPreview)) << desk.activeName();
+}
+
+// The printer set-up of the destination dialog comes up over it and takes
+// its keys; the destination dialog stays.
+TEST_F(Roads, ThePrinterSetUpOverTheDestinationDialogTakesItsKeys)
+{
+    companies(3);
+    start();
+    openCompanies();
+    desk.key("alt+g");
+    ASSERT_TRUE(desk.waitShown(kDestination)) << desk.shot("no-destination");
+    desk.clickAt(677, 464);   // "Configurar y seleccionar impresora"
+    const std::string setUp = "Configurar impresi\u00f3n";
+    EXPECT_TRUE(desk.waitActive(setUp, 5)) << desk.activeName() << " " << desk.shot("setup-behind");
+    desk.shot("setup");
+    desk.key("Escape");
+    EXPECT_TRUE(desk.waitGone(setUp, 5)) << desk.shot("setup-stays");
+    EXPECT_TRUE(desk.waitActive(kDestination)) << desk.activeName();
+}
