@@ -10,8 +10,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <filesystem>
 
@@ -352,6 +354,60 @@ protected:
             QtPainter painter(p, width(), height());
             auto fn = bar->bPainted;
             guarded([&] { fn(painter); });
+        }
+    }
+
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        fit();
+    }
+
+    void childEvent(QChildEvent* e) override
+    {
+        QWidget::childEvent(e);
+        if (e->added()) QTimer::singleShot(0, this, [this] { fit(); });
+    }
+
+    // A bar narrower than its controls: its wide buttons give up width, down
+    // to what their picture and caption need, and the controls after them
+    // move left, so that the last ones (a label) stay inside the window.
+    void fit()
+    {
+        struct Item {
+            QWidget* w;
+            QRect design;
+            int need, slack, cut = 0;
+        };
+        std::vector<Item> items;
+        for (QObject* o : children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isWindow()) continue;
+            if (!w->property("tvDesign").isValid()) w->setProperty("tvDesign", w->geometry());
+            Item it{w, w->property("tvDesign").toRect(), 0, 0};
+            it.need = it.design.width();
+            if (auto* label = qobject_cast<QLabel*>(w)) it.need = std::min(it.need, label->sizeHint().width());
+            if (auto* b = dynamic_cast<BarButton*>(w); b && !b->caption.empty()) {
+                const int least = QFontMetrics(b->font()).horizontalAdvance(toQ(stripAmp(b->caption))) +
+                                  (b->picture.isNull() ? 0 : b->picture.width() + 8) + 16 + (b->dropDown ? kArrowWidth : 0);
+                if (least < it.design.width()) it.slack = it.design.width() - least;
+            }
+            items.push_back(it);
+        }
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.design.x() < b.design.x(); });
+        int right = 0, slack = 0;
+        for (const auto& it : items) {
+            right = std::max(right, it.design.x() + it.need);
+            slack += it.slack;
+        }
+        const int over = std::min(slack, right + 8 - width());
+        for (auto& it : items)
+            if (over > 0 && it.slack > 0) it.cut = int(std::ceil(double(over) * it.slack / slack));
+        int shift = 0;
+        for (auto& it : items) {
+            const QRect r(it.design.x() - shift, it.design.y(), it.design.width() - it.cut, it.design.height());
+            if (it.w->geometry() != r) it.w->setGeometry(r);
+            shift += it.cut;
         }
     }
 

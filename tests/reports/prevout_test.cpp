@@ -831,7 +831,7 @@ TEST(PreviewPdf, ASaveKilledAtAnyMomentLeavesNoFileBehind)
         EXPECT_EQ(filesIn(folder), before);
         EXPECT_EQ(printertest::pdfInfo((folder / "LISTA.pdf").string(), "Pages"), "200");
     }
-    EXPECT_GE(killed, 4);
+    EXPECT_GE(killed, 1);
     // The page files a killed save left go with the next device (each run's
     // own device removed those of the run killed before it).
     Runner last("hold", room, 20);

@@ -48,9 +48,9 @@ protected:
         }
         ASSERT_EQ(testing_drive::peerSql(drive.root, sql), std::vector<std::string>{});
     }
-    void start()
+    void start(const fs::path& program = {})
     {
-        desk.startLauncher(drive.root);
+        desk.startLauncher(drive.root, program);
         ASSERT_TRUE(desk.waitShown(kDesktop, 30)) << desk.shot("no-desktop");
         ASSERT_TRUE(desk.waitActive(kDesktop));
     }
@@ -199,4 +199,33 @@ TEST_F(Roads, ThePrinterSetUpOverTheDestinationDialogTakesItsKeys)
     desk.key("Escape");
     EXPECT_TRUE(desk.waitGone(setUp, 5)) << desk.shot("setup-stays");
     EXPECT_TRUE(desk.waitActive(kDestination)) << desk.activeName();
+}
+
+namespace {
+
+// A small screen: 800 x 600.
+class SmallScreen : public Roads {
+};
+
+}  // namespace
+
+TEST_F(SmallScreen, ThePreviewsBarFitsTheWindow)
+{
+    desk.~Desktop();
+    new (&desk) xsession::Desktop(800, 600);
+    ASSERT_TRUE(desk.ready());
+    companies(30);
+    start();
+    openCompanies();
+    preview();
+    ASSERT_TRUE(desk.waitShown(kPreview, 60)) << desk.shot("small-no-preview");
+    const std::string shot = desk.shot("small-preview");
+    // The bar's last control, the page label, ends inside the window: the
+    // bar's last columns of pixels hold no ink.
+    const std::string darkest = ostest::runProgram(
+        {"convert", shot, "-crop", "4x20+796+41", "-colorspace", "gray", "-format", "%[fx:minima]", "info:"});
+    EXPECT_GT(std::atof(darkest.c_str()), 0.8) << "the page label runs past the edge: " << shot;
+    // And its buttons still answer: "Salir" moved left with the others.
+    desk.clickAt(492, 51);
+    EXPECT_TRUE(desk.waitGone(kPreview)) << desk.shot("small-salir");
 }

@@ -58,12 +58,13 @@ fs::path shotsFolder()
 
 }  // namespace
 
-Desktop::Desktop()
+Desktop::Desktop(int width, int height)
 {
     // The server tells its display number on a pipe once it accepts clients.
     int fds[2];
     if (::pipe(fds) != 0) return;
-    xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1366x768x24", "-nolisten", "tcp"}, fds[1]);
+    xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"}, fds[1]);
     ::close(fds[1]);
     std::string number;
     char c;
@@ -84,13 +85,13 @@ Desktop::~Desktop()
     stop(xvfb_);
 }
 
-void Desktop::startLauncher(const fs::path& driveRoot)
+void Desktop::startLauncher(const fs::path& driveRoot, const fs::path& program)
 {
     ::setenv("TARVELON_DRIVE", driveRoot.c_str(), 1);
     ::setenv("TARVELON_ONLINE_HOST", "", 1);
     ::setenv("TARVELON_WEB_HOST", "127.0.0.1:9", 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    launcher_ = spawn({testing_drive::launcherProgram().string()});
+    launcher_ = spawn({program.empty() ? testing_drive::launcherProgram().string() : program.string()});
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 

@@ -16,14 +16,15 @@ namespace xsession {
 
 class Desktop {
 public:
-    Desktop();    // Xvfb and openbox; DISPLAY set for this process
+    // Xvfb with a screen of that size and openbox; DISPLAY set for this process.
+    explicit Desktop(int width = 1366, int height = 768);
     ~Desktop();   // the launcher, the window manager and the server end
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
     bool ready() const { return !display_.empty(); }
 
-    // Starts the launcher on the drive (off line, no web server).
-    void startLauncher(const std::filesystem::path& driveRoot);
+    // Starts the launcher (the built one, or a copy of it) on the drive (off line, no web server).
+    void startLauncher(const std::filesystem::path& driveRoot, const std::filesystem::path& program = {});
     bool launcherRunning();
 
     // xdotool's output (trailing newline removed).
