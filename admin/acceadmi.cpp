@@ -34,7 +34,7 @@ std::string column(const std::shared_ptr<db::TDbQuery>& q, const char* name, std
 
 bool ACCEADMI_LEER(bool withMail)
 {
-    ROUTINE();
+    ROUTINE(withMail);
     auto q = MENU_OSERVER()->Query("SELECT * FROM administrador");
     if (!q) return false;
     const bool found = q->LastRec() > 0;
@@ -137,7 +137,7 @@ bool ACCEADMI()
 
 void ACCEADMILOCA(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     Login& l = login();
     if (!l.dialog) return;
     // 1. The edit texts become the variables' values.

@@ -179,7 +179,7 @@ void SELEEMPR()
 
 std::string SEELEE(int column)
 {
-    ROUTINE();
+    ROUTINE(column);
     const std::string number = rowNumber();
     switch (column) {
     case 1: return sameCompany(number, textOf(rt::var("UDS_CNUEM"))) ? "FINGER" : "Nada";
@@ -201,7 +201,7 @@ std::string SEELEE(int column)
 
 void SELEMPUSU(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     if (key != gui::K_ENTER) return;
     rt::assignVar("UDS_CNUEM", rt::Value(rowNumber()));
     if (const rt::Value* v = rt::findVar("SELE_OBRW"))

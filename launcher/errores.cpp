@@ -137,7 +137,7 @@ void ERRORSYS()
 
 rt::Value ERRORDIALOG(rt::ErrorObject& e)
 {
-    ROUTINE();
+    ROUTINE(e);
     // 1. The root is current and the marker says an error happened, for every error.
     DIRSIS("TARVELON");
     writeMarker();
@@ -228,7 +228,7 @@ std::string GETCPU()
 
 std::string ERRORREPORT(const rt::ErrorObject& e)
 {
-    ROUTINE();
+    ROUTINE(e);
     std::string r;
     auto line = [&r](const std::string& text) { r += text + kEol; };
 

@@ -315,7 +315,7 @@ void INICIO()
 
 void IMPRESION(const rt::Value& aRow)
 {
-    ROUTINE();
+    ROUTINE(aRow);
     if (!aRow.isArray()) return;
     rt::Array& row = *aRow.array();
     if (destination() == 3) sheetRow(row);
@@ -360,7 +360,7 @@ void FIN()
 
 std::string REPOLINEA(const std::string& cLeft, const std::string& cCentre, const std::string& cRight)
 {
-    ROUTINE();
+    ROUTINE(cLeft, cCentre, cRight);
     const rt::Value& widths = varOr("REPO_ASDC");
     long w = widths.isArray() ? long(widths.len()) - 1 : -1;
     for (std::size_t i = 1; widths.isArray() && i <= widths.len(); ++i) w += long(widths.at(i).number());
@@ -373,7 +373,7 @@ std::string REPOLINEA(const std::string& cLeft, const std::string& cCentre, cons
 
 void RAYAS(const std::vector<int>& aCols, int nStyle)
 {
-    ROUTINE();
+    ROUTINE(aCols, nStyle);
     const double code = destination();
     if (code == 3) {
         nextRow();
@@ -402,7 +402,7 @@ void REPOBREAK()
 
 gui::PictureP BMP2ALPHA(const gui::PictureP& hBmp)
 {
-    ROUTINE();
+    ROUTINE(hBmp);
     if (!hBmp) return nullptr;
     auto withAlpha = gui::PictureWithAlpha(*hBmp);
     hBmp->End();

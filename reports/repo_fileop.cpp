@@ -59,7 +59,7 @@ bool moveFile(const std::string& from, const std::string& to)
 
 int REPO_FILEOP(const rt::Value&, int nFunc, const std::string& cSource, const std::string& cTarget, int nFlags)
 {
-    ROUTINE();
+    ROUTINE(nFunc, cSource, cTarget, nFlags);
     if (nFunc < FO_MOVE || nFunc > FO_RENAME) return kBadOperation;
     std::vector<std::string> files;
     if (!expand(names(cSource), files) || files.empty()) return kMissing;
