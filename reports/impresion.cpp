@@ -231,7 +231,10 @@ int rowsLeft(const TReport& report)
 }
 
 // 3. The page fill of the Windows printer and the preview: blank rows, then
-// a "-" row, all on the page the report is on; it never opens another.
+// the "-" row that closes the listing. The blank rows stop one row short of
+// the end of their page, so the "-" row always lands on it; on a page the
+// listing left full the first blank row opens the next page, and the fill
+// goes there.
 void pageFill()
 {
     auto report = runningReport();
@@ -239,14 +242,17 @@ void pageFill()
     const double nren2 = numberOf("REPO_NREN") + 1 + std::trunc(double(varOr("REPO_ATDR").len()) / 3);
     const double fill = std::max((report->oDevice->GetOrientation() == 1 ? 77 : 60) - nren2, 1.0);
     rt::setPublic("REPO_NTOTREN", rt::Value(fill));
-    const int left = rowsLeft(*report);
-    if (left == 0) return;
-    const int blanks = std::min(int(fill), left - 1);
     const std::size_t columns = report->aColumns.size();
     // The fill only completes the paper's page: the report does not keep
     // these rows among the listing's own (its spreadsheet export leaves them out).
     const std::size_t listed = report->oPushed.size();
-    for (int k = 0; k < blanks; ++k) IMPRESION(rt::Value::array(rt::Array(columns, rt::Value(""))));
+    int blanks = int(fill);
+    const auto blankRow = [&] {
+        IMPRESION(rt::Value::array(rt::Array(columns, rt::Value(""))));
+        --blanks;
+    };
+    if (rowsLeft(*report) == 0) blankRow();
+    for (int k = std::min(blanks, rowsLeft(*report) - 1); k > 0; --k) blankRow();
     rt::Array dash(columns, rt::Value(""));
     if (columns > 0) dash[0] = rt::Value("-");
     IMPRESION(rt::Value::array(std::move(dash)));
