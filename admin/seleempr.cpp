@@ -98,8 +98,9 @@ void SELEEMPR()
     ROUTINE();
     // 1.
     DIRSIS("TARVELON");
-    if (!rt::dbUseArea(true, "CATAUSNO", kUsers, true, {{"CATAUSNO", "CLVUSU"}})) return;
-    if (!rt::dbUseArea(true, "CATAEMPR", kCompanies, true, {{"CATAEMPR", "NUMEMP"}})) return;
+    // The default driver's index files: ".NTX".
+    if (!rt::dbUseArea(true, "CATAUSNO", kUsers, true, {{"CATAUSNO.NTX", "CLVUSU"}})) return;
+    if (!rt::dbUseArea(true, "CATAEMPR", kCompanies, true, {{"CATAEMPR.NTX", "NUMEMP"}})) return;
 
     // 2.
     rt::dbGoTop();
