@@ -130,6 +130,9 @@ bool ACCEADMI()
     // 7.
     login() = Login{dlg, key, password};
     dlg->Activate(true, true);
+    // What was typed as the password goes with the login.
+    password->SetText("");
+    rt::setPublic("USUA_CPWD", rt::space(20));
     login() = Login{};
     const rt::Value* result = rt::findVar("USUA_ACCE");
     return result && result->logical();
