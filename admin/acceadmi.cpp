@@ -34,7 +34,7 @@ std::string column(const std::shared_ptr<db::TDbQuery>& q, const char* name, std
 
 bool ACCEADMI_LEER(bool withMail)
 {
-    ROUTINE();
+    ROUTINE(withMail);
     auto q = MENU_OSERVER()->Query("SELECT * FROM administrador");
     if (!q) return false;
     const bool found = q->LastRec() > 0;
@@ -130,6 +130,9 @@ bool ACCEADMI()
     // 7.
     login() = Login{dlg, key, password};
     dlg->Activate(true, true);
+    // What was typed as the password goes with the login.
+    password->SetText("");
+    rt::setPublic("USUA_CPWD", rt::space(20));
     login() = Login{};
     const rt::Value* result = rt::findVar("USUA_ACCE");
     return result && result->logical();
@@ -137,7 +140,7 @@ bool ACCEADMI()
 
 void ACCEADMILOCA(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     Login& l = login();
     if (!l.dialog) return;
     // 1. The edit texts become the variables' values.

@@ -258,7 +258,7 @@ std::string folderOf(const std::string& path)
 
 void CAPTEMP1(const std::string& mode, const std::shared_ptr<gui::TDialog>& owner)
 {
-    ROUTINE();
+    ROUTINE(mode, owner);
     // 1.
     rt::setPublic("EMP1_ENT", rt::Value(mode));
     markers(1);
@@ -481,7 +481,7 @@ void EMP1CTRLFOCUS()
 
 bool EMP1_CHECKNUMERO(bool* stored)
 {
-    ROUTINE();
+    ROUTINE(stored);
     auto number = getOf(1);
     if (!number) return true;
     checking() = true;
@@ -542,7 +542,7 @@ void EMP1_COMMIT()
 
 void EMP1_EXAMINAR(int field, const std::string& mask, const std::string& title)
 {
-    ROUTINE();
+    ROUTINE(field, mask, title);
     auto g = getOf(field);
     if (!g) return;
     const std::string held = rt::alltrim(g->text());
@@ -584,7 +584,7 @@ void CAPTEMP1_SALIR()
 
 bool EMP1SALIR(const std::string& mode)
 {
-    ROUTINE();
+    ROUTINE(mode);
     (void)mode;
     const rt::Value* list = rt::findVar("EMPR_OBRW");
     if (auto b = list ? list->as<gui::TBrowse>() : nullptr) {
@@ -603,7 +603,7 @@ void EMP1ELIM()
 
 void COMBOKEY(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     if (key == gui::K_ENTER)
         if (auto g = getOf(20)) g->SetFocus();
 }

@@ -104,7 +104,7 @@ void EMPR_LEER()
 
 bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
 {
-    ROUTINE();
+    ROUTINE(owner);
     // 1. The login when an administrator exists.
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
     if (ACCEADMI_LEER(false) && !ACCEADMI()) return false;
@@ -195,7 +195,7 @@ bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
 
 void EMPRKEYS(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     if (key == gui::K_ENTER) {
         openForm("CAMBIOS", nullptr);
     } else if (key == gui::K_ESC) {
@@ -235,7 +235,7 @@ void EMPRELIM()
 
 void EMPRORDE(int order)
 {
-    ROUTINE();
+    ROUTINE(order);
     // The buttons would show the order in use; this screen makes none.
     rt::setPublic("EMPR_ORDEN", rt::Value(order));
     if (auto list = browse()) {

@@ -23,7 +23,7 @@ gui::GetP field(int n) { return controlAt<gui::TGet>("IMP1_O", std::size_t(n)); 
 
 void CAPTIMP1(const std::string& cMode)
 {
-    ROUTINE();
+    ROUTINE(cMode);
     // 1. The values: blank, or the current printer's.
     rt::Array values;
     for (std::size_t w : kWidths) values.emplace_back(std::string(w, ' '));

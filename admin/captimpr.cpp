@@ -42,7 +42,7 @@ std::string IMPLEE(int column)
 
 void IMPRKEYS(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     if (key == gui::K_ENTER) CAPTIMP1("CAMBIOS");
 }
 

@@ -68,7 +68,7 @@ std::shared_ptr<gui::TSay> say(const gui::DialogP& dlg, int row, int col, const 
 
 void CAPTUSU1(const std::string& mode)
 {
-    ROUTINE();
+    ROUTINE(mode);
     // 1. The form's variables and the access pictures.
     rt::setPublic("USU1_V", rt::Value::array(kSlots));
     rt::setPublic("USU1_O", rt::Value::array(kSlots));
@@ -241,7 +241,7 @@ void USU1CTRLFOCUS() { dbfFormKeyCheck(kForm); }
 
 void USU1GRAB(long recno)
 {
-    ROUTINE();
+    ROUTINE(recno);
     rt::dbSelectArea("MNCATAUSUA");
     dbfFormSave(kForm, recno ? recno : rt::dbRecNo());
 }
@@ -299,7 +299,7 @@ std::string EDULEE(int column)
 
 void CAMACCEMP(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     // With every company allowed the list cannot be changed.
     if (key != gui::K_ENTER || allCompanies()) return;
     const int before = rt::dbSelect();

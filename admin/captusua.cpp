@@ -82,7 +82,7 @@ bool USUASALIR()
 
 void USUAKEYS(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     if (key == gui::K_ENTER) CAPTUSU1("CAMBIOS");
 }
 

@@ -9,7 +9,7 @@ gui::FontP fontVar(const std::string& name) { return objectVar<gui::TFont>(name)
 
 void dbfDeleteCurrent(const std::string& alias, const DbfDeleteTexts& texts, const gui::BrowseP& list)
 {
-    ROUTINE();
+    ROUTINE(alias, texts, list);
     if (!gui::MsgYesNo(texts.question, texts.questionTitle)) return;
     rt::dbSelectArea(alias);
     if (!rt::dbRLock()) {
@@ -29,7 +29,7 @@ void dbfDeleteCurrent(const std::string& alias, const DbfDeleteTexts& texts, con
 
 DbfKey dbfKeyState(const std::string& alias, const std::string& key, std::size_t length)
 {
-    ROUTINE();
+    ROUTINE(alias, key, length);
     if (rt::alltrim(key).empty()) return DbfKey::Blank;
     rt::dbSelectArea(alias);
     const long at = rt::dbRecNo();
@@ -40,7 +40,7 @@ DbfKey dbfKeyState(const std::string& alias, const std::string& key, std::size_t
 
 bool dbfSaveRecord(const std::string& alias, bool append, long recno, const std::vector<rt::Value>& values)
 {
-    ROUTINE();
+    ROUTINE(alias, append, recno, values);
     rt::dbSelectArea(alias);
     if (append) {
         // The new record comes locked; a refused header lock appends nothing.
@@ -157,7 +157,7 @@ void dbfFormFocus(const DbfForm& form, bool entering, int control)
 
 void dbfFormKeyCheck(const DbfForm& form)
 {
-    ROUTINE();
+    ROUTINE(form);
     // Only a move from the key field to another control.
     if (numberVar(form.left) != 1 || numberVar(form.entered) == 1) return;
     auto key = getOf(form, 1);
@@ -170,7 +170,7 @@ void dbfFormKeyCheck(const DbfForm& form)
 
 void dbfFormSave(const DbfForm& form, long recno)
 {
-    ROUTINE();
+    ROUTINE(form, recno);
     rt::dbSelectArea(form.alias);
     const bool add = adding(form);
     if (add && !keyAccepted(form, keyState(form))) return;

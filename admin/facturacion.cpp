@@ -147,14 +147,14 @@ std::vector<std::string> VIRTUALXML_FOLDERS()
 
 double VIRTUALXML_NEW(const std::string& version)
 {
-    ROUTINE();
+    ROUTINE(version);
     return bound<"T>N">("VirtualXML_New", {rt::Value(version)}).number();
 }
 
 double VIRTUALXML_CERKEYMATCH(double handle, const std::string& rfc, const std::string& cerPath,
                               const std::string& keyPath, const std::string& password)
 {
-    ROUTINE();
+    ROUTINE(handle, rfc, cerPath, keyPath, password);
     return bound<"NTTTT>N">("VirtualXML_CerKeyMatch", {rt::Value(handle), rt::Value(rfc), rt::Value(cerPath),
                                                        rt::Value(keyPath), rt::Value(password)})
         .number();

@@ -98,8 +98,9 @@ void SELEEMPR()
     ROUTINE();
     // 1.
     DIRSIS("TARVELON");
-    if (!rt::dbUseArea(true, "CATAUSNO", kUsers, true, {{"CATAUSNO", "CLVUSU"}})) return;
-    if (!rt::dbUseArea(true, "CATAEMPR", kCompanies, true, {{"CATAEMPR", "NUMEMP"}})) return;
+    // The default driver's index files: ".NTX".
+    if (!rt::dbUseArea(true, "CATAUSNO", kUsers, true, {{"CATAUSNO.NTX", "CLVUSU"}})) return;
+    if (!rt::dbUseArea(true, "CATAEMPR", kCompanies, true, {{"CATAEMPR.NTX", "NUMEMP"}})) return;
 
     // 2.
     rt::dbGoTop();
@@ -179,7 +180,7 @@ void SELEEMPR()
 
 std::string SEELEE(int column)
 {
-    ROUTINE();
+    ROUTINE(column);
     const std::string number = rowNumber();
     switch (column) {
     case 1: return sameCompany(number, textOf(rt::var("UDS_CNUEM"))) ? "FINGER" : "Nada";
@@ -201,7 +202,7 @@ std::string SEELEE(int column)
 
 void SELEMPUSU(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     if (key != gui::K_ENTER) return;
     rt::assignVar("UDS_CNUEM", rt::Value(rowNumber()));
     if (const rt::Value* v = rt::findVar("SELE_OBRW"))

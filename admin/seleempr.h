@@ -5,9 +5,9 @@
 //
 // Tables of the installation root, opened shared in new areas:
 // CATAUSNO (alias MNCATAUSNO), ordered by the user key CLVUSU through its
-// index CATAUSNO: per user and company NUMEMP, ATEUSU (the user may work with
+// index CATAUSNO.NTX: per user and company NUMEMP, ATEUSU (the user may work with
 // every company) and TDAEMP (1: access); CATAEMPR (alias MNCATAEMPR), ordered
-// by NUMEMP through its index CATAEMPR: NUMEMP and NOMEMP.
+// by NUMEMP through its index CATAEMPR.NTX: NUMEMP and NOMEMP.
 #pragma once
 
 #include <string>

@@ -313,7 +313,7 @@ void MAIN()
 
 void FILLBLUE(gui::Painter& painter)
 {
-    ROUTINE();
+    ROUTINE(painter);
     auto& s = screen();
     const int W = s.window ? s.window->width() : painter.width();
     const int H = s.window ? s.window->height() : painter.height();
@@ -338,7 +338,7 @@ void FILLBLUE(gui::Painter& painter)
 
 void COPYCOMPA2(const std::string& drive)
 {
-    ROUTINE();
+    ROUTINE(drive);
     const std::string self = programFile();
     // The file is checked before anything is copied, so a damaged one never
     // replaces a good installed copy.
@@ -389,7 +389,7 @@ void COPYFILES()
 
 void DESARCHIVOS(const std::string& zipFile)
 {
-    ROUTINE();
+    ROUTINE(zipFile);
     const std::string host = os::resolve(zipFile);
     rt::zip::extract(host, hostFolderOf(host), [](const rt::zip::Member&) { gui::processEvents(); });
 }
@@ -469,7 +469,7 @@ void ARCHIVOSUNZIP()
 
 std::string C_GETSPECIALFOLDER(int csidl)
 {
-    ROUTINE();
+    ROUTINE(csidl);
     constexpr int CSIDL_DESKTOP = 0, CSIDL_DESKTOPDIRECTORY = 16;
     if (csidl != CSIDL_DESKTOP && csidl != CSIDL_DESKTOPDIRECTORY) return "";
     const std::string dir = os::desktopFolder();
@@ -484,7 +484,7 @@ std::string C_GETSPECIALFOLDER(int csidl)
 
 void CREARACCESODIRECTO(const std::string& drive)
 {
-    ROUTINE();
+    ROUTINE(drive);
     const std::string desktop = C_GETSPECIALFOLDER(16);
     // The desktop's shortcut file is a desktop entry: "Tarvelon.desktop".
     PLNK(drive + "\\TARVELON\\launcher.EXE", desktop + "/Tarvelon.desktop", "",
@@ -494,7 +494,7 @@ void CREARACCESODIRECTO(const std::string& drive)
 bool PLNK(const std::string& target, const std::string& shortcutFile, const std::string& workingFolder,
           const std::string& icon)
 {
-    ROUTINE();
+    ROUTINE(target, shortcutFile, workingFolder, icon);
     if (!os::fileExists(target)) return false;
     std::string work = workingFolder;
     if (work.empty()) {
@@ -628,14 +628,14 @@ void BUILDGROUP()
 
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
-    ROUTINE();
+    ROUTINE(button, style, enabled);
     ESTILO_BOTON(button, style, enabled);
     button->Refresh();
 }
 
 void MSGINFOX(const std::string& line1, const std::string& line2, const std::string& line3)
 {
-    ROUTINE();
+    ROUTINE(line1, line2, line3);
     gui::beep();
     std::vector<std::string> lines;
     std::size_t longest = 0;

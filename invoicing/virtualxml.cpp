@@ -403,6 +403,38 @@ bool withinDates(X509* cert)
            X509_cmp_current_time(X509_get0_notAfter(cert)) > 0;
 }
 
+// The private key's own numbers agree with each other and with its public
+// half (for RSA: the primes make the modulus, d inverts e, the CRT values
+// follow), as openssl's key check has them.
+bool sound(EVP_PKEY* key, OSSL_LIB_CTX* ctx)
+{
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> c(EVP_PKEY_CTX_new_from_pkey(ctx, key, nullptr),
+                                                                  EVP_PKEY_CTX_free);
+    return c && EVP_PKEY_check(c.get()) == 1;
+}
+
+// A test message signed with the private key verifies with the
+// certificate's public key: the pair works for sealing documents.
+bool signsForCertificate(EVP_PKEY* key, X509* cert, OSSL_LIB_CTX* ctx)
+{
+    static const unsigned char message[] = "VirtualXML: prueba de firma del certificado y la llave";
+    const int kind = EVP_PKEY_get_base_id(key);
+    // Ed25519 and Ed448 sign the message itself, without a digest.
+    const char* digest = kind == EVP_PKEY_ED25519 || kind == EVP_PKEY_ED448 ? nullptr : "SHA256";
+    using MdCtx = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+    MdCtx sign(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    std::size_t length = 0;
+    if (!sign || EVP_DigestSignInit_ex(sign.get(), nullptr, digest, ctx, nullptr, key, nullptr) != 1 ||
+        EVP_DigestSign(sign.get(), nullptr, &length, message, sizeof message) != 1)
+        return false;
+    std::vector<unsigned char> signature(length);
+    if (EVP_DigestSign(sign.get(), signature.data(), &length, message, sizeof message) != 1) return false;
+    MdCtx verify(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    return verify &&
+           EVP_DigestVerifyInit_ex(verify.get(), nullptr, digest, ctx, nullptr, X509_get0_pubkey(cert), nullptr) == 1 &&
+           EVP_DigestVerify(verify.get(), signature.data(), length, message, sizeof message) == 1;
+}
+
 int32_t check(const char* rfc, const char* cerPath, const char* keyPath, const char* password)
 {
     OSSL_LIB_CTX* ctx = context();
@@ -429,6 +461,7 @@ int32_t check(const char* rfc, const char* cerPath, const char* keyPath, const c
     const EVP_PKEY* pub = X509_get0_pubkey(cert.get());
     if (EVP_PKEY_get_base_id(pub) != EVP_PKEY_get_base_id(key.get())) return VIRTUALXML_KIND_DIFFERS;
     if (EVP_PKEY_eq(pub, key.get()) != 1) return VIRTUALXML_OTHER_KEY;
+    if (!sound(key.get(), ctx) || !signsForCertificate(key.get(), cert.get(), ctx)) return VIRTUALXML_OTHER_KEY;
 
     if (!rfcMatches(cert.get(), rfc)) return VIRTUALXML_RFC_DIFFERS;
     if (!withinDates(cert.get())) return VIRTUALXML_OUT_OF_DATES;

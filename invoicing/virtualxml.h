@@ -23,7 +23,10 @@
  *         (A key that opens but does not hold a readable private key is -6.)
  *     -1  the certificate's key and the private key are of different kinds
  *         (RSA against EC, ...)
- *     -8  the same kind, but another key
+ *     -8  the same kind, but another key; or a private key whose own
+ *         numbers disagree (openssl's key check: for RSA the primes, the
+ *         exponents and the CRT values), or that signs a test message in a
+ *         way the certificate's key does not verify: no working pair
  *     -4  the RFC is not the certificate subject's x500UniqueIdentifier
  *         (2.5.4.45): its first such attribute, any string type, taken as
  *         Windows-1252, the part before a "/" (the form "RFC / RFC of the

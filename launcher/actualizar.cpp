@@ -141,7 +141,7 @@ void ACTUALIZAR()
 
 void ACTUALIZAR1(const std::string& code)
 {
-    ROUTINE();
+    ROUTINE(code);
     const Program* p = findProgram(code);
     if (!p) return;
     const std::string exe = inRoot(p->executable);
@@ -181,7 +181,7 @@ void ACTUALIZAR1(const std::string& code)
 
 void ACTIDESC(const std::string& code)
 {
-    ROUTINE();
+    ROUTINE(code);
     const Program* p = findProgram(code);
     if (!p) return;
     DIRSIS("TARVELON");
@@ -200,13 +200,13 @@ void ACTIDESC(const std::string& code)
 
 long DOWNLOADFILE(const std::string& address, const std::string& file)
 {
-    ROUTINE();
+    ROUTINE(address, file);
     return os::downloadFile(address, file);
 }
 
 bool URLDOWNLOAD(const std::string& address, const std::string& file)
 {
-    ROUTINE();
+    ROUTINE(address, file);
     return DOWNLOADFILE(address, file) == 0;
 }
 
@@ -217,7 +217,7 @@ std::string MAKER_URL(const std::string& path)
 
 bool MENU_ARCHIVO_ABIERTO(const std::string& file)
 {
-    ROUTINE();
+    ROUTINE(file);
     if (!os::fileExists(file)) return false;
     return !os::openReadWrite(file);
 }
@@ -248,14 +248,14 @@ void copyFailed(const std::string& source, const std::string& target, int osCode
 
 void COPYFILE(const std::string& source, const std::string& target)
 {
-    ROUTINE();
+    ROUTINE(source, target);
     if (os::copyFile(source, target)) return;
     copyFailed(source, target, errno);
 }
 
 void COPYFILES(const std::vector<std::pair<std::string, std::string>>& sourceTarget)
 {
-    ROUTINE();
+    ROUTINE(sourceTarget);
     const std::vector<int> failed = os::copyFiles(sourceTarget);
     for (std::size_t i = 0; i < failed.size(); ++i)
         if (failed[i]) return copyFailed(sourceTarget[i].first, sourceTarget[i].second, failed[i]);

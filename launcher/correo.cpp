@@ -10,7 +10,7 @@
 
 rt::Value ENVIAR_CORREO(const std::string& recipient, const std::string& subject, const std::string& body)
 {
-    ROUTINE();
+    ROUTINE(recipient, subject, body);
     // Off line nothing is attempted, and the caller gets no value at all.
     if (!os::IsInternet()) {
         gui::MsgInfo(rt::W("Compruebe la conexión a Internet."), rt::W("Atención"));

@@ -137,7 +137,7 @@ void ERRORSYS()
 
 rt::Value ERRORDIALOG(rt::ErrorObject& e)
 {
-    ROUTINE();
+    ROUTINE(e);
     // 1. The root is current and the marker says an error happened, for every error.
     DIRSIS("TARVELON");
     writeMarker();
@@ -228,7 +228,7 @@ std::string GETCPU()
 
 std::string ERRORREPORT(const rt::ErrorObject& e)
 {
-    ROUTINE();
+    ROUTINE(e);
     std::string r;
     auto line = [&r](const std::string& text) { r += text + kEol; };
 
@@ -276,13 +276,14 @@ std::string ERRORREPORT(const rt::ErrorObject& e)
     line("Sistema");
     line("======");
     part(r, [](std::string& t) {
-        t += "   CPU tipo: " + GETCPU() + " " + std::to_string(os::cpuMhz()) + " Mhz" + kEol;
+        // The processor's line belongs to a 32-bit program only.
+        if constexpr (sizeof(void*) == 4)
+            t += "   CPU tipo: " + GETCPU() + " " + std::to_string(os::cpuMhz()) + " Mhz" + kEol;
         t += "   Hardware memory: " + std::to_string(os::totalMemoryMB() + 1) + " megs" + kEol;
         t += kEol;
-        const std::string free = std::to_string(os::availableMemoryPercent());
-        t += "   Free System resources: " + free + " %" + kEol;
-        t += "        GDI    resources: " + free + " %" + kEol;
-        t += "        User   resources: " + free + " %" + kEol;
+        t += "   Free System resources: " + std::to_string(gui::GetFreeSystemResources(0)) + " %" + kEol;
+        t += "        GDI    resources: " + std::to_string(gui::GetFreeSystemResources(1)) + " %" + kEol;
+        t += "        User   resources: " + std::to_string(gui::GetFreeSystemResources(2)) + " %" + kEol;
         t += kEol;
         const std::vector<std::string> tasks = gui::GetTasks();
         t += "   Windows total applications running: " + std::to_string(tasks.size()) + kEol;
@@ -300,6 +301,12 @@ std::string ERRORREPORT(const rt::ErrorObject& e)
         if (!*frame->routine) continue;
         line(std::string("   ") + frame->routine);
         int j = 0;
+        for (const rt::Value& value : rt::frameParams(frame)) {
+            std::string shown;
+            part(shown, [&](std::string& t) { t += CGETINFO(value); });
+            line("     Param " + num(++j, 3) + ":    " + value.typeLetter() + "    " + shown);
+        }
+        j = 0;
         for (const auto& [name, value] : rt::framePrivates(frame)) {
             std::string shown;
             part(shown, [&](std::string& t) { t += CGETINFO(value); });
@@ -319,8 +326,9 @@ std::string ERRORREPORT(const rt::ErrorObject& e)
     line("      " + std::to_string(rt::visibleNames().size()) + " Static variables");
     line("");
     line("   Dynamic memory consume:");
-    line("      Actual  Value: " + std::to_string(os::memoryInUse()) + " bytes");
-    line("      Highest Value: " + std::to_string(os::peakMemory()) + " bytes");
+    const os::MemoryUse memory = os::memoryUse();
+    line("      Actual  Value: " + std::to_string(memory.inUse) + " bytes");
+    line("      Highest Value: " + std::to_string(memory.highest) + " bytes");
     return r;
 }
 

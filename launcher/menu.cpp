@@ -97,7 +97,7 @@ void CONECTAR()
 
 void MENU_EJECUTA(const std::string& commandLine)
 {
-    ROUTINE();
+    ROUTINE(commandLine);
     os::WinExec(commandLine, os::SW_SHOWNORMAL);
 }
 

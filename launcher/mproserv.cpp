@@ -80,6 +80,19 @@ void keepEntries()
     }
 }
 
+// A password typed into the form goes with it: its control, which the dialog
+// left behind in SERV_OPROC still holds, is emptied, and SERV_O lets it go.
+void dropPasswords()
+{
+    const rt::Value& fields = rt::var("SERV_ACMPS");
+    rt::Value& controls = rt::var("SERV_O");
+    for (std::size_t i = 1; i <= fields.len() && i <= controls.len(); ++i) {
+        if (fields.at(i).at(KIND).text() != "Pswd") continue;
+        if (auto get = controls.at(i).as<gui::TGet>()) get->SetText("");
+        controls.at(i) = rt::Value();
+    }
+}
+
 }  // namespace
 
 int remoteFieldWidth(int tableWidth) { return std::max(tableWidth, 20) + 35; }
@@ -224,6 +237,7 @@ void MPROSERV()
 
     // 8. The fonts ended; the entries go nowhere.
     keepEntries();
+    dropPasswords();
     for (const auto& f : {labelFont, fieldFont, buttonFont}) f->End();
 }
 

@@ -196,7 +196,7 @@ void VERIARCH(const std::vector<TableColumn>& columns, const std::string& table,
               const std::vector<TableIndex>& indexes, const std::string& description,
               const std::shared_ptr<db::TDbServer>& server)
 {
-    ROUTINE();
+    ROUTINE(columns, table, indexes, description, server);
     const std::string& T = table;
     const std::string& D = description;
 

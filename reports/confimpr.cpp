@@ -139,7 +139,7 @@ void commonPart()
 // "Desde" above "Hasta" is refused in either field; the field shows its value again.
 bool pageValid(const char* get, const char* var)
 {
-    ROUTINE();
+    ROUTINE(get, var);
     if (auto g = control<gui::TGet>(get)) rt::assignVar(var, rt::Value(g->value()));
     if (numVar("GENE_NPAG1") > numVar("GENE_NPAG2")) {
         showNumber(get, var);
@@ -378,7 +378,7 @@ std::string defaultReportFile(const std::string& extension)
 
 bool CONFIMPR(const std::string& cKey)
 {
-    ROUTINE();
+    ROUTINE(cKey);
     // 1. The opening values, the default file names from \TARVELON\TEMPORAL.
     DIRSIS("USUARIOS");
     rt::setPublic("IMP_TDR", rt::Value(0));
@@ -456,7 +456,7 @@ bool CONFIMPR(const std::string& cKey)
 
 void COIMCAMB(const std::string& cAction, const std::string& cKey)
 {
-    ROUTINE();
+    ROUTINE(cAction, cKey);
     // Typed page numbers count before anything else.
     if (auto g = control<gui::TGet>("GENE_OPAG1")) rt::assignVar("GENE_NPAG1", rt::Value(g->value()));
     if (auto g = control<gui::TGet>("GENE_OPAG2")) rt::assignVar("GENE_NPAG2", rt::Value(g->value()));

@@ -106,7 +106,7 @@ void COIMCAMB_IMPRESORAS()
 
 rt::Value CONSIMPR(const gui::DialogP& oWnd)
 {
-    ROUTINE();
+    ROUTINE(oWnd);
     if (hasCompany()) DIRSIS("CONTAB");
 
     // 1. Sizes from the column table: two visible columns, 15 rows.
@@ -177,7 +177,7 @@ namespace consimpr {
 
 void IMPRKEYS(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     if (key == gui::K_ENTER) IMPRACEP();
 }
 

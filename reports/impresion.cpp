@@ -231,7 +231,10 @@ int rowsLeft(const TReport& report)
 }
 
 // 3. The page fill of the Windows printer and the preview: blank rows, then
-// a "-" row, all on the page the report is on; it never opens another.
+// the "-" row that closes the listing. The blank rows stop one row short of
+// the end of their page, so the "-" row always lands on it; on a page the
+// listing left full the first blank row opens the next page, and the fill
+// goes there.
 void pageFill()
 {
     auto report = runningReport();
@@ -239,14 +242,17 @@ void pageFill()
     const double nren2 = numberOf("REPO_NREN") + 1 + std::trunc(double(varOr("REPO_ATDR").len()) / 3);
     const double fill = std::max((report->oDevice->GetOrientation() == 1 ? 77 : 60) - nren2, 1.0);
     rt::setPublic("REPO_NTOTREN", rt::Value(fill));
-    const int left = rowsLeft(*report);
-    if (left == 0) return;
-    const int blanks = std::min(int(fill), left - 1);
     const std::size_t columns = report->aColumns.size();
     // The fill only completes the paper's page: the report does not keep
     // these rows among the listing's own (its spreadsheet export leaves them out).
     const std::size_t listed = report->oPushed.size();
-    for (int k = 0; k < blanks; ++k) IMPRESION(rt::Value::array(rt::Array(columns, rt::Value(""))));
+    int blanks = int(fill);
+    const auto blankRow = [&] {
+        IMPRESION(rt::Value::array(rt::Array(columns, rt::Value(""))));
+        --blanks;
+    };
+    if (rowsLeft(*report) == 0) blankRow();
+    for (int k = std::min(blanks, rowsLeft(*report) - 1); k > 0; --k) blankRow();
     rt::Array dash(columns, rt::Value(""));
     if (columns > 0) dash[0] = rt::Value("-");
     IMPRESION(rt::Value::array(std::move(dash)));
@@ -315,7 +321,7 @@ void INICIO()
 
 void IMPRESION(const rt::Value& aRow)
 {
-    ROUTINE();
+    ROUTINE(aRow);
     if (!aRow.isArray()) return;
     rt::Array& row = *aRow.array();
     if (destination() == 3) sheetRow(row);
@@ -360,7 +366,7 @@ void FIN()
 
 std::string REPOLINEA(const std::string& cLeft, const std::string& cCentre, const std::string& cRight)
 {
-    ROUTINE();
+    ROUTINE(cLeft, cCentre, cRight);
     const rt::Value& widths = varOr("REPO_ASDC");
     long w = widths.isArray() ? long(widths.len()) - 1 : -1;
     for (std::size_t i = 1; widths.isArray() && i <= widths.len(); ++i) w += long(widths.at(i).number());
@@ -373,7 +379,7 @@ std::string REPOLINEA(const std::string& cLeft, const std::string& cCentre, cons
 
 void RAYAS(const std::vector<int>& aCols, int nStyle)
 {
-    ROUTINE();
+    ROUTINE(aCols, nStyle);
     const double code = destination();
     if (code == 3) {
         nextRow();
@@ -402,7 +408,7 @@ void REPOBREAK()
 
 gui::PictureP BMP2ALPHA(const gui::PictureP& hBmp)
 {
-    ROUTINE();
+    ROUTINE(hBmp);
     if (!hBmp) return nullptr;
     auto withAlpha = gui::PictureWithAlpha(*hBmp);
     hBmp->End();

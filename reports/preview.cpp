@@ -78,7 +78,7 @@ const rt::RoutineRegistrar kPageBitmap("PAGEBITMAP", [](rt::Args& a) {
 
 void RPREVIEW(const PrinterP& oDevice, const ReportP& oReport)
 {
-    ROUTINE();
+    ROUTINE(oDevice, oReport);
     const PreviewP preview = TPreview::New(oDevice, oReport);
     if (preview->oDevice) preview->oDevice->oPreview = preview;
     preview->Activate();
@@ -89,7 +89,7 @@ void RPREVIEW(const PrinterP& oDevice, const ReportP& oReport)
 
 rt::Value RPREVUSERBTNS(const rt::Args& a)
 {
-    ROUTINE();
+    ROUTINE(a);
     Module& m = module();
     const rt::Value before = m.userButtons;
     if (!a.empty()) m.userButtons = a[0];
@@ -125,7 +125,7 @@ TPreview::ClassData& TPreview::Class()
 
 std::shared_ptr<TPreview> TPreview::New(PrinterP oDevice, ReportP oReport)
 {
-    ROUTINE();
+    ROUTINE(oDevice, oReport);
     auto p = std::make_shared<TPreview>();
     if (!oDevice) {
         PRINTBEGIN("Report", false, true, {}, false, false);

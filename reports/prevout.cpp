@@ -79,7 +79,7 @@ struct Range {
 
 gui::MenuP PrintersMenu(PreviewHost& preview)
 {
-    ROUTINE();
+    ROUTINE(preview);
     auto menu = gui::TMenu::New();
     const PrinterP device = preview.device();
     const std::string model = device ? device->cModel : "";
@@ -102,7 +102,7 @@ gui::MenuP PrintersMenu(PreviewHost& preview)
 
 void SelPrinter(PreviewHost& preview, const std::string& cPrinter)
 {
-    ROUTINE();
+    ROUTINE(preview, cPrinter);
     const PrinterP device = preview.device();
     if (!device) return;
     gui::processEvents();
@@ -121,7 +121,7 @@ void SelPrinter(PreviewHost& preview, const std::string& cPrinter)
 
 void PrintPage(PreviewHost& preview)
 {
-    ROUTINE();
+    ROUTINE(preview);
     const PrinterP device = preview.device();
     const int pages = device ? int(device->aMeta.size()) : 0;
     if (pages == 1) {
@@ -253,7 +253,7 @@ void PrintPage(PreviewHost& preview)
 
 void PrintPrv(PreviewHost& preview, const std::shared_ptr<gui::TDialog>& oDlg, int nOption, int nFirst, int nLast)
 {
-    ROUTINE();
+    ROUTINE(preview, oDlg, nOption, nFirst, nLast);
     gui::CursorWait();
     const PrinterP device = preview.device();
     if (device && device->hDC) {
@@ -288,14 +288,14 @@ void PrintPrv(PreviewHost& preview, const std::shared_ptr<gui::TDialog>& oDlg, i
 
 rt::Value SAVEPREVIEWTOPDF(const PrinterP& device, const rt::Value& cFile, const rt::Value& lView)
 {
-    ROUTINE();
+    ROUTINE(device, cFile, lView);
     if (!device) return {};
     return gui::SavePreviewToPdf(pdfPages(*device), cFile.isText() ? cFile.text() : "", lView);
 }
 
 gui::MenuP SaveAsMenu(PreviewHost& preview)
 {
-    ROUTINE();
+    ROUTINE(preview);
     auto menu = gui::TMenu::New();
     menu->Add("Formato DOC", [&preview] { SaveAs(preview, false, reportFileName()); });
     menu->Add("Formato PDF", [&preview] { SaveAs(preview, true, reportFileName()); });
@@ -304,7 +304,7 @@ gui::MenuP SaveAsMenu(PreviewHost& preview)
 
 rt::Value SaveAs(PreviewHost& preview, bool lPDF, const std::string& cFile, const rt::Value& lView)
 {
-    ROUTINE();
+    ROUTINE(preview, lPDF, cFile, lView);
     const PrinterP device = preview.device();
     const gui::OleObjectP word = gui::GetOleObject(kWord);
     if (!word) {
@@ -345,7 +345,7 @@ rt::Value SaveAs(PreviewHost& preview, bool lPDF, const std::string& cFile, cons
 
 void SendEmail(PreviewHost& preview)
 {
-    ROUTINE();
+    ROUTINE(preview);
     const PrinterP device = preview.device();
     const ReportP report = preview.report();
     const std::string subject = report ? report->cName : device ? device->cDocument() : "";
@@ -377,7 +377,7 @@ void SendEmail(PreviewHost& preview)
 
 void ExportToMSWord(PreviewHost& preview)
 {
-    ROUTINE();
+    ROUTINE(preview);
     if (preview.bExportToWord().isAction()) {
         preview.bExportToWord().call({});
         return;
@@ -390,7 +390,7 @@ void ExportToMSWord(PreviewHost& preview)
 
 rt::Value CONVERTTOWORDDOC(PreviewHost& preview)
 {
-    ROUTINE();
+    ROUTINE(preview);
     const PrinterP device = preview.device();
     const gui::OleObjectP word = gui::GetOleObject(kWord);
     if (!word) {

@@ -48,7 +48,7 @@ std::string withoutCrLf(std::string s)
 PrinterP TPrinter::New(const std::string& cDocument, bool lUser, bool lPreview, const std::string& cModel, bool lModal,
                        bool lSelection, const std::string& cFile)
 {
-    ROUTINE();
+    ROUTINE(cDocument, lUser, lPreview, cModel, lModal, lSelection, cFile);
     auto p = std::make_shared<TPrinter>();
     p->cDocument_ = cDocument.empty() ? "Report" : cDocument;
     std::string model = cModel;
@@ -717,7 +717,7 @@ bool TPrinter::Setup()
 PrinterP PRINTBEGIN(const std::string& cDocument, bool lUser, bool lPreview, const rt::Value& xModel, bool lModal,
                     bool lSelection, const std::string& cFile)
 {
-    ROUTINE();
+    ROUTINE(cDocument, lUser, lPreview, xModel, lModal, lSelection, cFile);
     if (xModel.isNil()) {
         g_job = TPrinter::New(cDocument, lUser, lPreview, "", lModal, lSelection, cFile);
         return g_job;

@@ -57,9 +57,10 @@ bool moveFile(const std::string& from, const std::string& to)
 
 }  // namespace
 
-int REPO_FILEOP(const rt::Value&, int nFunc, const std::string& cSource, const std::string& cTarget, int nFlags)
+int REPO_FILEOP(const rt::Value& hWnd, int nFunc, const std::string& cSource, const std::string& cTarget, int nFlags)
 {
-    ROUTINE();
+    // The window handle is not used: nothing here shows a window.
+    ROUTINE(hWnd, nFunc, cSource, cTarget, nFlags);
     if (nFunc < FO_MOVE || nFunc > FO_RENAME) return kBadOperation;
     std::vector<std::string> files;
     if (!expand(names(cSource), files) || files.empty()) return kMissing;

@@ -46,7 +46,7 @@ bool storedAs(const std::string& name, const rt::Value& value)
 
 bool REPO_RESTORE(const std::string& programPath, const std::string& mask)
 {
-    ROUTINE();
+    ROUTINE(programPath, mask);
     std::string bytes;
     if (!rt::readWholeFile(rt::hostPath(rt::memFileName(programPath)), bytes)) return false;
     const std::string m = mask.empty() || mask[0] == '*' ? std::string("*") : mask;

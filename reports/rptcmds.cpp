@@ -17,14 +17,14 @@ Building building;
 
 ReportP RPTBEGIN(const TReport::NewArgs& a)
 {
-    ROUTINE();
+    ROUTINE(a);
     building = {TReport::New(a), {}};
     return building.report;
 }
 
 RColumnP RPTADDCOLUMN(const TRColumn::NewArgs& a)
 {
-    ROUTINE();
+    ROUTINE(a);
     if (!building.report) return nullptr;
     auto c = TRColumn::New(a, building.report);
     building.columns.push_back(c);
@@ -33,7 +33,7 @@ RColumnP RPTADDCOLUMN(const TRColumn::NewArgs& a)
 
 RGroupP RPTADDGROUP(const TRGroup::NewArgs& a)
 {
-    ROUTINE();
+    ROUTINE(a);
     if (!building.report) return nullptr;
     auto g = TRGroup::New(a, building.report);
     building.report->AddGroup(g);

@@ -419,7 +419,7 @@ void forgetSpreadsheetMissing() { spreadsheetMissing = rt::Value(); }
 
 std::string XLHEADERLINE(const rt::Value& bLine, const gui::FontP& oFont, double nLogPixY)
 {
-    ROUTINE();
+    ROUTINE(bLine, oFont, nLogPixY);
     const rt::Value v = evalValue(bLine);
     if (emptyValue(v) || !oFont) return "";
     std::string text = valueText(v);
@@ -464,7 +464,7 @@ void TReport::xlFooter(const rt::Value& oPageSetup)
 
 rt::Value TReport::ToExcel(const rt::Value& bProgress)
 {
-    ROUTINE();
+    ROUTINE(bProgress);
     const rt::Value progress = bProgress.isNil() ? bExcelProgress : bProgress;
     const rt::Value self = rt::Value::object(shared_from_this());
     // Known to be missing: false at once, without a word.

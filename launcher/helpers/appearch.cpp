@@ -124,7 +124,7 @@ AppearchProbe setAppearchProbe(AppearchProbe p)
 
 void APPEARCH(const rt::Value& structure, const std::string& file, const std::string& caption)
 {
-    ROUTINE();
+    ROUTINE(structure, file, caption);
     Restructure r;
     // 1. The progress dialog, shown before the work starts.
     gui::TDialog::Options o;

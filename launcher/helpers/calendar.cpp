@@ -78,7 +78,7 @@ gui::BtnBmpP monthButton(const gui::DialogP& dlg, int col, const char* picture, 
 
 long CALENDAR(long date, const gui::GetP& get)
 {
-    ROUTINE();
+    ROUTINE(date, get);
     // 1. The calendar's variables, made again by every call.
     rt::setPublic("CALE_DFECHA", rt::Value::date(date));
     rt::setPublic("CALE_NMES", rt::Value(0));
@@ -281,7 +281,7 @@ void IMPRCALE()
 
 void CALEDIAS(const gui::SayP& cell)
 {
-    ROUTINE();
+    ROUTINE(cell);
     if (!cell) return;
     const int day = int(rt::val(cell->text()));
     if (day <= 0) return;

@@ -38,7 +38,7 @@ int colUnits(double col) { return gui::units::gridColToPixels(col) / gui::CONTRO
 
 void CONSULTA(const rt::Value& key, const rt::Value& headings, const std::string& title)
 {
-    ROUTINE();
+    ROUTINE(key, headings, title);
     // 1.
     rt::setPublic("OBRW");
     rt::setPublic("ODLG");
@@ -104,7 +104,7 @@ void CONSULTA(const rt::Value& key, const rt::Value& headings, const std::string
 
 bool SELECCION(int key)
 {
-    ROUTINE();
+    ROUTINE(key);
     if (key == gui::K_ENTER) {
         rt::assignVar("ESCAPAR", rt::Value(13));
         if (auto dlg = publicObject<gui::TDialog>("ODLG")) dlg->End();
@@ -114,7 +114,7 @@ bool SELECCION(int key)
 
 void MOVER(const std::string& where)
 {
-    ROUTINE();
+    ROUTINE(where);
     if (where == "PRIMERO") {
         rt::dbGoTop();
     } else if (where == "ANTERIOR") {

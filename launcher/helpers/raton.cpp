@@ -26,7 +26,7 @@ std::string numberText(const rt::Value& n) { return rt::ltrim(rt::transform(n, "
 void RATON(const rt::Value& row, const rt::Value& column, const rt::Value& flags, const gui::ControlP& control,
            rt::Value* target)
 {
-    ROUTINE();
+    ROUTINE(row, column, flags, control, target);
     const rt::Value two(2);
     const std::string text =
         numberText(rt::divide(row, two)) + ":" + numberText(rt::divide(column, two)) + ":" + numberText(flags);

@@ -35,7 +35,7 @@ std::string tempName(int n)
 
 bool BLOCK(double seconds)
 {
-    ROUTINE();
+    ROUTINE(seconds);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         if (rt::dbRLock()) return true;

@@ -31,7 +31,7 @@ std::string flag(bool b) { return b ? "1" : "0"; }
 
 std::string FECHA(long jdn)
 {
-    ROUTINE();
+    ROUTINE(jdn);
     const rt::Ymd d = rt::ymdFromJdn(jdn);
     const std::string day = rt::padl(std::to_string(d.day), 2, '0');
     const std::string month = d.month >= 1 && d.month <= 12 ? kShortMonths[d.month - 1] : "Err";
@@ -48,7 +48,7 @@ rt::Value MESES()
 
 int DIASXMES(int year, int month)
 {
-    ROUTINE();
+    ROUTINE(year, month);
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) {
         rt::ErrorObject e;
@@ -66,13 +66,13 @@ int DIASXMES(int year, int month)
 
 int DIAS(int month, int year)
 {
-    ROUTINE();
+    ROUTINE(month, year);
     return DIASXMES(year, std::clamp(month, 1, 12));
 }
 
 bool VERIESCA(const std::string& structure)
 {
-    ROUTINE();
+    ROUTINE(structure);
     const std::string s = rt::trim(structure);
     if (s.empty()) return false;
     // SIS_NXNIVEL holds five levels: a longer structure is refused rather
@@ -97,7 +97,7 @@ bool VERIESCA(const std::string& structure)
 
 std::string F2S(const gui::TFont& f)
 {
-    ROUTINE();
+    ROUTINE(f);
     return rt::padr(rt::left(f.face, 100), 100) + field6(f.height) + field6(f.width) + field6(f.escapement) +
            field6(f.orientation) + field6(f.weight) + flag(f.bold) + flag(f.italic) + flag(f.underline) +
            flag(f.strikeOut) + field6(f.charSet) + field6(f.outPrecision) + field6(f.clipPrecision) +
@@ -106,7 +106,7 @@ std::string F2S(const gui::TFont& f)
 
 gui::FontP S2F(const std::string& text)
 {
-    ROUTINE();
+    ROUTINE(text);
     auto f = gui::TFont::New("Arial", 0, -8);
     const std::string t = rt::padr(text, 164);
     auto num = [&](std::size_t start) { return int(rt::val(rt::substr(t, start, 6))); };
@@ -131,7 +131,7 @@ gui::FontP S2F(const std::string& text)
 
 std::string CARAASCI(const std::string& text)
 {
-    ROUTINE();
+    ROUTINE(text);
     std::string out, digits;
     bool escape = false;
     auto endEscape = [&] {
@@ -166,7 +166,7 @@ std::string CARAASCI(const std::string& text)
 
 std::vector<std::string> UTILERIA_NOMBRE_LARGO(const std::string& text, int width)
 {
-    ROUTINE();
+    ROUTINE(text, width);
     std::string rest = rt::alltrim(text);
     std::vector<std::string> lines;
     // A width below 1 would never end: the text is then one line.
@@ -187,6 +187,6 @@ std::vector<std::string> UTILERIA_NOMBRE_LARGO(const std::string& text, int widt
 
 void UTILERIA_YOUTUBE(const std::string& address)
 {
-    ROUTINE();
+    ROUTINE(address);
     os::ShellExecuteOpen(address);
 }

@@ -153,7 +153,7 @@ std::string DIRSIS_FOLDER(const std::string& key)
 
 void DIRSIS(const std::string& key)
 {
-    ROUTINE();
+    ROUTINE(key);
     const FolderKey* k = findKey(key);
     if (!k) return;
     const std::string folder = folderOf(*k);
@@ -180,7 +180,7 @@ void addProgramFonts()
 
 void VERIDIRE(const std::string& key)
 {
-    ROUTINE();
+    ROUTINE(key);
     if (isBackupKey(key)) {
         const std::string folder = DIRSIS_FOLDER(key);
         if (os::setCurrentFolder(folder)) return;
@@ -238,7 +238,7 @@ void SALISIST()
 
 void MSGINFOX(const std::string& line1, const std::string& line2, const std::string& line3)
 {
-    ROUTINE();
+    ROUTINE(line1, line2, line3);
     gui::beep();
     const Lines lines = countLines({&line1, &line2, &line3});
     auto dlg = messageBox("Aviso", lines, 150);
@@ -261,7 +261,7 @@ void MSGINFOX(const std::string& line1, const std::string& line2, const std::str
 bool MSGYESNOX(const std::string& style, const std::string& line1, const std::string& line2,
                const std::string& line3)
 {
-    ROUTINE();
+    ROUTINE(style, line1, line2, line3);
     auto answer = std::make_shared<bool>(false);
     const std::string siStyle = rt::alltrim(style);
     const Lines lines = countLines({&line1, &line2, &line3});
@@ -307,7 +307,7 @@ bool MSGYESNOX(const std::string& style, const std::string& line1, const std::st
 
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
-    ROUTINE();
+    ROUTINE(button, style, enabled);
     ESTILO_BOTON(button, style, enabled);
     auto font = gui::TFont::New("Arial Black", 0, 13, true);
     rt::setPublic("BTN_OFONT", rt::Value::object(font));
@@ -317,7 +317,7 @@ void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabl
 
 void UTILERIA_ACTUALIZAR_DB(const std::shared_ptr<db::TDbServer>& server)
 {
-    ROUTINE();
+    ROUTINE(server);
     if (!server) return;
     server->BeginTransaction();
     server->Execute("FLUSH TABLES WITH READ LOCK");

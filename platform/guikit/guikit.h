@@ -4,6 +4,7 @@
 // lowest byte); positions of controls in a dialog are in units of two pixels.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,7 +53,23 @@ void CursorWait();
 void CursorArrow();
 
 // ---- fonts and pictures ------------------------------------------------------
-class TFont : public rt::Object {
+// Counts the kit's drawing objects alive (fonts, pens, brushes, pictures):
+// what a Windows program holds as GDI objects.
+class DrawingObject {
+public:
+    static long alive() { return count_; }
+
+protected:
+    DrawingObject() { ++count_; }
+    DrawingObject(const DrawingObject&) { ++count_; }
+    DrawingObject& operator=(const DrawingObject&) = default;
+    ~DrawingObject() { --count_; }
+
+private:
+    inline static std::atomic<long> count_{0};
+};
+
+class TFont : public rt::Object, private DrawingObject {
 public:
     // height < 0: the character height in pixels (the kit's "-8"); > 0: pixels too.
     static std::shared_ptr<TFont> New(const std::string& face, int width, int height, bool bold = false,
@@ -71,7 +88,7 @@ public:
 };
 using FontP = std::shared_ptr<TFont>;
 
-class TPicture : public rt::Object {
+class TPicture : public rt::Object, private DrawingObject {
 public:
     // A BMP (or any format Qt reads) from a host path; valid() false when missing.
     static std::shared_ptr<TPicture> Load(const std::string& hostPath);
@@ -812,6 +829,13 @@ std::string TimeFromStart();
 
 // The titles of the top-level windows of the program that are shown now.
 std::vector<std::string> GetTasks();
+
+// The free share, in percent, of the program's resources of a kind, as
+// Windows' GetFreeSystemResources gives them: 0 the system's (free physical
+// memory), 1 GDI (the kit's drawing objects alive), 2 User (the program's
+// windows, controls and menus); the last two out of Windows' quota of 10,000
+// objects of each kind per process.
+int GetFreeSystemResources(int kind);
 
 // ---- test hook ---------------------------------------------------------------------
 // Called when a dialog, a message box, a wait box or a window is shown (from

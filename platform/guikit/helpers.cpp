@@ -2,9 +2,12 @@
 // time since the start and the task list.
 #include "platform/guikit/guikit_p.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QWidget>
 
+#include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/dbf.h"
 
@@ -67,6 +70,17 @@ std::vector<std::string> GetTasks()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !w->windowTitle().isEmpty()) out.push_back(detail::fromQ(w->windowTitle()));
     return out;
+}
+
+int GetFreeSystemResources(int kind)
+{
+    static constexpr long kQuota = 10000;   // objects of each kind per process
+    const auto freeShare = [](long used) { return int((kQuota - std::clamp(used, 0L, kQuota)) * 100 / kQuota); };
+    switch (kind) {
+    case 1: return freeShare(DrawingObject::alive());
+    case 2: return freeShare(QCoreApplication::instance() ? long(QApplication::allWidgets().size()) : 0L);
+    default: return os::availableMemoryPercent();
+    }
 }
 
 }  // namespace gui

@@ -17,7 +17,7 @@ namespace gui {
 
 // A pen: style 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none;
 // width in device pixels (0 draws one pixel wide).
-class TPen : public rt::Object {
+class TPen : public rt::Object, private DrawingObject {
 public:
     static std::shared_ptr<TPen> New(int style, double width, RGB colour)
     {
@@ -37,7 +37,7 @@ public:
 using PenP = std::shared_ptr<TPen>;
 
 // A solid brush of one colour.
-class TBrush : public rt::Object {
+class TBrush : public rt::Object, private DrawingObject {
 public:
     static std::shared_ptr<TBrush> New(RGB colour)
     {

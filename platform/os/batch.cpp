@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <mutex>
 
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
@@ -67,33 +65,8 @@ bool copy(const BatchCommand& c)
     return rt::writeWholeFile(target, bytes);
 }
 
-// One folder of the process for the viewer's copies, only its user's.
-std::string viewerFolder()
-{
-    static std::mutex m;
-    static std::string folder;
-    std::lock_guard lock(m);
-    struct stat st;
-    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        folder.clear();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvelon-texto-XXXXXX";
-        if (::mkdtemp(pattern.data())) folder = pattern;
-    }
-    return folder;
-}
-
-bool notepad(const BatchCommand& c)
-{
-    const std::string file = hostOf(c.operands[0]);
-    std::string bytes;
-    if (!readRegularFile(file, bytes)) return false;
-    const std::string folder = viewerFolder();
-    if (folder.empty()) return false;
-    // The copy keeps the file's name, which the viewer shows.
-    const std::string copyFile = folder + "/" + file.substr(file.find_last_of('/') + 1);
-    return rt::writeWholeFile(copyFile, rt::cp850ToUtf8(bytes), false) && startTextViewer(copyFile);
-}
+// The batch's files are the text outputs, written in the DOS code page.
+bool notepad(const BatchCommand& c) { return showTextFile(hostOf(c.operands[0]), TextCodePage::Dos850); }
 
 }  // namespace
 

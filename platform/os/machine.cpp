@@ -10,6 +10,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <cstdlib>
@@ -79,20 +80,23 @@ int availableMemoryPercent()
     return total > 0 ? int(available * 100 / total) : 0;
 }
 
-long long memoryInUse()
+MemoryUse memoryUse()
 {
-    std::ifstream in("/proc/self/statm");
-    long long size = 0, resident = 0;
-    if (!(in >> size >> resident)) return 0;
-    return resident * ::sysconf(_SC_PAGESIZE);
+    // One reading of one file: the resident size now and its highest mark,
+    // which the kernel gives as at least the size now.
+    MemoryUse m;
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    auto bytes = [&line](std::size_t from) { return std::strtoll(line.c_str() + from, nullptr, 10) * 1024; };
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) m.inUse = bytes(6);
+        else if (line.rfind("VmHWM:", 0) == 0) m.highest = bytes(6);
+    }
+    m.highest = std::max(m.highest, m.inUse);
+    return m;
 }
 
-long long peakMemory()
-{
-    rusage ru{};
-    if (::getrusage(RUSAGE_SELF, &ru) != 0) return 0;
-    return (long long)ru.ru_maxrss * 1024;
-}
+long long memoryInUse() { return memoryUse().inUse; }
 
 std::string programFile()
 {

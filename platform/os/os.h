@@ -141,10 +141,17 @@ bool openWithDesktop(const std::string& programPath);
 // executable program (a path, or a name found on PATH).
 bool desktopOpenerAvailable();
 // The program "Notepad.exe" (any case, with or without ".exe") is the
-// desktop's text viewer: $TARVELON_TEXT_VIEWER, by default xdg-open, given
-// the files named after it as host paths.
+// desktop's text viewer: $TARVELON_TEXT_VIEWER, by default xdg-open. Every
+// text file the program shows there goes one way: the viewer is given a
+// UTF-8 copy of it, decoded from the code page it is written in, of the same
+// name, in a temporary folder of the process that only its user may enter,
+// up to a last byte 0x1A (the program's end-of-file mark). A file that cannot
+// be read is given as it is, so that the viewer says it is missing. The
+// files named after "Notepad.exe" on a command line are read as Windows-1252.
+enum class TextCodePage { Windows1252, Dos850 };
 // Starts that viewer, without waiting, on one file given by its host path.
-bool startTextViewer(const std::string& hostFile);
+// True when the file was read and the viewer started.
+bool showTextFile(const std::string& hostFile, TextCodePage codePage);
 // Splits a command line into program and arguments.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
@@ -172,9 +179,9 @@ bool runHiddenAndWait(const std::string& commandLine, const std::function<void()
 //                        is written in place (a device such as /dev/usb/lp0, or
 //                        a file, emptied first); no setting, or another
 //                        value: the port is not mapped and nothing is sent.
-//   NOTEPAD file         the text viewer (startTextViewer) shows the file,
-//                        decoded from code page 850, through a UTF-8 copy of
-//                        the same name in a temporary folder of the process.
+//   NOTEPAD file         the text viewer shows the file (showTextFile),
+//                        decoded from code page 850: the batches' files are
+//                        the text outputs.
 // Any other line is not run. Nothing is reported to the user.
 struct BatchOperand {
     std::string path;       // a program path, or a host path when host is set
@@ -223,8 +230,14 @@ std::string cpuName();             // "" when unknown
 long cpuMhz();                     // 0 when unknown
 long totalMemoryMB();
 int availableMemoryPercent();
-long long memoryInUse();           // bytes resident now
-long long peakMemory();            // the highest resident bytes so far
+// The process's memory, both figures from one reading: the bytes resident
+// now and the highest resident bytes so far (never below the first).
+struct MemoryUse {
+    long long inUse = 0;
+    long long highest = 0;
+};
+MemoryUse memoryUse();
+long long memoryInUse();           // memoryUse().inUse
 std::string programFile();         // host path of the running program
 long long programFileSize();       // -1 when unknown
 long programFileDate();            // Julian day number of its last change (0 when unknown)

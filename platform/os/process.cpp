@@ -3,11 +3,13 @@
 #include "platform/os/os.h"
 #include "platform/os/os_p.h"
 
+#include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -97,6 +99,44 @@ bool textViewer(const std::vector<std::string>& hostFiles, std::vector<std::stri
     return true;
 }
 
+// One folder of the process for the viewer's copies, only its user's.
+std::string viewerFolder()
+{
+    static std::mutex m;
+    static std::string folder;
+    std::lock_guard lock(m);
+    struct stat st;
+    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        folder.clear();
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvelon-texto-XXXXXX";
+        if (::mkdtemp(pattern.data())) folder = pattern;
+    }
+    return folder;
+}
+
+// The file the viewer is given for a text file of the program: a UTF-8 copy
+// decoded from its code page, of the same name (which the viewer shows), up
+// to the end-of-file byte 0x1A the program's whole-file writes put last.
+// A file that cannot be read is given as it is, so the viewer says so; made
+// tells which.
+std::string viewerCopy(const std::string& hostFile, TextCodePage codePage, bool& made)
+{
+    made = false;
+    struct stat st;
+    std::string bytes;
+    if (::stat(hostFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !rt::readWholeFile(hostFile, bytes))
+        return hostFile;
+    if (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
+    const std::string folder = viewerFolder();
+    if (folder.empty()) return hostFile;
+    const std::string copy = folder + "/" + hostFile.substr(hostFile.find_last_of('/') + 1);
+    const std::string text = codePage == TextCodePage::Dos850 ? rt::cp850ToUtf8(bytes) : rt::cp1252ToUtf8(bytes);
+    if (!rt::writeWholeFile(copy, text, false)) return hostFile;
+    made = true;
+    return copy;
+}
+
 bool isNotepad(const std::string& word)
 {
     const std::string w = rt::upper(word);
@@ -112,8 +152,11 @@ bool prepare(const std::string& commandLine, std::vector<std::string>& args, boo
     args.clear();
     searchPath = false;
     if (isNotepad(words[0])) {
+        // Notepad reads a file of a Windows program as Windows-1252.
         std::vector<std::string> files;
-        for (std::size_t i = 1; i < words.size(); ++i) files.push_back(resolve(words[i]));
+        bool made = false;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            files.push_back(viewerCopy(resolve(words[i]), TextCodePage::Windows1252, made));
         return textViewer(files, args, searchPath);
     }
     std::string program = resolve(words[0]);
@@ -198,14 +241,15 @@ bool runHiddenAndWait(const std::string& commandLine, const std::function<void()
     return true;
 }
 
-bool startTextViewer(const std::string& hostFile)
+bool showTextFile(const std::string& hostFile, TextCodePage codePage)
 {
     try {
         std::vector<std::string> args;
         bool searchPath = false;
-        if (!textViewer({hostFile}, args, searchPath)) return false;
+        bool made = false;
+        if (!textViewer({viewerCopy(hostFile, codePage, made)}, args, searchPath)) return false;
         std::vector<char*> argv = argvOf(args);
-        return spawnDetached(args[0], argv.data(), searchPath);
+        return spawnDetached(args[0], argv.data(), searchPath) && made;
     } catch (...) {
         return false;
     }

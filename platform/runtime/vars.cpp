@@ -108,6 +108,22 @@ int procLine(int level)
     return f ? f->line : 0;
 }
 
+std::vector<Value> frameParams(const Frame* frame)
+{
+    std::vector<Value> out;
+    for (std::size_t i = 0; frame && i < frame->paramCount; ++i) out.push_back(frame->params[i].read(frame->params[i].at));
+    return out;
+}
+
+namespace {
+class ErrorParam : public Object {
+public:
+    std::string className() const override { return "ERROR"; }
+};
+}  // namespace
+
+Value paramValue(const ErrorObject&) { return Value::object(std::make_shared<ErrorParam>()); }
+
 std::vector<std::pair<std::string, Value>> framePrivates(const Frame* frame)
 {
     std::vector<std::pair<std::string, Value>> out;

@@ -2,12 +2,25 @@
 // variables owned by the routine frame that created them.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "value.h"
 
 namespace rt {
+
+struct ErrorObject;
+
+// A parameter of a routine as its frame sees it: where it lies and how it
+// reads as a value. It is read only when asked for (the error report), so a
+// routine call costs no copy of its arguments.
+struct FrameParam {
+    const void* at = nullptr;
+    Value (*read)(const void*) = nullptr;
+};
 
 struct Frame {
     const char* routine = "";
@@ -15,6 +28,8 @@ struct Frame {
     int line = 0;
     Frame* caller = nullptr;
     std::vector<std::string> privates;   // upper-case names created in this frame
+    const FrameParam* params = nullptr;  // the routine's parameters, in order
+    std::size_t paramCount = 0;
 };
 
 // Opens a routine frame for the lifetime of the guard.
@@ -27,8 +42,49 @@ public:
     Frame frame;
 };
 
-// Every routine of the system opens its frame with this line at its top.
-#define ROUTINE() ::rt::FrameGuard rt_routine_frame_(__func__, __FILE__, __LINE__)
+// A routine's parameter as a value of the program: texts, numbers, logicals,
+// values and objects as they are, lists as arrays; anything else is nil.
+Value paramValue(const ErrorObject& e);   // an object of the class "ERROR"
+inline Value paramValue(const Value& v) { return v; }
+inline Value paramValue(const std::string& s) { return Value(s); }
+inline Value paramValue(const char* s) { return s ? Value(s) : Value(); }
+template <class T> Value paramValue(const std::vector<T>& list);
+template <class T> Value paramValue(const T& v)
+{
+    if constexpr (std::is_same_v<T, bool>) return Value(v);
+    else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) return Value(double(v));
+    else if constexpr (std::is_convertible_v<const T&, std::shared_ptr<Object>>) return Value::object(v);
+    // An object passed by reference lives as long as the frame that shows it.
+    else if constexpr (std::is_base_of_v<Object, T>)
+        return Value::object(std::shared_ptr<Object>(std::shared_ptr<Object>(), const_cast<T*>(&v)));
+    else return Value();
+}
+template <class T> Value paramValue(const std::vector<T>& list)
+{
+    Array a;
+    for (const auto& e : list) a.push_back(paramValue(e));
+    return Value::array(std::move(a));
+}
+
+// A routine frame with the routine's parameters.
+template <class... P>
+class RoutineFrame : public FrameGuard {
+public:
+    RoutineFrame(const char* routine, const char* module, int line, const P&... params)
+        : FrameGuard(routine, module, line), params_{FrameParam{&params, &read<P>}...}
+    {
+        frame.params = params_.data();
+        frame.paramCount = sizeof...(P);
+    }
+
+private:
+    template <class T> static Value read(const void* at) { return paramValue(*static_cast<const T*>(at)); }
+    std::array<FrameParam, sizeof...(P)> params_;
+};
+
+// Every routine of the system opens its frame with this line at its top,
+// naming its parameters: ROUTINE(), ROUTINE(cKey), ROUTINE(aRow, nStyle).
+#define ROUTINE(...) ::rt::RoutineFrame rt_routine_frame_(__func__, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 Frame* currentFrame();                      // nullptr outside any routine
 std::vector<const Frame*> callStack();      // innermost first
@@ -43,6 +99,8 @@ std::string procModule(int level);
 int procLine(int level);
 // The private variables a frame created, in order of creation, with their values.
 std::vector<std::pair<std::string, Value>> framePrivates(const Frame* frame);
+// The values of a frame's parameters, in order.
+std::vector<Value> frameParams(const Frame* frame);
 
 // Names are compared without regard to case and stored upper case.
 std::string varName(const std::string& name);

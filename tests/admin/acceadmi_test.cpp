@@ -82,6 +82,7 @@ TEST_F(Login, OnlyTheWholeKeyAndPasswordOpenTheScreen)
             EXPECT_EQ(messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
                 << c.what;
             EXPECT_TRUE(focusRight) << "focus and selection: " << c.what;
+            EXPECT_EQ(rt::textVar("USUA_CPWD"), std::string(20, ' ')) << c.what << ": the password goes with the login";
         }
     });
 }

@@ -332,6 +332,9 @@ TEST_F(CertificateCheck, TheLibrarysAnswerForTheFilesChosenIsShown)
         {"AAA010101AAA", "a.cer", "a-plain.key", P, "Error en la apertura del archivo .KEY,|es posible que no exista, o que este corrupto."},
         {"AAA010101AAA", "a.cer", "a.key", "clave124", W("La contraseña del archivo .KEY es incorrecta.")},
         {"AAA010101AAA", "a.cer", "b.key", P, "El certificado no corresponde a la llave privada|o viceversa el archivo KEY no corresponde al CER."},
+        // Its own key with p or d altered still opens and shows the same public key, but cannot sign.
+        {"AAA010101AAA", "a.cer", "a-p.key", P, "El certificado no corresponde a la llave privada|o viceversa el archivo KEY no corresponde al CER."},
+        {"AAA010101AAA", "a.cer", "a-d.key", P, "El certificado no corresponde a la llave privada|o viceversa el archivo KEY no corresponde al CER."},
         {"AAA010101AAA", "a.cer", "a-rc2.key", P, same},
         {"AAA010101AAA", "a.cer", "a-utf8pw.key", certfx::kPass1252, same},
         {"a\xF1&010101ab1", "enie-utf8.cer", "a.key", P, same},

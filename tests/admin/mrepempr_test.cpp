@@ -596,6 +596,39 @@ std::vector<std::string> folderFiles(const fs::path& folder)
 
 }  // namespace
 
+TEST_F(LaserListing, TheLastPageClosesWithTheDashRowAlsoWhenTheCompaniesFillIt)
+{
+    // Six rows a company, 46 rows a landscape A4 page: 23 companies fill three pages.
+    ASSERT_TRUE(os::setDefaultPrinter("Laser"));
+    os::releasePrintSetup();
+    const std::vector<Company> many = manyCompanies();
+    struct Case { std::size_t companies; const char* pages; };
+    std::size_t spooled = 0;
+    for (const Case c : {Case{22, "3"}, Case{23, "4"}, Case{24, "4"}}) {
+        onTheDesktop([&](gui::Shown&) {
+            plantCompanies(std::vector<Company>(many.begin(), many.begin() + long(c.companies)));
+            chooseDestination(2);
+            generate();
+        });
+        const auto jobs = spooler.waitForJobs(++spooled);
+        ASSERT_EQ(jobs.size(), spooled) << spooler.log();
+        EXPECT_EQ(printertest::pdfInfo(jobs.back(), "Pages"), c.pages) << c.companies;
+        std::vector<std::string> lines;
+        std::istringstream text(printertest::pdfText(jobs.back()));
+        for (std::string l; std::getline(text, l);) {
+            l.erase(0, l.find_first_not_of(" \f"));
+            while (!l.empty() && l.back() == ' ') l.pop_back();
+            if (!l.empty()) lines.push_back(l);
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "-"), 1) << c.companies << " companies: one closing row";
+        EXPECT_EQ(lines.back(), "-") << c.companies << " companies: the last row of the last page";
+        const std::string last = utf8(many[c.companies - 1].nombre);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(last) != std::string::npos; }))
+            << last;
+    }
+}
+
 TEST_F(Listing, OneHundredFiftyCompaniesInThePreviewWhichEveryRoadClosesWithItsPages)
 {
     const std::string caption = "TARVELON   PREVISTA DE REPORTES";

@@ -53,13 +53,14 @@ protected:
             rt::releasePublic(v);
         Screens::TearDown();
     }
-    // A table of the root and its (empty) index file.
+    // A table of the root and its (empty) index file, ".NTX" unless another extension is given.
     static void table(const std::string& name, const std::vector<rt::DbField>& fields,
-                      const std::vector<std::vector<Value>>& records, bool index = true)
+                      const std::vector<std::vector<Value>>& records, bool index = true,
+                      const std::string& indexExtension = ".NTX")
     {
         const std::string file = "\\TARVELON\\" + name + ".DBF";
         ASSERT_TRUE(rt::dbCreate(file, fields));
-        if (index) std::ofstream(os::resolve("\\TARVELON\\" + name + ".IND"));
+        if (index) std::ofstream(os::resolve("\\TARVELON\\" + name + indexExtension));
         const int before = rt::dbSelect();
         ASSERT_TRUE(rt::dbUseArea(true, file, "ESCRITA", false));
         for (const auto& r : records) {
@@ -270,6 +271,29 @@ TEST_F(Chooser, ACatalogWithoutCompaniesShowsTheNoticeAndLeavesTheSystem)
     EXPECT_EQ(seen[0].title, "AVISO");
     EXPECT_EQ(seen[0].text, "! No existen empresas disponibles \xAD");
     EXPECT_EQ(shown(kChooser), 0);
+}
+
+TEST_F(Chooser, OpensTheCatalogsWithTheirNtxIndexes)
+{
+    struct Case { const char* extension; bool opens; };
+    for (const Case c : {Case{".NTX", true}, Case{".ntx", true}, Case{".IND", false}}) {
+        seen.clear();
+        for (const char* f : {"CATAEMPR.NTX", "CATAUSNO.NTX", "CATAEMPR.IND", "CATAUSNO.IND", "CATAEMPR.ntx",
+                              "CATAUSNO.ntx"})
+            fs::remove(os::resolve(std::string("\\TARVELON\\") + f));
+        table("CATAEMPR", {{"NUMEMP", 'C', 4, 0}, {"NOMEMP", 'C', 40, 0}}, {{"0001", "ALFA COMERCIAL"}}, true,
+              c.extension);
+        table("CATAUSNO", {{"CLVUSU", 'C', 5, 0}, {"NUMEMP", 'C', 4, 0}, {"ATEUSU", 'L', 1, 0}, {"TDAEMP", 'N', 1, 0}},
+              {{"ANA", "0001", false, 1}}, true, c.extension);
+        table("USUAEMPR", {{"NUMEMP", 'C', 4, 0}}, {{"0001"}}, false);
+        ASSERT_TRUE(rt::dbUseArea(true, "\\TARVELON\\USUAEMPR.DBF", "CAUSUAEMPR", true));
+        answers[kChooser] = [](gui::Shown& s) { s.press("S&eleccionar "); };
+        std::vector<int> codes;
+        rt::protect([] { SELEEMPR(); }, [&](const rt::ErrorObject& e) { codes.push_back(e.GENCODE); });
+        EXPECT_EQ(shown(kChooser), c.opens ? 1 : 0) << c.extension;
+        EXPECT_EQ(codes, c.opens ? std::vector<int>{} : std::vector<int>{rt::EG_OPEN}) << c.extension;
+        rt::dbCloseAll();
+    }
 }
 
 TEST_F(Chooser, WithoutTheUsersCompaniesOpenItIsARunTimeError)

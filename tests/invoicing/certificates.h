@@ -8,6 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <openssl/pem.h>
+
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -149,6 +157,41 @@ struct Fixtures {
                openssl({"x509", "-in", ca + "/x.pem", "-outform", "DER", "-out", at(name)});
     }
 
+    // The key of the PEM file with one of its numbers (an OSSL_PKEY_PARAM name)
+    // two more, enciphered as the good keys are: a key that still opens with
+    // the password and still shows the certificate's public key.
+    bool damaged(const std::string& name, const std::string& keyPem, const char* number)
+    {
+        std::FILE* in = std::fopen(at(keyPem).c_str(), "r");
+        if (!in) return false;
+        EVP_PKEY* key = PEM_read_PrivateKey(in, nullptr, nullptr, nullptr);
+        std::fclose(in);
+        OSSL_PARAM* params = nullptr;
+        EVP_PKEY* altered = nullptr;
+        bool ok = key && EVP_PKEY_todata(key, EVP_PKEY_KEYPAIR, &params) == 1;
+        if (OSSL_PARAM* p = ok ? OSSL_PARAM_locate(params, number) : nullptr) {
+            BIGNUM* v = nullptr;
+            ok = OSSL_PARAM_get_BN(p, &v) == 1 && BN_add_word(v, 2) == 1 && OSSL_PARAM_set_BN(p, v) == 1;
+            BN_free(v);
+        } else {
+            ok = false;
+        }
+        EVP_PKEY_CTX* c = ok ? EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr) : nullptr;
+        ok = c && EVP_PKEY_fromdata_init(c) == 1 && EVP_PKEY_fromdata(c, &altered, EVP_PKEY_KEYPAIR, params) == 1;
+        if (BIO* out = ok ? BIO_new_file(at(name).c_str(), "wb") : nullptr) {
+            ok = i2d_PKCS8PrivateKey_bio(out, altered, EVP_aes_256_cbc(), const_cast<char*>(kPass),
+                                         int(std::strlen(kPass)), nullptr, nullptr) == 1;
+            BIO_free(out);
+        } else {
+            ok = false;
+        }
+        EVP_PKEY_free(altered);
+        EVP_PKEY_CTX_free(c);
+        OSSL_PARAM_free(params);
+        EVP_PKEY_free(key);
+        return ok;
+    }
+
     bool make()
     {
         for (const char* mask : {"utf8only", "pkix", "nombstr"})
@@ -182,7 +225,11 @@ struct Fixtures {
                     dated("expired.cer", "20000101000000Z", "20010101000000Z") &&
                     dated("future.cer", "20990101000000Z", "21000101000000Z") &&
                     openssl({"x509", "-inform", "DER", "-in", at("a.cer"), "-out", at("a-cer.pem")}) &&
-                    pkcs8("a.key", "a.pem", aes) && pkcs8("b.key", "b.pem", aes) && pkcs8("ec.key", "ec.pem", aes);
+                    pkcs8("a.key", "a.pem", aes) && pkcs8("b.key", "b.pem", aes) && pkcs8("ec.key", "ec.pem", aes) &&
+                    damaged("a-p.key", "a.pem", OSSL_PKEY_PARAM_RSA_FACTOR1) &&
+                    damaged("a-d.key", "a.pem", OSSL_PKEY_PARAM_RSA_D) &&
+                    damaged("a-dp.key", "a.pem", OSSL_PKEY_PARAM_RSA_EXPONENT1) &&
+                    damaged("ec-priv.key", "ec.pem", OSSL_PKEY_PARAM_PRIV_KEY);
         if (!good) return false;
         std::vector<std::string> md5des{"-outform", "DER", "-v1", "PBE-MD5-DES", "-passout", std::string("pass:") + kPass};
         md5des.insert(md5des.end(), legacy.begin(), legacy.end());

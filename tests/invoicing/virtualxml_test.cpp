@@ -151,6 +151,11 @@ TEST_F(VirtualXml, AnswersTheFirstCheckThatFails)
 
         {"another RSA key", W, A, at("b.key"), P, -8},
         {"another key before a wrong RFC", "XXX010101XXX", A, at("b.key"), P, -8},
+        {"its key with the prime p altered", W, A, at("a-p.key"), P, -8},
+        {"its key with the exponent d altered", W, A, at("a-d.key"), P, -8},
+        {"its key with the CRT exponent dP altered", W, A, at("a-dp.key"), P, -8},
+        {"its EC key with the private number altered", "EEE010101EEE", at("ec.cer"), at("ec-priv.key"), P, -8},
+        {"an altered key before a wrong RFC", "XXX010101XXX", A, at("a-d.key"), P, -8},
 
         {"another RFC", "BBB010101BBB", A, K, P, -4},
         {"no RFC", "", A, K, P, -4},
@@ -238,6 +243,31 @@ TEST_F(VirtualXml, AnswersTheFirstCheckThatFails)
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], cases[i].code) << cases[i].what;
     EXPECT_EQ(readFile(printed), "");
     EXPECT_FALSE(freed) << "a call waited for a FIFO's writer";
+}
+
+TEST_F(VirtualXml, TheAlteredKeysOpenButOpensslRefusesThem)
+{
+    // The fixtures are what they claim, read by the openssl command: each key
+    // opens with the password and shows its certificate's public key, and
+    // only the unaltered ones pass openssl's key check.
+    struct Case { const char* key; const char* cer; bool sound; };
+    for (const Case c : {Case{"a.key", "a.cer", true}, Case{"ec.key", "ec.cer", true}, Case{"a-p.key", "a.cer", false},
+                         Case{"a-d.key", "a.cer", false}, Case{"a-dp.key", "a.cer", false},
+                         Case{"ec-priv.key", "ec.cer", false}}) {
+        const std::vector<std::string> open{"openssl", "pkey", "-inform", "DER", "-in", at(c.key), "-passin",
+                                            std::string("pass:") + kPass};
+        std::string keyPublic, cerPublicDer;
+        std::vector<std::string> pub = open;
+        pub.insert(pub.end(), {"-pubout", "-outform", "DER"});
+        ASSERT_TRUE(spawn(pub, {}, &keyPublic)) << c.key;
+        ASSERT_TRUE(spawn({"sh", "-c", "openssl x509 -inform DER -in '" + at(c.cer) + "' -noout -pubkey | "
+                                       "openssl pkey -pubin -pubout -outform DER"},
+                          {}, &cerPublicDer));
+        EXPECT_EQ(keyPublic, cerPublicDer) << c.key << ": the certificate's public key";
+        std::vector<std::string> check = open;
+        check.insert(check.end(), {"-check", "-noout"});
+        EXPECT_EQ(spawn(check), c.sound) << c.key;
+    }
 }
 
 TEST_F(VirtualXml, HandlesAndMissingTexts)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -220,8 +223,36 @@ TEST_F(ErrorHandler, ARefusedStatementAtStartWritesTheReportShowsTheDialogAndEnd
     EXPECT_TRUE(has("   Llamada desde: verimenu.cpp => VERIMENU( "));
     EXPECT_TRUE(has("   Llamada desde: menu.cpp => MAIN( "));
     EXPECT_FALSE(has("   Llamada desde: errores.cpp")) << "the handler's own levels are not listed";
-    EXPECT_TRUE(has("   CPU tipo: " + os::cpuName() + " "));
-    EXPECT_TRUE(has("   Hardware memory: " + std::to_string(os::totalMemoryMB() + 1) + " megs"));
+    EXPECT_EQ(has("   CPU tipo: "), sizeof(void*) == 4) << "the processor's line only in a 32-bit program";
+    const auto memory = std::find(r.begin(), r.end(), "   Hardware memory: " + std::to_string(os::totalMemoryMB() + 1) + " megs");
+    ASSERT_NE(memory, r.end());
+    ASSERT_GT(r.end() - memory, 5);
+    EXPECT_EQ(memory[1], "");
+    const std::regex share("[0-9]{1,3} %");
+    for (const auto& [at, label] : {std::pair{2, "   Free System resources: "}, std::pair{3, "        GDI    resources: "},
+                                    std::pair{4, "        User   resources: "}}) {
+        const std::string l = memory[at];
+        EXPECT_EQ(l.rfind(label, 0), 0u) << l;
+        EXPECT_TRUE(std::regex_match(l.substr(std::min(l.size(), std::strlen(label))), share)) << l;
+    }
+    EXPECT_EQ(memory[5], "");
+    // The call levels' parameters, in order, before their locals.
+    const auto veriarch = std::find(r.begin(), r.end(), "   VERIARCH");
+    ASSERT_NE(veriarch, r.end());
+    ASSERT_GT(r.end() - veriarch, 6);
+    EXPECT_TRUE(std::regex_match(veriarch[1], std::regex("     Param   1:    A    Len: +[0-9]+"))) << veriarch[1];
+    EXPECT_EQ(veriarch[2], "     Param   2:    C    \"EMPRESAS\"");
+    EXPECT_TRUE(std::regex_match(veriarch[3], std::regex("     Param   3:    A    Len: +[0-9]+"))) << veriarch[3];
+    EXPECT_EQ(veriarch[4], "     Param   4:    C    \"Catalogo de empresas\"");
+    EXPECT_EQ(veriarch[5], "     Param   5:    O    Class: TDBSERVER");
+    EXPECT_EQ(veriarch[6], "   VERIMENU");
+    // Both memory figures of one reading: the highest is never below the one now.
+    const auto figure = [&](const std::string& label) -> long long {
+        const auto l = std::find_if(r.begin(), r.end(), [&](const std::string& x) { return x.rfind(label, 0) == 0; });
+        return l == r.end() ? -1 : std::atoll(l->c_str() + label.size());
+    };
+    EXPECT_GT(figure("      Actual  Value: "), 0);
+    EXPECT_GE(figure("      Highest Value: "), figure("      Actual  Value: "));
     EXPECT_TRUE(has("   Windows total applications running: "));
     EXPECT_TRUE(has("   VERIARCH"));
     EXPECT_TRUE(has("Classes in use:"));
@@ -252,9 +283,22 @@ TEST_F(ErrorHandler, ViewingTheReportStartsTheTextViewerAndTheDialogStays)
     EXPECT_EQ(endCode([] { rt::raise(error(rt::EG_OPEN, 2)); }), 1);
     unsetenv("TARVELON_TEXT_VIEWER");
     EXPECT_TRUE(stayed);
+    // The viewer is given a UTF-8 copy of the Windows-1252 report, of its name.
     const std::string ran = drive.read(drive.tarvelon() / "RAN.TXT");
-    EXPECT_NE(ran.find(" " + (drive.tarvelon() / "ERRORES" / "Conterror.txt").string() + "\n"), std::string::npos)
-        << ran;
+    const std::size_t blank = ran.find(' ');
+    ASSERT_NE(blank, std::string::npos) << ran;
+    const fs::path shown = ran.substr(blank + 1, ran.find('\n') - blank - 1);
+    EXPECT_EQ(shown.filename(), "Conterror.txt");
+    EXPECT_NE(shown.parent_path(), drive.tarvelon() / "ERRORES");
+    std::string report = drive.read(drive.tarvelon() / "ERRORES" / "Conterror.txt");
+    ASSERT_FALSE(report.empty());
+    ASSERT_EQ(report.back(), '\x1a');
+    report.pop_back();
+    const std::string copy = drive.read(shown);
+    EXPECT_EQ(copy, rt::cp1252ToUtf8(report));
+    EXPECT_EQ(copy.rfind("Aplicaci\xC3\xB3n\r\n", 0), 0u) << "read as UTF-8";
+    EXPECT_NE(copy.find("   Tama\xC3\xB1o: "), std::string::npos);
+    EXPECT_NE(copy.find("   descripci\xC3\xB3n del error: "), std::string::npos);
 }
 
 TEST_F(ErrorHandler, SendingOffLineSaysSoAndTheProgramEnds)

@@ -138,6 +138,14 @@ TEST_F(ServerForm, OnlySalirClosesItAndNothingIsStored)
         EXPECT_EQ(v.at(5).text(), std::string(25, ' '));
         EXPECT_EQ(rt::var("SERV_ACMPS").len(), 5u);
         EXPECT_TRUE(rt::var("SERV_OPROC").as<gui::TDialog>() != nullptr) << "left behind";
+        // Nothing left behind holds what was typed as the password.
+        EXPECT_TRUE(rt::var("SERV_O").at(5).isNil()) << "the password's control let go";
+        const auto dialog = rt::var("SERV_OPROC").as<gui::TDialog>();
+        ASSERT_TRUE(dialog);
+        Lines held;
+        for (const auto& c : dialog->controls())
+            if (auto get = std::dynamic_pointer_cast<gui::TGet>(c)) held.push_back(rt::trim(get->text()));
+        EXPECT_EQ(held, (Lines{"", "servidor.ejemplo.mx", "usuario", ""})) << "the password's control emptied";
     });
 }
 

@@ -170,7 +170,7 @@ std::function<void()> records(int n)
 
 }  // namespace
 
-TEST_F(RowFunctions, ThePageFillEndsOnThePageItStartsOn)
+TEST_F(RowFunctions, ThePageFillEndsOnItsPageWithTheClosingDash)
 {
     // One column: the title row, a rule, the titles, a rule; rows from line 4
     // while they end above line 64, 59 on a page.
@@ -181,8 +181,10 @@ TEST_F(RowFunctions, ThePageFillEndsOnThePageItStartsOn)
         {0, 1, 3, 62, 75},    // 77 - (0 + 1 + 1) = 75 blank rows wanted, 58 fit, then "-"
         {10, 1, 13, 62, 65},  // 65 wanted, 48 fit (the edge case's 65 on a page of 64 lines)
         {58, 1, 61, 62, 17},  // room for the "-" alone
-        {59, 1, 62, -1, 16},  // a full page: nothing more, no page opened
+        {59, 2, 3, 20, 16},   // a full page: the 16 blank rows and the "-" on the next page
         {70, 2, 14, 62, 64},  // a later page starts REPO_NREN at 1: 77 - 13
+        {118, 3, 3, 20, 16},  // the last of two full pages likewise
+        {117, 2, 61, 62, 17}, // one row short of full: no blank row fits, the "-" does
     };
     for (const Case& c : cases) {
         const ReportP report = runReport(nullptr, records(c.records));

@@ -2,6 +2,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/workarea.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/printing.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <cctype>
 #include <stdexcept>
 
@@ -1043,6 +1045,38 @@ TEST(KitHelpers, NetErrFlagAndTimeFromStart)
     EXPECT_EQ(std::sscanf(t.c_str(), "%d hours %d mins %d secs%1s", &h, &m, &s, tail), 3) << t;
     EXPECT_EQ(t.back(), ' ');
     EXPECT_EQ(h, 0);
+}
+
+TEST_F(GuiKit, DrawingObjectsAndWindowsTakeTheirOwnShareOfTheResources)
+{
+    // Each kind out of a quota of 10,000 objects: 100 more take one percent.
+    struct Case { const char* what; int kind; std::function<std::shared_ptr<void>()> make; };
+    const Case cases[] = {
+        {"fonts", 1, [] { return TFont::New("Arial", 0, -12); }},
+        {"pens", 1, [] { return TPen::New(0, 1, 0); }},
+        {"brushes", 1, [] { return TBrush::New(255); }},
+        {"pictures", 1, [] { return TPicture::FromBytes(""); }},
+        {"dialogs", 2, [] { return TDialog::New(pixelBox(0, 0, 100, 100)); }},
+    };
+    for (const Case& c : cases) {
+        const int before = GetFreeSystemResources(c.kind);
+        const int otherBefore = GetFreeSystemResources(3 - c.kind);
+        std::vector<std::shared_ptr<void>> held;
+        for (int i = 0; i < 100; ++i) held.push_back(c.make());
+        const int during = GetFreeSystemResources(c.kind);
+        if (c.kind == 1) {
+            EXPECT_EQ(before - during, 1) << c.what;
+        } else {
+            EXPECT_GE(before - during, 1) << c.what << ": a dialog is one window or more";
+        }
+        EXPECT_EQ(GetFreeSystemResources(3 - c.kind), otherBefore) << c.what << ": the other kind untouched";
+        held.clear();
+        if (c.kind == 1) {
+            EXPECT_EQ(GetFreeSystemResources(c.kind), before) << c.what << ": given back";
+        }
+    }
+    EXPECT_GE(GetFreeSystemResources(0), 0);
+    EXPECT_LE(GetFreeSystemResources(0), 100);
 }
 
 TEST_F(GuiKit, NegativeFontHeightsArePixelsAndSaysWithoutASizeFitTheirText)

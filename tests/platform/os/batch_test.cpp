@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -237,6 +238,39 @@ TEST_F(Batch, NotepadShowsACopyDecodedFromCodePage850)
     EXPECT_FALSE(os::runBatch(batch("NOTEPAD NOHAY.TXT\r\n"), {}));
     setenv("TARVELON_TEXT_VIEWER", "", 1);
     EXPECT_FALSE(os::runBatch(batch("NOTEPAD %1\r\n"), {"C:\\TARVELON\\TEMPORAL\\REPOEMPR.TXT"}));
+}
+
+TEST_F(Batch, EveryRoadToTheViewerShowsAUtf8CopyDecodedFromTheFilesCodePage)
+{
+    const fs::path seen = top / "visto";
+    script("visor", "cp \"$1\" \"" + seen.string() + ".tmp\" && printf '%s' \"$1\" > \"" + seen.string() +
+                        ".arg\" && mv \"" + seen.string() + ".tmp\" \"" + seen.string() + "\"\n");
+    setenv("TARVELON_TEXT_VIEWER", (top / "bin/visor").c_str(), 1);
+    const std::string file = "C:\\TARVELON\\TEMPORAL\\INFORME.TXT";
+    struct Case { const char* road; std::string bytes; std::function<bool()> show; std::string shown; };
+    const Case cases[] = {
+        {"Notepad.exe on a command line reads Windows-1252", "Aplicaci\xF3n Tama\xF1o descripci\xF3n\r\n\x1A",
+         [&] { return os::WinExec("Notepad.exe " + file, os::SW_SHOWNORMAL) > 31; },
+         "Aplicaci\xC3\xB3n Tama\xC3\xB1o descripci\xC3\xB3n\r\n"},
+        {"NOTEPAD in any case", "\x80 \xBF\r\n", [&] { return os::WinExec("notepad " + file, os::SW_SHOWNORMAL) > 31; },
+         "\xE2\x82\xAC \xC2\xBF\r\n"},
+        {"the batch's NOTEPAD reads code page 850", "CA\xA5" "ADA \x90L\r\n\x1A",
+         [&] { return os::runBatch(batch("NOTEPAD %1\r\n\x1a"), {file}); }, "CA\xC3\x91" "ADA \xC3\x89L\r\n"},
+        {"a 0x1A inside the text stays", "a\x1A" "b", [&] { return os::WinExec("Notepad.exe " + file, 1) > 31; },
+         "a\x1A" "b"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(seen);
+        spit(root / "TARVELON/TEMPORAL/INFORME.TXT", c.bytes);
+        EXPECT_TRUE(c.show()) << c.road;
+        ASSERT_TRUE(appears(seen)) << c.road;
+        EXPECT_EQ(slurp(seen), c.shown) << c.road;
+        const fs::path shown = slurp(seen.string() + ".arg");
+        EXPECT_EQ(shown.filename(), "INFORME.TXT") << c.road;
+        EXPECT_EQ(shown.parent_path().parent_path(), top) << c.road << ": in a temporary folder";
+        EXPECT_EQ(fs::status(shown.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all) << c.road;
+        EXPECT_EQ(slurp(root / "TARVELON/TEMPORAL/INFORME.TXT"), c.bytes) << c.road << ": the file left as it is";
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -469,7 +470,15 @@ TEST(OsMachine, DescribesTheSystemTheProcessorAndThisProcess)
     EXPECT_LE(os::availableMemoryPercent(), 100);
     const long long now = os::memoryInUse();
     EXPECT_GT(now, 0);
-    EXPECT_GE(os::peakMemory(), now / 2);
+    // Both figures of one reading, as /proc/self/status has them, the highest never below the other.
+    for (int i = 0; i < 50; ++i) {
+        std::vector<char> grow(std::size_t(1 + i) << 20, char(i));
+        const os::MemoryUse m = os::memoryUse();
+        EXPECT_GT(m.inUse, 0);
+        EXPECT_GE(m.highest, m.inUse) << i;
+        EXPECT_GE(m.highest, now / 2);
+        EXPECT_EQ(grow[grow.size() / 2], char(i));
+    }
     EXPECT_EQ(fs::path(os::programFile()).filename(), "os_test");
     EXPECT_EQ(os::programFileSize(), (long long)fs::file_size(os::programFile()));
     EXPECT_GT(os::programFileDate(), 0);

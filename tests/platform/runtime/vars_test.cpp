@@ -127,3 +127,53 @@ TEST_F(Vars, FramesByLevelGiveRoutineModuleLineAndTheirPrivates)
     EXPECT_EQ(out, (std::vector<std::string>{"run|vars_test.cpp|1", "TestBody", "", "X_UNO=1.000000"}));
     EXPECT_EQ(rt::frameAt(50), nullptr);
 }
+
+namespace {
+
+class Thing : public rt::Object {
+public:
+    std::string className() const override { return "TTHING"; }
+};
+struct Plain {
+    int n = 0;
+};
+
+// What a routine's frame shows of each parameter, as "type letter:text".
+std::vector<std::string> shownParams(const rt::Frame* frame)
+{
+    std::vector<std::string> out;
+    for (const rt::Value& v : rt::frameParams(frame)) {
+        std::string text;
+        if (v.isText()) text = v.text();
+        else if (v.isNumber()) text = std::to_string(v.number());
+        else if (v.isArray()) text = std::to_string(v.len());
+        else if (v.type() == rt::Value::Type::Object) text = v.object() ? v.object()->className() : "null";
+        else if (v.type() == rt::Value::Type::Logical) text = v.logical() ? "T" : "F";
+        out.push_back(std::string(1, v.typeLetter()) + ":" + text);
+    }
+    return out;
+}
+
+std::vector<std::string> seenInside;
+void withParams(const std::string& cKey, int nCount, double nAmount, bool lFlag, const rt::Value& aRow,
+                const std::vector<int>& aCols, const std::shared_ptr<Thing>& oThing, const Thing& oRef,
+                const Plain& plain, const char* cName, const rt::ErrorObject& e)
+{
+    ROUTINE(cKey, nCount, nAmount, lFlag, aRow, aCols, oThing, oRef, plain, cName, e);
+    seenInside = shownParams(rt::frameAt(0));
+}
+
+}  // namespace
+
+TEST_F(Vars, AFrameShowsItsRoutinesParametersInOrderAsValues)
+{
+    ROUTINE();
+    const Thing thing;
+    rt::ErrorObject e;
+    withParams("CLAVE", 7, 2.5, true, rt::Value::array({rt::Value(1), rt::Value(2)}), {4, 5, 6},
+               std::make_shared<Thing>(), thing, Plain{}, "uno", e);
+    EXPECT_EQ(seenInside, (std::vector<std::string>{"C:CLAVE", "N:7.000000", "N:2.500000", "L:T", "A:2", "A:3",
+                                                    "O:TTHING", "O:TTHING", "U:", "C:uno", "O:ERROR"}));
+    EXPECT_TRUE(rt::frameParams(rt::frameAt(0)).empty()) << "a routine without parameters shows none";
+    EXPECT_TRUE(rt::frameParams(nullptr).empty());
+}
