@@ -8,7 +8,7 @@ PKGS=(
   libpcre2-dev libnuma-dev liburing-dev libaio-dev
   zlib1g-dev libminizip-dev libfreeimage-dev libfreeimage3 libhpdf-dev
   libcurl4-openssl-dev libssl-dev openssl curl zip unzip
-  fonts-liberation xvfb imagemagick x11-utils xdg-utils matchbox-window-manager
+  fonts-liberation xvfb imagemagick x11-utils xdg-utils matchbox-window-manager xdotool
   libclang-rt-14-dev
   libxlsxwriter-dev libqrencode-dev python3-openpyxl
   libcups2-dev cups-daemon cups-client cups printer-driver-cups-pdf poppler-utils

@@ -233,6 +233,54 @@ TEST(PreviewPrint, PagesOutOfTheRangeBeepAndKeepTheCursorInTheirField)
     preview->dev->End();
 }
 
+TEST(PreviewPrint, ImprimirAppliesTheFieldsRulesFirstAndPrintsNothingWhileOneRefuses)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(5);
+    // "Páginas"; a field (0 "Desde", 1 "Hasta") left with Tab holding a value,
+    // then the other typed into and "&Imprimir" pressed with the cursor still
+    // there. A refused page beeps, the cursor stays in its field and the
+    // dialog stays open; then 2 to 3 typed in the same way prints those pages.
+    struct Case { int left; const char* leftValue; int typed; const char* value; bool refused; int pages; };
+    const Case cases[] = {{0, "1", 1, "6", true, 0}, {1, "5", 0, "0", true, 0}, {0, "4", 1, "2", true, 0},
+                          {1, "2", 0, "4", true, 0}, {0, "2", 1, "4", false, 3}, {1, "5", 0, "5", false, 1}};
+    for (const Case& c : cases) {
+        int beeps = -1, focused = -1;
+        bool open = false;
+        std::size_t jobsWhileOpen = 99;
+        RangeDialog dialog([&](gui::Shown& s, const gui::DialogP& d) {
+            radio(d)->Select(3);
+            typeInto(s, field(d, c.left), c.leftValue);
+            s.key(gui::K_TAB);
+            gui::idle();
+            typeInto(s, field(d, c.typed), c.value);
+            const int before = gui::beeps();
+            s.press("&Imprimir");
+            gui::idle();
+            beeps = gui::beeps() - before;
+            if (!c.refused) return;
+            open = guitest::isShown("Seleccione");
+            focused = field(d, 0)->hasFocus() ? 0 : field(d, 1)->hasFocus() ? 1 : -1;
+            jobsWhileOpen = os::fakeJobs().size();
+            s.press("&Cancelar");
+        });
+        const std::size_t jobsBefore = os::fakeJobs().size();
+        PrintPage(*preview);
+        const auto jobs = os::fakeJobs();
+        EXPECT_EQ(beeps, c.refused ? 1 : 0) << c.typed << " " << c.value;
+        if (c.refused) {
+            EXPECT_TRUE(open) << c.typed << " " << c.value;
+            EXPECT_EQ(focused, c.typed) << c.typed << " " << c.value;
+            EXPECT_EQ(jobsWhileOpen, jobsBefore) << c.typed << " " << c.value;
+            EXPECT_EQ(jobs.size(), jobsBefore) << c.typed << " " << c.value;
+        } else {
+            ASSERT_EQ(jobs.size(), jobsBefore + 1) << c.typed << " " << c.value;
+            EXPECT_EQ(jobs.back().pages, c.pages) << c.typed << " " << c.value;
+        }
+    }
+    preview->dev->End();
+}
+
 TEST(PreviewPrint, ChosenPagesAndTheCurrentPageGoToTheSpoolerAsOneJobNamedAfterTheDocument)
 {
     PdfSpooler s;
