@@ -94,22 +94,6 @@ int focusedField()
     return 0;
 }
 
-// The stored row, read by a query of its own: texts without trailing blanks,
-// numbers as whole numbers.
-std::map<std::string, std::string> storedRow(const std::string& where)
-{
-    std::map<std::string, std::string> row;
-    auto q = MENU_OSERVER()->Query("SELECT * FROM empresas " + where);
-    EXPECT_EQ(q->LastRec(), 1) << where;
-    if (q->LastRec() == 1)
-        for (int c = 1; c <= q->FCount(); ++c) {
-            const rt::Value v = q->FieldGet(c);
-            row[q->FieldName(c)] = v.isNumber() ? std::to_string(static_cast<long>(v.number())) : rt::trim(v.text());
-        }
-    q->End();
-    return row;
-}
-
 }  // namespace
 
 class SavingACompany : public Companies {
