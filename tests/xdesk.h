@@ -30,6 +30,20 @@ inline std::string window(const std::string& title)
     return id.substr(0, id.find('\n'));
 }
 
+// Where a window's client area lies on the screen (xwininfo's absolute
+// corner; xdotool's own answer counts the frame twice).
+inline bool origin(const std::string& win, int& x, int& y)
+{
+    const std::string info = ostest::runProgram({"xwininfo", "-id", win});
+    const auto field = [&](const std::string& name) {
+        const std::size_t at = info.find(name);
+        return at == std::string::npos ? -1 : std::stoi(info.substr(at + name.size()));
+    };
+    x = field("Absolute upper-left X:");
+    y = field("Absolute upper-left Y:");
+    return x >= 0 && y >= 0;
+}
+
 // A click of the left button at a point of a window (pixels of its client area).
 inline void clickAt(const std::string& win, int x, int y)
 {
