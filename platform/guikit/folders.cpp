@@ -45,6 +45,14 @@ std::shared_ptr<TFolder> TFolder::New(const std::shared_ptr<TDialog>& dialog, co
         w->resize(tabs->width() - 4, tabs->height() - tabs->tabBar()->sizeHint().height() - 4);
         folder->aDialogs.push_back(pageDialog(w, page));
     }
+    // A tab clicked takes the keyboard before its page is shown, as a tab
+    // does on Windows: the field left on the page going away gives the focus
+    // to the tabs, not to whatever control the toolkit would find on its
+    // way to the new page (each of which would report a focus change).
+    QTabBar* bar = tabs->tabBar();
+    QObject::connect(bar, &QTabBar::tabBarClicked, bar, [bar](int index) {
+        if (index >= 0) bar->setFocus(Qt::MouseFocusReason);
+    });
     std::weak_ptr<TFolder> weak = folder;
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [weak](int) {
         auto f = weak.lock();

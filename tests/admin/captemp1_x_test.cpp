@@ -61,7 +61,8 @@ protected:
 TEST_F(CompanyFormOnTheDesktop, AfterASaveRefusedForTheRegimeTheRfcClickedTakesWhatIsTyped)
 {
     // The number is checked once, when the person leaves its field with Tab;
-    // the save's own page turn, box and focus start no check of it.
+    // a tab clicked from a field of a page, and the save's own page turn, box
+    // and focus, start no check of it.
     int numberChecks = 0;
     db::setStatementObserver([&](const std::string& sql) { numberChecks += sql.find("NUMERO + 0") != std::string::npos; });
     onTheDesktop([&](gui::Shown&) {
@@ -71,7 +72,6 @@ TEST_F(CompanyFormOnTheDesktop, AfterASaveRefusedForTheRegimeTheRfcClickedTakesW
             xdesk::drive([&] {
                 const std::string win = xdesk::window(kCompanyForm);
                 numberNameAndRfc(win, "20", "NUEVA", "ROAJ800101AB1");   // a person's; "601" is for companies
-                xdesk::click(win, *formGet(2));   // above the folder, so the tab's page turn moves nothing
                 xdesk::clickTab(win, *formFolder(), 4);
                 xdesk::click(win, *formGet(25));
                 xdesk::click(win, *guardar);
