@@ -364,6 +364,9 @@ TEST_F(CompanyForm, AfterARefusedSaveWhatIsTypedGoesIntoTheFieldClicked)
         for (int lastField : {25, 11, 19, 17, 2}) {
             emptyCompanies();
             seen.clear();
+            int numberChecks = 0;   // once, when the number field is left with Tab
+            db::setStatementObserver(
+                [&](const std::string& sql) { numberChecks += sql.find("NUMERO + 0") != std::string::npos; });
             std::string name, rfc;
             int focused = 0;
             onTheForm("&Agregar", 1, [&](gui::Shown& s) {
@@ -393,6 +396,8 @@ TEST_F(CompanyForm, AfterARefusedSaveWhatIsTypedGoesIntoTheFieldClicked)
                 << lastField;
             EXPECT_EQ(name, "NUEVA") << lastField;
             EXPECT_EQ(rfc, "ROAJ800101ABZ") << lastField;
+            db::setStatementObserver(nullptr);
+            EXPECT_EQ(numberChecks, 1) << lastField;
             EXPECT_EQ(focused, 4) << lastField;
             EXPECT_TRUE(numbers().empty()) << lastField;
         }
