@@ -101,6 +101,13 @@ bool& checking()
     return on;
 }
 
+// The program is moving the focus itself (EMP1_OWNMOVES).
+bool& ownMoves()
+{
+    static bool on = false;
+    return on;
+}
+
 std::string cell(const rt::Value& v, std::size_t width)
 {
     return rt::padr(v.text(), width);
@@ -447,14 +454,29 @@ void EMP1NUEVO()
     }
 }
 
+EMP1_OWNMOVES::EMP1_OWNMOVES() : outer_(!ownMoves()) { ownMoves() = true; }
+
+EMP1_OWNMOVES::~EMP1_OWNMOVES()
+{
+    if (!outer_) return;
+    ownMoves() = false;
+    if (!settle_) return;
+    int focused = 0;
+    for (int f = 1; f <= kReported && !focused; ++f)
+        if (auto g = getOf(f); g && g->hasFocus()) focused = f;
+    markers(focused);
+}
+
 void EMP1GOTFOCUS(int field)
 {
+    if (ownMoves()) return;
     rt::setPublic("EMP1_CMP2", rt::Value(field));
     EMP1CTRLFOCUS();
 }
 
 void EMP1LOSFOCUS(int field)
 {
+    if (ownMoves()) return;
     rt::setPublic("EMP1_CMP1", rt::Value(field));
     EMP1CTRLFOCUS();
 }
@@ -497,7 +519,7 @@ bool EMP1_CHECKNUMERO(bool* stored)
     const int typed = static_cast<int>(number->value());
     auto server = MENU_OSERVER();
     UTILERIA_ACTUALIZAR_DB(server);
-    auto q = server->Query("SELECT NUMERO FROM empresas WHERE NUMERO + 0 = " + db::quote(rt::padl(std::to_string(typed), 4, '0')));
+    auto q = server->Query("SELECT NUMERO FROM empresas WHERE NUMERO + 0 = " + db::quote(rt::strzero(typed, 4)));
     const bool exists = q && q->LastRec() > 0;
     if (q) q->End();
     if (stored) *stored = exists;
@@ -540,23 +562,47 @@ void EMP1_COMMIT()
     }
 }
 
+namespace {
+
+// A file chosen for a field, as the program's own path ("C:\\..." in
+// Windows-1252, as the user would type it); "" when none was chosen or it
+// does not fit the field, which is then said. The dialog starts in the folder
+// of the path the field holds, when it holds one.
+std::string chooseFor(const gui::GetP& g, const std::string& mask, const std::string& title)
+{
+    const std::string held = rt::alltrim(g->text());
+    const std::string chosen = gui::cGetFile(mask, title, held.empty() ? std::string() : folderOf(os::resolve(held)));
+    if (chosen.empty()) return "";
+    const std::string path = os::programPath(chosen);
+    if (path.empty()) {
+        MSGINFOX(rt::W("El archivo no está en la unidad C:,"), rt::W("elija uno que esté en ella."));
+        return "";
+    }
+    const std::size_t width = g->text().size();
+    if (path.size() > width) {
+        MSGINFOX(rt::W("La ubicación del archivo es demasiado larga,"),
+                 "no debe pasar de " + std::to_string(width) + " caracteres.");
+        return "";
+    }
+    return path;
+}
+
+void takeInto(int field, const gui::GetP& g, const std::string& path)
+{
+    g->SetText(path);
+    values().at(field) = rt::Value(g->text());
+    g->Refresh();
+}
+
+}  // namespace
+
 void EMP1_EXAMINAR(int field, const std::string& mask, const std::string& title)
 {
     ROUTINE(field, mask, title);
     auto g = getOf(field);
     if (!g) return;
-    const std::string held = rt::alltrim(g->text());
-    const std::string chosen = gui::cGetFile(mask, title, held.empty() ? std::string() : folderOf(os::resolve(held)));
-    if (chosen.empty()) return;
-    const std::size_t width = g->text().size();
-    if (chosen.size() > width) {
-        MSGINFOX(rt::W("La ubicación del archivo es demasiado larga,"),
-                 "no debe pasar de " + std::to_string(width) + " caracteres.");
-        return;
-    }
-    g->SetText(chosen);
-    values().at(field) = rt::Value(g->text());
-    g->Refresh();
+    const std::string chosen = chooseFor(g, mask, title);
+    if (!chosen.empty()) takeInto(field, g, chosen);
 }
 
 void BUSCARBMP()
@@ -564,12 +610,8 @@ void BUSCARBMP()
     ROUTINE();
     auto g = getOf(17);
     if (!g) return;
-    const std::string chosen = gui::cGetFile("*.bmp", "Seleccione un archivo de Mapa de bits");
-    if (!chosen.empty() && chosen.size() <= g->text().size()) {
-        g->SetText(chosen);
-        values().at(17) = rt::Value(g->text());
-        g->Refresh();
-    }
+    const std::string chosen = chooseFor(g, "*.bmp", "Seleccione un archivo de Mapa de bits");
+    if (!chosen.empty()) takeInto(17, g, chosen);
     const rt::Value* bmp = rt::findVar("EMP1_OBMP");
     if (auto picture = bmp ? bmp->as<gui::TBitmap>() : nullptr)
         picture->LoadBitmap(os::resolve(rt::alltrim(g->text())));
@@ -610,7 +652,7 @@ void COMBOKEY(int key)
 
 std::string EMP1_NUMERO()
 {
-    return rt::padl(std::to_string(static_cast<int>(values().at(1).number())), 4, '0');
+    return rt::strzero(values().at(1).number(), 4);
 }
 
 std::string EMP1_REPLEG()

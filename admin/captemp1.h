@@ -29,6 +29,23 @@ void EMP1ELIM();
 // Enter moves the focus to field 20; no control calls it.
 void COMBOKEY(int key);
 
+// While one lives, the focus moves the program makes itself (a save turning
+// the pages, its boxes, the field it gives the focus) report nothing, so they
+// start no check. settle() marks the field holding the focus at the end as
+// the one both markers name (0 for a control that reports nothing): the next
+// move the user makes is judged from there.
+class EMP1_OWNMOVES {
+public:
+    EMP1_OWNMOVES();
+    ~EMP1_OWNMOVES();
+    EMP1_OWNMOVES(const EMP1_OWNMOVES&) = delete;
+    EMP1_OWNMOVES& operator=(const EMP1_OWNMOVES&) = delete;
+    void settle() { settle_ = true; }
+
+private:
+    bool outer_ = false, settle_ = false;
+};
+
 // Every field's edit text into EMP1_V (the lists keep their positions).
 void EMP1_COMMIT();
 // The two checks as the focus reports make them, for the save: true when the

@@ -111,7 +111,9 @@ void EMP1GRAB()
     // "&Guardar" may be pressed straight from either field. The number's check
     // ran when another field gained the focus after it; it is made again only
     // when the number field was the last to gain the focus ("&Guardar" takes
-    // none), that is when its value may not have been checked.
+    // none), that is when its value may not have been checked. The pages,
+    // boxes and focus the save moves itself start no check.
+    EMP1_OWNMOVES ownMoves;
     EMP1_COMMIT();
     if (static_cast<int>(rt::var("EMP1_CMP2").number()) == 1 && !EMP1_CHECKNUMERO()) return;
     if (!EMP1_CHECKESTRUCTURA()) return;
@@ -123,6 +125,7 @@ void EMP1GRAB()
         MSGINFOX("El RFC no es correcto.");
         turnTo(2);
         focus(4);
+        ownMoves.settle();
         return;
     }
     const int at = position(34);
@@ -131,12 +134,14 @@ void EMP1GRAB()
         turnTo(2);
         MSGINFOX("La clave " + std::string(regime.code) + " del regimen para 2017 no es para personas fisicas.");
         focus(34);
+        ownMoves.settle();
         return;
     }
     if (rfc.size() == 12 && !regime.company) {
         turnTo(2);
         MSGINFOX("La clave " + std::string(regime.code) + " del regimen para 2017 no es para personas morales.");
         focus(34);
+        ownMoves.settle();
         return;
     }
     // 5. A blank password is not compared.
@@ -174,6 +179,7 @@ void EMP1GRAB()
     if (duplicate) {
         MSGINFOX(rt::W("Este número de empresa ya existe."));
         focus(1);
+        ownMoves.settle();
         return;
     }
 

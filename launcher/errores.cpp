@@ -71,6 +71,10 @@ void showDialog()
     o.pixels = true;
     o.right = 450;
     o.bottom = 350;
+    // The system's dialog font of the Windows the dialog was laid out for
+    // (MS Sans Serif, 8 points): in a wider face the notice takes a third
+    // line, which runs through the frame below it.
+    o.font = gui::TFont::New("MS Sans Serif", 0, -11);
     auto dlg = gui::TDialog::New(o);
     std::weak_ptr<gui::TDialog> weak = dlg;
 

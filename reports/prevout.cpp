@@ -193,26 +193,21 @@ void PrintPage(PreviewHost& preview)
     auto last = field(75, range->last);
     std::weak_ptr<gui::TGet> weakFirst = first, weakLast = last;
     // A page out of the range beeps, and the cursor stays in its field.
-    first->valid = [range, weakFirst] {
-        auto f = weakFirst.lock();
-        const int v = f ? int(f->value()) : 0;
-        if (v < 1 || v > range->last) {
-            gui::beep();
-            return false;
-        }
-        range->first = v;
-        return true;
+    auto rule = [range, pages](const std::weak_ptr<gui::TGet>& weak, bool isFirst) {
+        return [range, pages, weak, isFirst] {
+            auto get = weak.lock();
+            const int v = get ? int(get->value()) : 0;
+            const bool ok = isFirst ? v >= 1 && v <= range->last : v >= range->first && v <= pages;
+            if (!ok) {
+                gui::beep();
+                return false;
+            }
+            (isFirst ? range->first : range->last) = v;
+            return true;
+        };
     };
-    last->valid = [range, weakLast, pages] {
-        auto l = weakLast.lock();
-        const int v = l ? int(l->value()) : 0;
-        if (v < range->first || v > pages) {
-            gui::beep();
-            return false;
-        }
-        range->last = v;
-        return true;
-    };
+    first->valid = rule(weakFirst, true);
+    last->valid = rule(weakLast, false);
     first->Disable();
     last->Disable();
     std::weak_ptr<gui::TRadMenu> weakOption = option;
@@ -236,11 +231,21 @@ void PrintPage(PreviewHost& preview)
     b.centred = true;
     b.font = buttonFont;
     b.row = 10;
+    // The button takes no focus: the fields' rules are applied here, the
+    // field with the cursor first as if it were being left; a page refused
+    // keeps the cursor in its field and nothing is printed.
     auto print = gui::TRBtn::New(dlg, "&Imprimir", [&preview, weakDlg, weakFirst, weakLast, range] {
         auto f = weakFirst.lock();
         auto l = weakLast.lock();
-        PrintPrv(preview, weakDlg.lock(), range->option, f ? int(f->value()) : range->first,
-                 l ? int(l->value()) : range->last);
+        if (range->option == 3 && f && l) {
+            const bool lastFirst = l->hasFocus();
+            for (const gui::GetP& get : lastFirst ? std::vector{l, f} : std::vector{f, l})
+                if (get->valid && !get->valid()) {
+                    get->SetFocus();
+                    return;
+                }
+        }
+        PrintPrv(preview, weakDlg.lock(), range->option, range->first, range->last);
     }, b);
     BOTON_CONFIG(print, "MAGEN", true);
     b.row = 28;

@@ -104,6 +104,16 @@ void TControl::Move(int top, int left, int width, int height)
     if (QWidget* q = wid(*this)) q->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
 
+bool TControl::windowCentre(int& x, int& y) const
+{
+    QWidget* w = wid(*this);
+    if (!w) return false;
+    const QPoint p = w->mapTo(w->window(), w->rect().center());
+    x = p.x();
+    y = p.y();
+    return true;
+}
+
 bool TControl::visible() const { return wid(*this) && !wid(*this)->isHidden(); }
 
 void TControl::SetCursor(CursorP cursor)

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
+
+#include "platform/os/os.h"
 
 namespace gui {
 
@@ -42,6 +45,14 @@ std::shared_ptr<TFolder> TFolder::New(const std::shared_ptr<TDialog>& dialog, co
         w->resize(tabs->width() - 4, tabs->height() - tabs->tabBar()->sizeHint().height() - 4);
         folder->aDialogs.push_back(pageDialog(w, page));
     }
+    // A tab clicked takes the keyboard before its page is shown, as a tab
+    // does on Windows: the field left on the page going away gives the focus
+    // to the tabs, not to whatever control the toolkit would find on its
+    // way to the new page (each of which would report a focus change).
+    QTabBar* bar = tabs->tabBar();
+    QObject::connect(bar, &QTabBar::tabBarClicked, bar, [bar](int index) {
+        if (index >= 0) bar->setFocus(Qt::MouseFocusReason);
+    });
     std::weak_ptr<TFolder> weak = folder;
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [weak](int) {
         auto f = weak.lock();
@@ -56,6 +67,17 @@ std::shared_ptr<TFolder> TFolder::New(const std::shared_ptr<TDialog>& dialog, co
 void TFolder::SetOption(int page)
 {
     if (auto* t = tabsOf(*this); t && page >= 1 && page <= t->count()) t->setCurrentIndex(page - 1);
+}
+
+bool TFolder::tabCentre(int page, int& x, int& y) const
+{
+    auto* t = tabsOf(*this);
+    if (!t || page < 1 || page > t->count()) return false;
+    QTabBar* bar = t->tabBar();
+    const QPoint p = bar->mapTo(bar->window(), bar->tabRect(page - 1).center());
+    x = p.x();
+    y = p.y();
+    return true;
 }
 
 int TFolder::nOption() const { return tabsOf(*this) ? tabsOf(*this)->currentIndex() + 1 : 0; }
@@ -279,22 +301,30 @@ public:
     std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
     {
         ensureApp();
-        const QString chosen = QFileDialog::getOpenFileName(topWindow(), toQ(title), pathQ(folder), filterOf(mask));
+        const QString chosen = QFileDialog::getOpenFileName(topWindow(), toQ(title), startIn(folder), filterOf(mask));
         return chosen.isEmpty() ? std::string() : chosen.toStdString();
     }
     std::string save(const std::string& mask, const std::string& title, const std::string& folder,
                      const std::string& name) override
     {
         ensureApp();
-        const QString start = name.empty() ? pathQ(folder) : QDir(pathQ(folder)).filePath(pathQ(name));
+        const QString start = name.empty() ? startIn(folder) : QDir(startIn(folder)).filePath(pathQ(name));
         const QString chosen = QFileDialog::getSaveFileName(topWindow(), toQ(title), start, filterOf(mask), nullptr,
                                                             QFileDialog::DontConfirmOverwrite);
         return chosen.isEmpty() ? std::string() : chosen.toStdString();
     }
 
 private:
+    // No folder given: the program's current folder, as the process's own
+    // would be on the system the program was written for.
+    static QString startIn(const std::string& folder)
+    {
+        return pathQ(folder.empty() ? os::currentFolder() : folder);
+    }
     static QString filterOf(const std::string& mask)
     {
+        // A bare mask ("*.cer") is its own filter, shown as it is written.
+        if (mask.find('|') == std::string::npos) return toQ(mask).replace(';', ' ');
         QStringList filters;
         const QStringList parts = toQ(mask).split('|');
         for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";

@@ -291,6 +291,9 @@ public:
     void Show();
     bool visible() const;                 // shown (its window may be hidden)
     void Move(int top, int left, int width, int height);   // pixels inside the parent
+    // The control's centre in its top-level window's pixels (where a click
+    // on the screen lands on it); false when it has no window.
+    bool windowCentre(int& x, int& y) const;
     void SetCursor(CursorP cursor);       // the mouse cursor over the control
     CursorP cursor() const;
     // The controls placed on this one (a bar's buttons, says and lists), in order.
@@ -600,6 +603,8 @@ public:
     void SetOption(int page);             // shows a page (1-based)
     int nOption() const;                  // the page shown
     std::vector<std::string> prompts() const;
+    // A tab's centre in the top-level window's pixels (page 1-based).
+    bool tabCentre(int page, int& x, int& y) const;
     // After the page shown changed: a tab chosen by the user, or SetOption.
     std::function<void()> change;
 };

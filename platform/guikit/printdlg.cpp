@@ -18,6 +18,13 @@ struct Paper {
 };
 const Paper kPapers[] = {{1, "Carta"}, {5, "Oficio"}, {9, "A4"}};
 
+// Rows in control units: a line of the dialog is a list or a field 12 high,
+// the next one starts 16 below it; the buttons follow the last line.
+constexpr int kLine = 12;
+constexpr int kRow = 16;
+constexpr int kFirstRow = 8;
+int rowOf(int line) { return kFirstRow + line * kRow; }
+
 int positionOf(const std::vector<std::string>& items, const std::string& item)
 {
     auto it = std::find(items.begin(), items.end(), item);
@@ -52,7 +59,9 @@ std::shared_ptr<TComboBox> labelledCombo(const DialogP& dlg, int row, const std:
     c.row = row;
     c.col = 60;
     c.w = 120;
-    c.h = 60;
+    // One line tall, as a closed list is drawn; the open list drops below it.
+    c.h = kLine;
+    c.listHeight = 60;
     return TComboBox::New(dlg, items, position, c);
 }
 
@@ -87,7 +96,7 @@ bool printersToOffer(std::vector<std::string>& printers)
 
 std::shared_ptr<TComboBox> printerCombo(const DialogP& dlg, const std::vector<std::string>& printers)
 {
-    return labelledCombo(dlg, 8, "Impresora:", printers, std::max(1, positionOf(printers, os::printSetup().printer)));
+    return labelledCombo(dlg, rowOf(0), "Impresora:", printers, std::max(1, positionOf(printers, os::printSetup().printer)));
 }
 
 }  // namespace
@@ -99,20 +108,17 @@ bool PrintDialog(bool selection)
     os::PrintSetup& setup = os::printSetup();
     auto dlg = newDialog("Imprimir", selection ? 150 : 125);
     auto printer = printerCombo(dlg, printers);
-    label(dlg, 26, "Copias:");
+    label(dlg, rowOf(1), "Copias:");
     TGet::Options g;
-    g.row = 26;
+    g.row = rowOf(1);
     g.col = 60;
     g.w = 30;
-    g.h = 12;
+    g.h = kLine;
     g.picture = "999";
     auto copies = TGet::New(dlg, std::to_string(std::max(1, setup.copies)), g);
-    int row = 46;
-    if (selection) {
-        labelledCombo(dlg, row, "Intervalo:", {"Todo", rt::W("Selección")}, 1);
-        row += 18;
-    }
-    if (!runWithButtons(dlg, row + 4)) return false;
+    int lines = 2;
+    if (selection) labelledCombo(dlg, rowOf(lines++), "Intervalo:", {"Todo", rt::W("Selección")}, 1);
+    if (!runWithButtons(dlg, rowOf(lines) + 2)) return false;
     if (printer->position() > 0) setup.printer = printers[std::size_t(printer->position() - 1)];
     setup.copies = std::max(1, int(copies->value()));
     return true;
@@ -126,15 +132,15 @@ bool PrintSetupDialog()
     auto dlg = newDialog(rt::W("Configurar impresión"), 150);
     auto printer = printerCombo(dlg, printers);
     auto orientation =
-        labelledCombo(dlg, 26, rt::W("Orientación:"), {"Vertical", "Horizontal"}, setup.orientation == 2 ? 2 : 1);
+        labelledCombo(dlg, rowOf(1), rt::W("Orientación:"), {"Vertical", "Horizontal"}, setup.orientation == 2 ? 2 : 1);
     std::vector<std::string> papers;
     int paper = 0;
     for (const auto& p : kPapers) {
         papers.emplace_back(p.name);
         if (p.code == setup.paper) paper = int(papers.size());
     }
-    auto size = labelledCombo(dlg, 44, "Papel:", papers, paper);
-    if (!runWithButtons(dlg, 66)) return false;
+    auto size = labelledCombo(dlg, rowOf(2), "Papel:", papers, paper);
+    if (!runWithButtons(dlg, rowOf(3) + 2)) return false;
     if (printer->position() > 0) setup.printer = printers[std::size_t(printer->position() - 1)];
     setup.orientation = orientation->position() == 2 ? 2 : 1;
     if (size->position() > 0) {

@@ -27,6 +27,11 @@ void setDriveRoot(const std::string& hostDir);   // tests; also resets the curre
 // resolving twice changes nothing.
 std::string resolve(const std::string& programPath);
 
+// The other way: the program path of a host path below the drive root,
+// "C:\" and its components in Windows-1252 joined by "\" (what a user types);
+// "" for a path outside the root.
+std::string programPath(const std::string& hostPath);
+
 // Installs resolve() as the run-time layer's path resolver. Called once at start.
 void init();
 

@@ -262,6 +262,23 @@ std::string resolve(const std::string& programPath)
     return resolveLocked(programPath);
 }
 
+std::string programPath(const std::string& hostPath)
+{
+    if (hostPath.empty() || hostPath[0] != '/') return "";
+    std::error_code ec;
+    const auto canonical = [&](const std::string& p) {
+        const std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
+        return ec ? std::filesystem::path(p).lexically_normal() : c;
+    };
+    const std::filesystem::path root = canonical(driveRoot()), host = canonical(hostPath);
+    const std::filesystem::path rel = host.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") return "";
+    std::string out = "C:";
+    if (rel == ".") return out + "\\";
+    for (const auto& c : rel) out += "\\" + rt::utf8ToCp1252(c.string());
+    return out;
+}
+
 void init()
 {
     rt::setPathResolver([](const std::string& p) { return resolve(p); });

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -211,6 +212,21 @@ std::string str(double n, int width, int decimals)
     if (width <= 0) return text;
     if (text.empty() || text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
     return padl(text, static_cast<std::size_t>(width));
+}
+
+std::string strzero(double n, int width, int decimals)
+{
+    std::string text = str(n, width, decimals);
+    if (text.find('*') != std::string::npos) return text;
+    const std::size_t digits = text.find_first_not_of(' ');
+    if (digits == std::string::npos || digits == 0) return text;
+    const bool negative = text[digits] == '-';
+    std::fill(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(digits), '0');
+    if (negative) {
+        text[digits] = '0';
+        text[0] = '-';
+    }
+    return text;
 }
 
 std::string ntoc(double n)

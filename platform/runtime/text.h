@@ -33,6 +33,9 @@ std::string htmlText(const std::string& s);
 // Number to text, right-aligned in width with the given decimals
 // ("*" filled when it does not fit), as STR() does.
 std::string str(double n, int width = 10, int decimals = 0);
+// The same with leading zeros in place of the blanks, a minus sign first
+// ("-005" for -5 in four), as STRZERO() does.
+std::string strzero(double n, int width = 10, int decimals = 0);
 // Number to text without blanks (integral numbers without decimals).
 std::string ntoc(double n);
 double val(const std::string& s);

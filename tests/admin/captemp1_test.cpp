@@ -246,7 +246,7 @@ TEST_F(CompanyForm, ANewCompanyIsStoredListedAndGetsItsFolderWithCopiesOfTheCert
         auto q = MENU_OSERVER()->Query("SELECT * FROM empresas WHERE NUMERO = '0007'");
         ASSERT_EQ(q->LastRec(), 1);
         q->GetRow(1);
-        EXPECT_EQ(rt::trim(q->FieldGet("CER").text()), (drive.tarvelon() / "CSD" / "Empresa.cer").string());
+        EXPECT_EQ(rt::trim(q->FieldGet("CER").text()), "C:\\TARVELON\\CSD\\Empresa.cer");
         EXPECT_EQ(rt::trim(q->FieldGet("CLVEMP").text()), "sello") << "stored as entered";
         EXPECT_EQ(q->FieldGet("REPLEG").text().substr(0, 103), rt::padr("JUAN", 90) + "ROAJ800101AB1");
         EXPECT_EQ(q->FieldGet("REGIMEN17").number(), 1);
@@ -335,6 +335,125 @@ TEST_F(CompanyForm, SavingStraightFromTheNumberFieldRepeatsTheNumberCheckAndOnly
     });
 }
 
+TEST_F(CompanyForm, ASaveThatChangedNothingWritesTheStoredNumberBackAsItWas)
+{
+    struct Case { const char* stored; const char* shown; };
+    onTheDesktop([&](gui::Shown&) {
+        for (const Case& c : {Case{"-005", "-5"}, Case{"0007", "7"}, Case{"-099", "-99"}}) {
+            emptyCompanies();
+            plantFull(c.stored, "", 1, 1);
+            seen.clear();
+            std::string shown;
+            onTheForm("&Modificar", 1, [&](gui::Shown& s) {
+                shown = rt::alltrim(get(1)->text());
+                s.press("&Guardar");
+            });
+            EXPECT_EQ(shown, c.shown) << c.stored;
+            EXPECT_EQ(messages(), std::vector<std::string>{"El registro ha sido grabado."}) << c.stored;
+            EXPECT_EQ(numbers(), std::vector<std::string>{c.stored});
+        }
+    });
+}
+
+TEST_F(CompanyForm, AfterARefusedSaveWhatIsTypedGoesIntoTheFieldClicked)
+{
+    // The save refused for the regime (the RFC of a person with "601"), made
+    // with the cursor on each page; then the RFC field is clicked and typed
+    // into: no check runs, the name stays, the letters are the RFC's.
+    onTheDesktop([&](gui::Shown&) {
+        for (int lastField : {25, 11, 19, 17, 2}) {
+            emptyCompanies();
+            seen.clear();
+            int numberChecks = 0;   // once, when the number field is left with Tab
+            db::setStatementObserver(
+                [&](const std::string& sql) { numberChecks += sql.find("NUMERO + 0") != std::string::npos; });
+            std::string name, rfc;
+            int focused = 0;
+            onTheForm("&Agregar", 1, [&](gui::Shown& s) {
+                get(1)->SetText("20");
+                s.key(gui::K_TAB);   // the number check passes: on to the name
+                typeKeys(s, "NUEVA");
+                get(4)->SetText("ROAJ800101AB1");
+                const int page = lastField == 2 ? 1 : lastField == 11 ? 1 : lastField == 19 ? 2 : lastField == 17 ? 3 : 4;
+                folder()->SetOption(page);
+                get(lastField)->SetFocus();
+                gui::idle();
+                s.press("&Guardar");
+                gui::idle();
+                get(4)->SetFocus();   // the click in the RFC
+                gui::idle();
+                s.key(gui::K_END);
+                s.key(8);
+                typeKeys(s, "Z");
+                gui::idle();
+                name = rt::trim(get(2)->text());
+                rfc = rt::trim(get(4)->text());
+                for (int f = 1; f <= 31 && !focused; ++f)
+                    if (get(f) && get(f)->hasFocus()) focused = f;
+            });
+            EXPECT_EQ(messages(), std::vector<std::string>{"La clave 601 del regimen para 2017 no es para personas "
+                                                           "fisicas."})
+                << lastField;
+            EXPECT_EQ(name, "NUEVA") << lastField;
+            EXPECT_EQ(rfc, "ROAJ800101ABZ") << lastField;
+            db::setStatementObserver(nullptr);
+            EXPECT_EQ(numberChecks, 1) << lastField;
+            EXPECT_EQ(focused, 4) << lastField;
+            EXPECT_TRUE(numbers().empty()) << lastField;
+        }
+    });
+}
+
+TEST_F(CompanyForm, ExaminarGivesTheProgramsOwnPathInWindows1252AsATypedPathIs)
+{
+    onTheDesktop([&](gui::Shown&) {
+        emptyCompanies();
+        // Files on the disk with UTF-8 names, as the file dialog gives them.
+        std::filesystem::create_directories(drive.root / "certs");
+        std::ofstream(drive.root / "certs" / "C\xC3\xAD" "a.cer") << "CERTIFICADO";
+        std::ofstream(drive.root / "certs" / "C\xC3\xAD" "a.key") << "LLAVE";
+        std::ofstream("/tmp/fuera_de_la_unidad.cer") << "FUERA";
+        struct Case { int field; std::string chosen; std::string shown; bool refused; };
+        const Case cases[] = {
+            {28, (drive.root / "certs" / "C\xC3\xAD" "a.cer").string(), "C:\\certs\\C\xED" "a.cer", false},
+            {29, (drive.root / "certs" / "C\xC3\xAD" "a.key").string(), "C:\\certs\\C\xED" "a.key", false},
+            {29, "/tmp/fuera_de_la_unidad.cer", "C:\\certs\\C\xED" "a.key", true},
+        };
+        auto chooser = std::make_shared<Chooser>();
+        auto previousChooser = gui::setFileChooser(chooser);
+        std::vector<std::string> shown;
+        onTheForm("&Agregar", 1, [&](gui::Shown& s) {
+            get(1)->SetText("30");
+            get(2)->SetText("CON CERTIFICADO");
+            get(4)->SetText("ABC010101AB1");
+            for (const Case& c : cases) {
+                chooser->answer = c.chosen;
+                EMP1_EXAMINAR(c.field, c.field == 28 ? "*.cer" : "*.KEY", "Seleccione");
+                shown.push_back(rt::trim(get(c.field)->text()));
+            }
+            s.press("&Guardar");
+        });
+        gui::setFileChooser(previousChooser);
+        for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(shown[i], cases[i].shown) << i;
+        const auto msgs = messages();
+        ASSERT_EQ(msgs.size(), 2u);
+        EXPECT_EQ(msgs[0].rfind(W("El archivo no está en la unidad C:"), 0), 0u) << msgs[0];
+        EXPECT_EQ(msgs[1], "El registro ha sido grabado.");
+        // The columns' bytes, read by the server: Windows-1252, one byte for the "í".
+        auto q = MENU_OSERVER()->Query("SELECT HEX(TRIM(CER)) AS C, HEX(TRIM(LLAVE)) AS K FROM empresas");
+        ASSERT_EQ(q->LastRec(), 1);
+        q->GetRow(1);
+        EXPECT_EQ(rt::trim(q->FieldGet("C").text()), "433A5C63657274735C43ED612E636572");
+        EXPECT_EQ(rt::trim(q->FieldGet("K").text()), "433A5C63657274735C43ED612E6B6579");
+        q->End();
+        // The copies are made from the files the paths name.
+        const auto cerKey = drive.tarvelon() / "Empr0030" / "Nomina" / "CerKey";
+        EXPECT_EQ(drive.read(cerKey / "C\xC3\xAD" "a.cer"), "CERTIFICADO");
+        EXPECT_EQ(drive.read(cerKey / "C\xC3\xAD" "a.key"), "LLAVE");
+        std::filesystem::remove("/tmp/fuera_de_la_unidad.cer");
+    });
+}
+
 TEST_F(CompanyForm, ARefusedDuplicateNumberKeepsTheFormOpenOnTheNumberAndMakesNoFolder)
 {
     onTheDesktop([&](gui::Shown&) {
@@ -369,7 +488,7 @@ TEST_F(CompanyForm, ACertificateChosenFromItsCopyIsNotCopiedOverItselfAndALonger
         std::string afterLong;
         onTheForm("&Modificar", 1, [&](gui::Shown& s) {
             get(18)->SetText("4444 ");
-            chooser->answer = "/" + std::string(260, 'x') + ".cer";
+            chooser->answer = (drive.root / (std::string(250, 'x') + ".cer")).string();
             EMP1_EXAMINAR(28, "*.cer", "Seleccione el archivo .cer");
             afterLong = get(28)->text();
             chooser->answer = (cerKey / "Sello.cer").string();
@@ -464,13 +583,13 @@ TEST_F(CompanyForm, ControlsStandAtTheirPlacesAndTheLogoIsChosenAndShownInItsFra
             ASSERT_TRUE(examinar);
             chooser->answer = logoFile;
             examinar->Click();
-            EXPECT_EQ(rt::trim(get(17)->text()), logoFile);
+            EXPECT_EQ(rt::trim(get(17)->text()), "C:\\TARVELON\\Logos\\LOGO.BMP");
             EXPECT_TRUE(logo->loaded());
             EXPECT_EQ(pixelAt(*logo, 0, 0), gui::rgb(0, 0, 0)) << "the frame";
             EXPECT_EQ(pixelAt(*logo, logo->w() / 2, logo->h() / 2), gui::rgb(200, 10, 10)) << "stretched inside it";
             chooser->answer.clear();
             examinar->Click();   // cancelled: the field and the picture stay
-            EXPECT_EQ(rt::trim(get(17)->text()), logoFile);
+            EXPECT_EQ(rt::trim(get(17)->text()), "C:\\TARVELON\\Logos\\LOGO.BMP");
             EXPECT_EQ(pixelAt(*logo, logo->w() / 2, logo->h() / 2), gui::rgb(200, 10, 10));
             s.press("&Salir");
         };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "screens.h"
@@ -70,6 +71,22 @@ inline gui::BrowseP listOf(const gui::Shown& s)
 {
     auto lists = controlsOf<gui::TBrowse>(s);
     return lists.size() == 1 ? lists[0] : nullptr;
+}
+
+// The stored row, read by a query of its own: texts without trailing blanks,
+// numbers as whole numbers.
+inline std::map<std::string, std::string> storedRow(const std::string& where)
+{
+    std::map<std::string, std::string> row;
+    auto q = MENU_OSERVER()->Query("SELECT * FROM empresas " + where);
+    EXPECT_EQ(q->LastRec(), 1) << where;
+    if (q->LastRec() == 1)
+        for (int c = 1; c <= q->FCount(); ++c) {
+            const rt::Value v = q->FieldGet(c);
+            row[q->FieldName(c)] = v.isNumber() ? std::to_string(static_cast<long>(v.number())) : rt::trim(v.text());
+        }
+    q->End();
+    return row;
 }
 
 class Companies : public Screens {

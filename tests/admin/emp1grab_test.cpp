@@ -94,22 +94,6 @@ int focusedField()
     return 0;
 }
 
-// The stored row, read by a query of its own: texts without trailing blanks,
-// numbers as whole numbers.
-std::map<std::string, std::string> storedRow(const std::string& where)
-{
-    std::map<std::string, std::string> row;
-    auto q = MENU_OSERVER()->Query("SELECT * FROM empresas " + where);
-    EXPECT_EQ(q->LastRec(), 1) << where;
-    if (q->LastRec() == 1)
-        for (int c = 1; c <= q->FCount(); ++c) {
-            const rt::Value v = q->FieldGet(c);
-            row[q->FieldName(c)] = v.isNumber() ? std::to_string(static_cast<long>(v.number())) : rt::trim(v.text());
-        }
-    q->End();
-    return row;
-}
-
 }  // namespace
 
 class SavingACompany : public Companies {
@@ -152,6 +136,8 @@ TEST_F(SavingACompany, EveryFieldTypedOnTheFourPagesIsStoredInItsColumnAndTheCer
         auto chooser = std::make_shared<ChosenFiles>();
         ChooserInstalled installed(chooser);
         chooser->paths = {cerPath, keyPath};
+        // The fields and the columns hold the program's own paths of the files chosen.
+        const std::string cerTyped = "C:\\TARVELON\\CSD\\O'Brien 2024.cer", keyTyped = "C:\\TARVELON\\CSD\\O'Brien 2024.key";
         std::vector<std::string> listedAfter;
         std::vector<int> lists;
         fromTheMenu("&Agregar", 1, [&](gui::Shown& s) {
@@ -219,7 +205,7 @@ TEST_F(SavingACompany, EveryFieldTypedOnTheFourPagesIsStoredInItsColumnAndTheCer
         std::map<std::string, std::string> expected{
             {"NUMERO", "0007"}, {"NOMBRE", name}, {"CURP", curp}, {"LOGO", logo}, {"ESTRUCTURA", "3332"},
             {"REPLEG", repName + rt::padr("O'Brien", 30) + rt::padr(W("Cárdenas"), 30) + repRfc + repCurp},
-            {"RIESGO", "4"}, {"CLVEMP", seal}, {"CUENTA", account}, {"CER", cerPath}, {"LLAVE", keyPath},
+            {"RIESGO", "4"}, {"CLVEMP", seal}, {"CUENTA", account}, {"CER", cerTyped}, {"LLAVE", keyTyped},
             {"CIEC", ciec}, {"EMAIL_CUENTA", mail}, {"EMAIL_PWD", mailPassword}, {"EMAIL_PROVEEDOR", "1"},
             {"REGIMEN17", "18"}, {"PAC", "2"}};
         for (const Typed& t : pageOne) expected[t.column] = t.text;
@@ -270,8 +256,8 @@ TEST_F(SavingACompany, EveryFieldTypedOnTheFourPagesIsStoredInItsColumnAndTheCer
         EXPECT_EQ(stampOf(cerCopy) + " " + stampOf(keyCopy), stamps);
         EXPECT_EQ(filesIn(cerKey), copies);
         row = storedRow("WHERE NUMERO = '0007'");
-        EXPECT_EQ(row["CER"], cerCopy);
-        EXPECT_EQ(row["LLAVE"], keyCopy);
+        EXPECT_EQ(row["CER"], "C:\\TARVELON\\Empr0007\\Nomina\\CerKey\\O'Brien 2024.cer");
+        EXPECT_EQ(row["LLAVE"], "C:\\TARVELON\\Empr0007\\Nomina\\CerKey\\O'Brien 2024.key");
         EXPECT_EQ(row["NOMBRE"], name);
     });
 }

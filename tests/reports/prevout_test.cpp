@@ -31,46 +31,13 @@
 #include "platform/runtime/vars.h"
 #include "peer.h"
 #include "printer_fixture.h"
+#include "recorded_preview.h"
 
 namespace fs = std::filesystem;
 using printertest::PrintingRoom;
 using rt::Value;
 
 namespace {
-
-// The preview as the outputs see it: its device and the page its first pane shows.
-class Preview : public PreviewHost, public rt::Object {
-public:
-    PrinterP dev;
-    std::string current;   // "" for the first page
-    PrinterP device() const override { return dev; }
-    ReportP report() const override { return nullptr; }
-    std::string currentPageFile() const override { return current.empty() ? dev->aMeta.front() : current; }
-    int barStyle() const override { return 0; }
-    gui::WindowP window() const override { return nullptr; }
-};
-
-// A recording device of the current set-up's printer with pages "Pagina 1"
-// to "Pagina n", large, with a frame and a grey band, as a report records them.
-std::shared_ptr<Preview> recorded(int pages, const std::string& document = "Lista de empresas")
-{
-    auto p = std::make_shared<Preview>();
-    p->dev = TPrinter::New(document, false, true);
-    EXPECT_TRUE(p->dev->hasDC());
-    const double dpi = p->dev->nLogPixelY();
-    const auto big = gui::TFont::New("Liberation Sans", 0, -int(dpi / 3), true);
-    const auto small = gui::TFont::New("Liberation Sans", 0, -int(8 * dpi / 72));
-    for (int n = 1; n <= pages; ++n) {
-        p->dev->StartPage();
-        p->dev->Say(dpi, dpi, "Pagina " + std::to_string(n), big);
-        p->dev->Say(2 * dpi, dpi, rt::W("Texto de ocho puntos: Compañía número ") + std::to_string(n), small);
-        p->dev->Box(dpi / 2, dpi / 2, p->dev->nVertRes() - dpi / 2, p->dev->nHorzRes() - dpi / 2);
-        p->dev->FillRect({3 * dpi, dpi, 3.5 * dpi, 4 * dpi}, gui::TBrush::New(gui::rgb(160, 160, 160)));
-        p->dev->EndPage();
-    }
-    os::setCurrentFolder("\\TARVELON");   // as after a report run
-    return p;
-}
 
 // The pages of a PDF as pdftotext reads them.
 std::vector<std::string> pdfPageTexts(const std::string& pdf)
@@ -230,6 +197,54 @@ TEST(PreviewPrint, PagesOutOfTheRangeBeepAndKeepTheCursorInTheirField)
         EXPECT_EQ(stayed, c.refused) << c.typed << " " << c.value;
     }
     EXPECT_TRUE(os::fakeJobs().empty());
+    preview->dev->End();
+}
+
+TEST(PreviewPrint, ImprimirAppliesTheFieldsRulesFirstAndPrintsNothingWhileOneRefuses)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(5);
+    // "Páginas"; a field (0 "Desde", 1 "Hasta") left with Tab holding a value,
+    // then the other typed into and "&Imprimir" pressed with the cursor still
+    // there. A refused page beeps, the cursor stays in its field and the
+    // dialog stays open; then 2 to 3 typed in the same way prints those pages.
+    struct Case { int left; const char* leftValue; int typed; const char* value; bool refused; int pages; };
+    const Case cases[] = {{0, "1", 1, "6", true, 0}, {1, "5", 0, "0", true, 0}, {0, "4", 1, "2", true, 0},
+                          {1, "2", 0, "4", true, 0}, {0, "2", 1, "4", false, 3}, {1, "5", 0, "5", false, 1}};
+    for (const Case& c : cases) {
+        int beeps = -1, focused = -1;
+        bool open = false;
+        std::size_t jobsWhileOpen = 99;
+        RangeDialog dialog([&](gui::Shown& s, const gui::DialogP& d) {
+            radio(d)->Select(3);
+            typeInto(s, field(d, c.left), c.leftValue);
+            s.key(gui::K_TAB);
+            gui::idle();
+            typeInto(s, field(d, c.typed), c.value);
+            const int before = gui::beeps();
+            s.press("&Imprimir");
+            gui::idle();
+            beeps = gui::beeps() - before;
+            if (!c.refused) return;
+            open = guitest::isShown("Seleccione");
+            focused = field(d, 0)->hasFocus() ? 0 : field(d, 1)->hasFocus() ? 1 : -1;
+            jobsWhileOpen = os::fakeJobs().size();
+            s.press("&Cancelar");
+        });
+        const std::size_t jobsBefore = os::fakeJobs().size();
+        PrintPage(*preview);
+        const auto jobs = os::fakeJobs();
+        EXPECT_EQ(beeps, c.refused ? 1 : 0) << c.typed << " " << c.value;
+        if (c.refused) {
+            EXPECT_TRUE(open) << c.typed << " " << c.value;
+            EXPECT_EQ(focused, c.typed) << c.typed << " " << c.value;
+            EXPECT_EQ(jobsWhileOpen, jobsBefore) << c.typed << " " << c.value;
+            EXPECT_EQ(jobs.size(), jobsBefore) << c.typed << " " << c.value;
+        } else {
+            ASSERT_EQ(jobs.size(), jobsBefore + 1) << c.typed << " " << c.value;
+            EXPECT_EQ(jobs.back().pages, c.pages) << c.typed << " " << c.value;
+        }
+    }
     preview->dev->End();
 }
 

@@ -170,6 +170,52 @@ TEST(Printer, AnAcceptedPrintDialogGivesTheChosenPrinter)
     p->End();
 }
 
+// The kit's print and print set-up dialogs: every list, field, label and
+// button lies inside the dialog, none over another, each list one line tall.
+TEST(Printer, ThePrintDialogsLayTheirListsOneUnderAnotherInsideTheDialog)
+{
+    PrintingRoom room;
+    struct Case { const char* title; std::function<bool()> open; std::size_t lists; };
+    const Case cases[] = {{"Configurar impresi\xF3n", [] { return gui::PrintSetupDialog(); }, 3},
+                          {"Imprimir", [] { return gui::PrintDialog(false); }, 1},
+                          {"Imprimir", [] { return gui::PrintDialog(true); }, 2}};
+    for (const Case& c : cases) {
+        struct Box { int x, y, w, h; std::string kind; };
+        std::vector<Box> boxes;
+        int width = 0, height = 0;
+        std::size_t lists = 0;
+        std::string title;
+        room.answerDialog = [&](gui::Shown& s) {
+            title = s.title;
+            width = s.width;
+            height = s.height;
+            for (const auto& control : s.dialog->controls()) {
+                const bool list = std::dynamic_pointer_cast<gui::TComboBox>(control) != nullptr;
+                lists += list;
+                boxes.push_back({control->x(), control->y(), control->w(), control->h(), control->className()});
+                if (list) {
+                    EXPECT_GE(control->h(), 20) << c.title;
+                    EXPECT_LE(control->h(), 30) << c.title << ": one line, not its open list";
+                }
+            }
+            s.press("Cancelar");
+        };
+        EXPECT_FALSE(c.open());
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(lists, c.lists) << c.title;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box& a = boxes[i];
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= width && a.y + a.h <= height)
+                << c.title << ": " << a.kind << " at " << a.x << "," << a.y << " " << a.w << "x" << a.h;
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& b = boxes[j];
+                const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                EXPECT_TRUE(apart) << c.title << ": " << a.kind << " at " << a.y << " over " << b.kind << " at " << b.y;
+            }
+        }
+    }
+}
+
 // ---- direct jobs ----------------------------------------------------------------------------
 
 TEST(Printer, DirectPrintingIsOneJobNamedAfterTheDocumentWithOnePagePerStartPage)

@@ -123,6 +123,24 @@ TEST_F(OsTest, ResolvingAHostPathBelowTheRootChangesNothing)
     EXPECT_EQ(rt::hostPath("\\TARVELON\\SIS\\CONT.SIS7"), once);   // init installed the resolver
 }
 
+TEST_F(OsTest, AHostPathBelowTheRootIsGivenBackAsTheProgramPathAUserTypes)
+{
+    put("TARVELON/A\xC3\xB1o/Cuenta.cer");
+    struct Case { std::string host; std::string program; };
+    const Case cases[] = {
+        {host("TARVELON/A\xC3\xB1o/Cuenta.cer"), "C:\\TARVELON\\A\xF1o\\Cuenta.cer"},   // one byte for the "ñ"
+        {host("TARVELON/SIS/../SYSDIR"), "C:\\TARVELON\\SYSDIR"},
+        {host("nueva/sin crear.key"), "C:\\nueva\\sin crear.key"},                  // need not exist
+        {host(""), "C:\\"},
+        {top + "/fuera.cer", ""},                                                    // beside the root
+        {"/etc/hosts", ""},
+        {"TARVELON/SIS", ""},                                                        // not a host path
+    };
+    for (const Case& c : cases) EXPECT_EQ(os::programPath(c.host), c.program) << c.host;
+    // And back again to the same file.
+    EXPECT_EQ(os::resolve(os::programPath(host("TARVELON/A\xC3\xB1o/Cuenta.cer"))), host("TARVELON/A\xC3\xB1o/Cuenta.cer"));
+}
+
 TEST_F(OsTest, WritingAFileThatExistsInAnotherCaseReplacesItInPlace)
 {
     put("TARVELON/SIS/CONT.SIS7", "old");

@@ -30,6 +30,15 @@ TEST(Text, StrRightAlignsRoundsAndFillsStarsWhenItDoesNotFit)
         EXPECT_DOUBLE_EQ(rt::val(c.s), c.n) << c.s;
 }
 
+TEST(Text, StrzeroPutsZerosForTheBlanksAndTheSignFirst)
+{
+    struct Case { double n; int width; int decimals; const char* out; };
+    for (auto c : {Case{7, 4, 0, "0007"}, Case{-5, 4, 0, "-005"}, Case{-5, 2, 0, "-5"}, Case{1234, 4, 0, "1234"},
+                   Case{12345, 4, 0, "****"}, Case{-123, 4, 0, "-123"}, Case{-1234, 4, 0, "****"},
+                   Case{0, 4, 0, "0000"}, Case{-2.5, 6, 1, "-002.5"}})
+        EXPECT_EQ(rt::strzero(c.n, c.width, c.decimals), c.out) << c.n;
+}
+
 TEST(Text, NumbersKeepTheirFullStopUnderACommaLocale)
 {
     testlocale::CommaDecimals comma;
