@@ -325,7 +325,13 @@ void DeviceContext::TextOut(double x, double y, const std::string& text, int ali
         // The whole pixels inside the rectangle, as GDI's rectangles hold
         // whole pixels: a picture keeps such a clip in a few bytes (a
         // fractional one as a path). Within any clip the page is played under.
-        const QRectF r = d.mapRect(clip->left, clip->top, clip->right, clip->bottom);
+        QRectF r = d.mapRect(clip->left, clip->top, clip->right, clip->bottom);
+        // Above and below, the clip leaves room for the accents of capitals
+        // and for descenders: a page played smaller rounds the glyphs to its
+        // pixels, and "Ñ" or "Í" then reached past a clip of the line's box
+        // exactly and lost their marks. The clip is there for the width.
+        const double room = fm.height() / 4;
+        r.adjust(0, -room, 0, room);
         p.save();
         p.setClipRect(QRect(QPoint(int(std::ceil(r.left())), int(std::ceil(r.top()))),
                             QPoint(int(std::floor(r.right())) - 1, int(std::floor(r.bottom())) - 1)),

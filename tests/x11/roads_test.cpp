@@ -4,6 +4,7 @@
 // mouse, and the screen below waits or goes on as it should.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 #include "cups_spooler.h"
@@ -228,4 +229,48 @@ TEST_F(SmallScreen, ThePreviewsBarFitsTheWindow)
     // And its buttons still answer: "Salir" moved left with the others.
     desk.clickAt(492, 51);
     EXPECT_TRUE(desk.waitGone(kPreview)) << desk.shot("small-salir");
+}
+
+namespace {
+
+// The first row of pixels from the top with ink, between x and x + w, in rows from .. to; -1 for none.
+int firstInk(const std::string& shot, int x, int w, int from, int to)
+{
+    for (int y = from; y <= to; ++y) {
+        const std::string darkest = ostest::runProgram({"convert", shot, "-crop",
+                                                        std::to_string(w) + "x1+" + std::to_string(x) + "+" + std::to_string(y),
+                                                        "-colorspace", "gray", "-format", "%[fx:minima]", "info:"});
+        if (std::atof(darkest.c_str()) < 0.7) return y;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// With the themed tool bar on a small screen, the page is played smaller:
+// the accents of a company's name are drawn above its capitals, where the
+// same row of a name without accents has no ink.
+TEST_F(SmallScreen, TheThemedPreviewKeepsTheAccentsOfTheNames)
+{
+    desk.~Desktop();
+    new (&desk) xsession::Desktop(800, 600);
+    ASSERT_TRUE(desk.ready());
+    companies(3);
+    ASSERT_EQ(testing_drive::peerSql(drive.root, {"UPDATE empresas SET NOMBRE = CONVERT(_utf8mb4'COMPA\u00d1\u00cdA "
+                                                  "PE\u00d1A 0001' USING latin1) WHERE NUMERO = '0001'",
+                                                  "UPDATE empresas SET NOMBRE = 'COMPANIA PENA 0000' WHERE NUMERO = '0000'"}),
+              std::vector<std::string>{});
+    // The installed program's name, with the manifest that switches the preview to its themed bar.
+    const fs::path program = drive.tarvelon() / "launcher.EXE";
+    fs::copy_file(testing_drive::launcherProgram(), program);
+    std::ofstream(drive.tarvelon() / "launcher.EXE.Manifest") << "<assembly/>";
+    start(program);
+    openCompanies();
+    preview();
+    ASSERT_TRUE(desk.waitShown(kPreview, 60)) << desk.shot("themed-no-preview");
+    const std::string shot = desk.shot("themed-small-preview");
+    // The two names' rows lie 49 pixels apart; their words from x 113 on.
+    const int plain = firstInk(shot, 113, 90, 160, 176), accented = firstInk(shot, 113, 90, 209, 225);
+    ASSERT_GT(plain, 0) << shot;
+    EXPECT_LT(accented - 49, plain) << "the accents are drawn above the capitals: " << shot;
 }
