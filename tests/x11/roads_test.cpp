@@ -26,6 +26,7 @@ const std::string kProgress = "LISTA DE EMPRESAS";
 
 class Roads : public ::testing::Test {
 protected:
+    explicit Roads(int width = 1366, int height = 768) : desk(width, height) {}
     void SetUp() override
     {
         ASSERT_TRUE(desk.ready()) << "no X server";
@@ -206,15 +207,14 @@ namespace {
 
 // A small screen: 800 x 600.
 class SmallScreen : public Roads {
+protected:
+    SmallScreen() : Roads(800, 600) {}
 };
 
 }  // namespace
 
 TEST_F(SmallScreen, ThePreviewsBarFitsTheWindow)
 {
-    desk.~Desktop();
-    new (&desk) xsession::Desktop(800, 600);
-    ASSERT_TRUE(desk.ready());
     companies(30);
     start();
     openCompanies();
@@ -252,9 +252,6 @@ int firstInk(const std::string& shot, int x, int w, int from, int to)
 // same row of a name without accents has no ink.
 TEST_F(SmallScreen, TheThemedPreviewKeepsTheAccentsOfTheNames)
 {
-    desk.~Desktop();
-    new (&desk) xsession::Desktop(800, 600);
-    ASSERT_TRUE(desk.ready());
     companies(3);
     ASSERT_EQ(testing_drive::peerSql(drive.root, {"UPDATE empresas SET NOMBRE = CONVERT(_utf8mb4'COMPA\u00d1\u00cdA "
                                                   "PE\u00d1A 0001' USING latin1) WHERE NUMERO = '0001'",
