@@ -1,7 +1,8 @@
 // Windows' application services as the kit reaches them: automation servers
 // by their program name ("Word.Application", "com.sun.star.ServiceManager")
-// and mail through Simple MAPI. This machine has neither: no server answers
-// and mail cannot start. Tests can stand a server in for a program name.
+// and mail through Simple MAPI. No automation server answers on this machine
+// (tests can stand one in for a program name); mail goes to the user's mail
+// program through the desktop (xdg-email).
 #pragma once
 
 #include <functional>
@@ -43,8 +44,16 @@ struct MapiMessage {
     std::vector<std::string> recipients;
     std::vector<std::pair<std::string, std::string>> attachments;   // file (program path), name shown
 };
-// Sends through Simple MAPI. There is no MAPI here: the kit's stop box
-// "Error initializing mail" shows and false comes back.
+// Hands the message to the user's mail program, Simple MAPI's part on this
+// desktop: xdg-email opens its composer with the subject, the text, the
+// recipients and the attachments (each under its own file name) filled in,
+// and the user sends it from there, so the message is always composed by the
+// user and asks for no receipt. The hand-off is waited for up to
+// $TARVELON_MAIL_WAIT_MS milliseconds (default 10000) with the windows
+// repainting: when xdg-email cannot start, or ends by then with a failure
+// (no mail program it can run, or one that failed), the kit's stop box
+// "Error initializing mail" shows and false comes back. A hand-off still
+// running then has reached a mail program that stays in the foreground: true.
 bool MapiSendMail(const MapiMessage& message);
 
 }  // namespace gui

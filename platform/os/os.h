@@ -165,6 +165,18 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 // False when the program could not start.
 bool runHiddenAndWait(const std::string& commandLine, const std::function<void()>& whileWaiting);
 
+// Starts a program of this machine (args[0]: a path, or a name looked up on
+// PATH) with the argument list, never through a shell, in the current folder,
+// its output discarded, and waits at most waitMs milliseconds for it to end,
+// running whileWaiting about every 2 milliseconds. A program still running
+// then is left to run on (it is reaped when it ends).
+struct Watched {
+    enum State { NotStarted, Ended, Running };
+    State state = NotStarted;
+    int exitStatus = -1;   // Ended: its exit status, -1 when a signal ended it
+};
+Watched startAndWatch(std::vector<std::string> args, long waitMs, const std::function<void()>& whileWaiting);
+
 // ---- batch files ------------------------------------------------------------
 // The batch files the system writes are carried out by this runner, never by
 // a shell. A batch is read up to its first byte 0x1A; its lines end in CR LF

@@ -6,7 +6,9 @@
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <csignal>
 #include <mutex>
@@ -181,6 +183,25 @@ std::vector<char*> argvOf(std::vector<std::string>& args)
     return argv;
 }
 
+// Waits for a started program, running whileWaiting about every 2
+// milliseconds, until it ends or, with a limit, the limit passes. True when it
+// ended (status gets how); false leaves it running.
+bool waitWhile(pid_t pid, const std::function<void()>& whileWaiting, int& status,
+               const std::chrono::steady_clock::time_point* limit = nullptr)
+{
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0 && errno != EINTR) {
+            status = -1;
+            return true;
+        }
+        if (limit && std::chrono::steady_clock::now() >= *limit) return false;
+        if (whileWaiting) whileWaiting();
+        ::usleep(2000);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> splitCommandLine(const std::string& commandLine)
@@ -232,13 +253,40 @@ bool runHiddenAndWait(const std::string& commandLine, const std::function<void()
     std::vector<char*> argv = argvOf(args);
     const pid_t pid = spawn(args[0], argv.data(), searchPath);
     if (pid == 0) return false;
-    for (;;) {
-        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR)) break;
-        if (whileWaiting) whileWaiting();
-        ::usleep(2000);
-    }
+    int status = 0;
+    waitWhile(pid, whileWaiting, status);
     return true;
+}
+
+Watched startAndWatch(std::vector<std::string> args, long waitMs, const std::function<void()>& whileWaiting)
+{
+    Watched w;
+    pid_t pid = 0;
+    try {
+        if (args.empty() || args[0].empty()) return w;
+        std::vector<char*> argv = argvOf(args);
+        pid = spawn(args[0], argv.data(), args[0].find('/') == std::string::npos, true);
+    } catch (...) {
+        return w;
+    }
+    if (pid == 0) return w;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0L, waitMs));
+    int status = 0;
+    bool ended = false;
+    try {
+        ended = waitWhile(pid, whileWaiting, status, &limit);
+    } catch (...) {
+        reapLater(pid);   // what ran meanwhile failed: the program runs on by itself
+        throw;
+    }
+    if (!ended) {
+        w.state = Watched::Running;
+        reapLater(pid);
+        return w;
+    }
+    w.state = Watched::Ended;
+    w.exitStatus = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return w;
 }
 
 bool showTextFile(const std::string& hostFile, TextCodePage codePage)

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "platform/os/os.h"
 #include "platform/os/printers.h"
@@ -16,6 +17,7 @@
 #include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
+#include "mail_program.h"
 #include "printer_fixture.h"
 #include "platform/guikit/show_hook.h"
 
@@ -722,6 +724,43 @@ TEST_F(Preview, BesideAManifestTheThemedToolBarAndStatusBarAreShown)
     EXPECT_TRUE(room->pageFiles().empty());
     gui::SetProgramFile("");
     fs::remove_all(dir);
+}
+
+// The suite's programs send the report by mail through the preview's method:
+// the PDF of every page, saved beside the page files under the report's name,
+// goes to the user's mail program with the report's name as the subject and
+// nothing else filled in. The name comes from report data and reaches the mail
+// program as it is, never through a shell.
+TEST_F(Preview, SendEmailHandsThePdfOfEveryPageToTheUsersMailProgram)
+{
+    mailtest::MailProgram mail(mailtest::MailProgram::Kind::Records);
+    const std::string name = "Compañía \"A&B\" $(touch pwned); `touch pwned2` 50%";
+    auto report = std::make_shared<TReport>();
+    report->cName = rt::W(name.c_str());
+    auto dev = recorded(3);
+    bool focused = false;
+    open(dev, [&](TPreview& p, gui::Shown&) {
+        p.SendEmail();
+        focused = p.oMeta1->hasFocus();
+    }, report);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(focused);
+    const auto args = mail.arguments();
+    ASSERT_EQ(args.size(), 1u);
+    EXPECT_EQ(args[0].rfind("mailto:?", 0), 0u) << "no recipient";
+    const auto fields = mailtest::mailtoFields(args[0]);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : fields) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"attach", "subject"})) << "no text, no recipient";
+    EXPECT_EQ(fields.find("subject")->second, name);
+    const fs::path pdf = fields.find("attach")->second;
+    EXPECT_EQ(pdf.parent_path(), room->tempewf());
+    EXPECT_TRUE(std::regex_match(pdf.filename().string(),
+                                 std::regex("Compañía \"A&B\" \\$\\(touch pwned\\); `touch pwned2` 50%[0-9]{14}\\.pdf")))
+        << pdf;
+    EXPECT_EQ(printertest::pdfInfo(pdf.string(), "Pages"), "3");
+    for (const fs::path& folder : {room->root / "TARVELON", room->tempewf(), fs::current_path(), mail.top})
+        for (const char* f : {"pwned", "pwned2"}) EXPECT_FALSE(fs::exists(folder / f)) << folder / f;
 }
 
 TEST_F(Preview, TheSpreadsheetExportNeedsAReportWithAnAction)

@@ -18,11 +18,13 @@
 #include <thread>
 
 #include "cups_spooler.h"
+#include "mail_program.h"
 #include "page_images.h"
 #include "platform/guikit/automation.h"
 #include "platform/guikit/pagefile.h"
 #include "platform/guikit/pdfexport.h"
 #include "platform/guikit/show_hook.h"
+#include "platform/guikit/timer.h"
 #include "platform/os/os.h"
 #include "platform/os/printers.h"
 #include "platform/runtime/files.h"
@@ -762,40 +764,108 @@ TEST(PreviewExports, WordGetsOnePicturePerPageInADocumentTurnedAsTheDevice)
     preview->dev->End();
 }
 
-TEST(PreviewExports, MailSavesItsPdfBesideThePagesThenFindsNoMailProgram)
+namespace {
+
+// The PDFs in the page files' folder.
+std::vector<std::string> pdfsIn(const fs::path& folder)
+{
+    std::vector<std::string> pdfs;
+    for (const auto& f : filesIn(folder))
+        if (f.size() > 4 && f.substr(f.size() - 4) == ".pdf") pdfs.push_back(f);
+    return pdfs;
+}
+
+}  // namespace
+
+// Where the hand-off cannot reach a mail program, the PDF is saved beside the
+// pages all the same and the kit's stop box is the one box shown.
+TEST(PreviewExports, MailThatCannotReachAMailProgramSavesItsPdfAndShowsTheStopBox)
+{
+    using mailtest::MailProgram;
+    struct Case {
+        const char* road;
+        MailProgram::Kind kind;
+        bool withoutXdgEmail;
+    };
+    for (const Case c : {Case{"no xdg-email", MailProgram::Kind::Records, true},
+                         Case{"no mail program", MailProgram::Kind::Missing, false},
+                         Case{"the mail program fails", MailProgram::Kind::Fails, false}}) {
+        SCOPED_TRACE(c.road);
+        PrintingRoom room(300);
+        MailProgram mail(c.kind);
+        const std::string path = std::getenv("PATH");
+        if (c.withoutXdgEmail) mail.set("PATH", (mail.top / "system").string());
+        auto preview = recorded(2, "Lista de empresas S.A.");
+        Saving saving;
+        SendEmail(*preview);
+        mail.set("PATH", path);
+        ASSERT_EQ(saving.shown.size(), 1u);
+        EXPECT_EQ(saving.shown[0].kind, gui::Shown::MessageBox);
+        EXPECT_EQ(saving.shown[0].text, "Error initializing mail");
+        const auto pdfs = pdfsIn(room.tempewf());
+        ASSERT_EQ(pdfs.size(), 1u);
+        EXPECT_TRUE(std::regex_match(pdfs[0], std::regex("Lista de empresas SA[0-9]{14}\\.pdf"))) << pdfs[0];
+        EXPECT_EQ(printertest::pdfInfo((room.tempewf() / pdfs[0]).string(), "Pages"), "2");
+        EXPECT_EQ(mail.arguments(c.kind == MailProgram::Kind::Fails ? 15000 : 0).empty(),
+                  c.kind != MailProgram::Kind::Fails);
+        preview->dev->End();
+    }
+}
+
+// A mail program that stays in the foreground keeps xdg-email running: the
+// hand-off has reached it, so the preview goes on without a box while the
+// mail program runs; while it waited, the program's own messages ran.
+TEST(PreviewExports, MailGoesOnWhileTheMailProgramStaysOpen)
 {
     PrintingRoom room(300);
-    auto preview = recorded(2, "Lista de empresas S.A.");
+    mailtest::MailProgram mail(mailtest::MailProgram::Kind::StaysOpen);
+    mail.set("TARVELON_MAIL_WAIT_MS", "300");
+    auto preview = recorded(1, "Lista de empresas");
     Saving saving;
+    int ticks = 0;
+    auto timer = gui::TTimer::New(20, [&] { ++ticks; });
+    timer->Activate();
+    const int before = ticks;
     SendEmail(*preview);
-    ASSERT_EQ(saving.shown.size(), 1u);
-    EXPECT_EQ(saving.shown[0].kind, gui::Shown::MessageBox);
-    EXPECT_EQ(saving.shown[0].text, "Error initializing mail");
-    std::vector<std::string> pdfs;
-    for (const auto& f : filesIn(room.tempewf()))
-        if (f.size() > 4 && f.substr(f.size() - 4) == ".pdf") pdfs.push_back(f);
-    ASSERT_EQ(pdfs.size(), 1u);
-    EXPECT_TRUE(std::regex_match(pdfs[0], std::regex("Lista de empresas SA[0-9]{14}\\.pdf"))) << pdfs[0];
-    EXPECT_EQ(printertest::pdfInfo((room.tempewf() / pdfs[0]).string(), "Pages"), "2");
-    // With a mail action of the class: it gets the subject and the file, and no box shows.
+    timer->End();
+    EXPECT_TRUE(saving.shown.empty());
+    EXPECT_GT(ticks, before);
+    const auto args = mail.arguments();
+    ASSERT_EQ(args.size(), 1u);
+    const auto fields = mailtest::mailtoFields(args[0]);
+    EXPECT_EQ(fields.count("to"), 0u);
+    ASSERT_EQ(fields.count("attach"), 1u);
+    EXPECT_EQ(fs::path(fields.find("attach")->second).parent_path(), room.tempewf());
+    EXPECT_EQ(fields.find("subject")->second, "Lista de empresas");
+    mail.release();
+    preview->dev->End();
+}
+
+// With a mail action of the class: it gets the subject and the file, no box
+// shows and no mail program is started.
+TEST(PreviewExports, MailGoesToTheClassesMailActionWhenThereIsOne)
+{
+    PrintingRoom room(300);
+    mailtest::MailProgram mail(mailtest::MailProgram::Kind::Records);
     struct WithMail : Preview {
         Value action;
         Value bEmail() const override { return action; }
     };
     auto mailing = std::make_shared<WithMail>();
-    mailing->dev = preview->dev;
+    mailing->dev = recorded(2, "Lista de empresas S.A.")->dev;
     std::vector<std::string> got;
     mailing->action = Value::action([&](rt::Args& a) {
         got = {a.at(1).text(), a.at(2).text()};
         return Value();
     });
-    saving.shown.clear();
+    Saving saving;
     SendEmail(*mailing);
     EXPECT_TRUE(saving.shown.empty());
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], "Lista de empresas S.A.");
     EXPECT_TRUE(os::fileExists(got[1]));
-    preview->dev->End();
+    EXPECT_TRUE(mail.arguments(2000).empty());
+    mailing->dev->End();
 }
 
 namespace {

@@ -419,6 +419,38 @@ TEST_F(OsExec, HiddenStartWaitsForTheProgramWhileMessagesRun)
     EXPECT_FALSE(os::runHiddenAndWait("\\tarvelon\\bin\\nohay.exe uno", {}));
 }
 
+TEST_F(OsExec, AWatchedProgramEndsWithItsStatusOrRunsOnAfterTheWait)
+{
+    const std::string recorder = root + "/TARVELON/BIN/RECORDER.EXE";
+    struct Case {
+        std::vector<std::string> args;
+        long waitMs;
+        os::Watched::State state;
+        int status;
+    };
+    for (const auto& c : {Case{{"sh", "-c", "exit 3"}, 20000, os::Watched::Ended, 3},
+                          Case{{"sh", "-c", "kill -9 $$"}, 20000, os::Watched::Ended, -1},
+                          Case{{"true"}, 20000, os::Watched::Ended, 0},
+                          Case{{root + "/TARVELON/BIN/NADA.EXE"}, 20000, os::Watched::NotStarted, -1},
+                          Case{{"tarvelon-no-hay-tal-programa"}, 20000, os::Watched::NotStarted, -1},
+                          Case{{}, 20000, os::Watched::NotStarted, -1}}) {
+        const os::Watched w = os::startAndWatch(c.args, c.waitMs, {});
+        const std::string what = c.args.empty() ? "nothing" : c.args.back();
+        EXPECT_EQ(w.state, c.state) << what;
+        EXPECT_EQ(w.exitStatus, c.status) << what;
+    }
+    // The recorder waits for GO: the watch gives up on it and it runs on, its
+    // arguments as they were given, blanks and shell characters included.
+    int ticks = 0;
+    const auto w = os::startAndWatch({recorder, "a b", "$(touch pwned)", ";"}, 200, [&] { ++ticks; });
+    EXPECT_EQ(w.state, os::Watched::Running);
+    EXPECT_GT(ticks, 10);
+    EXPECT_FALSE(fs::exists(host("TARVELON/SIS/RAN.TXT")));
+    EXPECT_EQ(recorded(), (std::vector<std::string>{fs::canonical(host("TARVELON/SIS")).string(), "a b",
+                                                    "$(touch pwned)", ";", "go"}));
+    EXPECT_FALSE(fs::exists(host("TARVELON/SIS/pwned")));
+}
+
 TEST_F(OsExec, NotepadIsTheDesktopsTextViewerGivenHostPaths)
 {
     setenv("TARVELON_TEXT_VIEWER", (root + "/TARVELON/BIN/RECORDER.EXE").c_str(), 1);
