@@ -504,7 +504,7 @@ bool PLNK(const std::string& target, const std::string& shortcutFile, const std:
     os::DesktopEntry e;
     e.name = "Tarvelon";
     e.comment = "LAUNCHER Tarvelon";
-    e.command = {"env", "TARVELON_DRIVE=" + os::driveRoot(), os::resolve(target)};
+    e.command = os::driveCommand(target);
     if (!work.empty()) {
         e.workingFolder = os::resolve(work);
         while (e.workingFolder.size() > 1 && e.workingFolder.back() == '/') e.workingFolder.pop_back();
@@ -621,9 +621,10 @@ std::vector<std::string> BUILDGROUP_COMMANDS(const std::string& drive)
 void BUILDGROUP()
 {
     ROUTINE();
-    // There is no Program Manager to talk to here: the conversation finds no
-    // server, and as on Windows nothing checks or reports the results.
-    for (const auto& command : BUILDGROUP_COMMANDS("C:")) (void)command;
+    // The Program Manager's group is the "Tarvelon" submenu of the desktop's
+    // applications menu; as on Windows nothing checks or reports the results.
+    os::ProgramManager progman;
+    for (const auto& command : BUILDGROUP_COMMANDS("C:")) progman.Execute(command);
 }
 
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)

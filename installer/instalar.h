@@ -49,6 +49,8 @@ void VERIFICA_DESCARGA();
 void ACTUALIZAR_METER();
 void SAYBITMAPS();
 void APPSYS();
+// The group "Tarvelon" with the launcher's item, made anew in the desktop's
+// applications menu (os::ProgramManager).
 void BUILDGROUP();
 // The commands BUILDGROUP sends to the Program Manager, in order.
 std::vector<std::string> BUILDGROUP_COMMANDS(const std::string& drive);

@@ -14,7 +14,7 @@ PKGS=(
   libxlsxwriter-dev libqrencode-dev python3-openpyxl
   libcups2-dev cups-daemon cups-client cups printer-driver-cups-pdf poppler-utils
   python3-dbfread python3-dbf locales
-  libreoffice-writer-nogui python3-uno desktop-file-utils
+  libreoffice-writer-nogui python3-uno desktop-file-utils libglib2.0-bin libxml2-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

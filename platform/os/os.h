@@ -344,5 +344,39 @@ std::string desktopEntryText(const DesktopEntry& entry);
 // Writes the entry to a host file (temporary name, then renamed; mode 0755,
 // as desktops want a trusted launcher executable). False on any failure.
 bool writeDesktopEntry(const std::string& hostFile, const DesktopEntry& entry);
+// The command of a desktop entry that starts a program of the drive (a
+// program path): its host path, run on this drive root.
+std::vector<std::string> driveCommand(const std::string& programPath);
+
+// The Program Manager's DDE conversation (service and topic "Progman") on
+// the user's applications menu of the desktop (XDG menu specification). A
+// group is a submenu of the applications menu, the menu file
+// $XDG_CONFIG_HOME/menus/applications-merged/tarvelon-<group>.menu with its
+// name in $XDG_DATA_HOME/desktop-directories/tarvelon-<group>.directory; an
+// item is the desktop entry $XDG_DATA_HOME/applications/
+// tarvelon-<group>-<program>.desktop (<group> and <program> in lower case,
+// "_" for any character but a letter or a digit; without the variables
+// ~/.config and ~/.local/share). Commands, any case, "[Name(arguments)]", the
+// arguments separated by commas (double quotes group, blanks around dropped):
+//   DeleteGroup(group)        the group's submenu, its name and its items go
+//   CreateGroup(group)        makes the group, or keeps its items when it is
+//                             there; it becomes the current group
+//   ShowGroup(group[, how])   an existing group becomes the current one (a
+//                             menu shows when the user opens it)
+//   AddItem(command line[, caption[, icon file]])
+//                             an item of the current group that starts the
+//                             command line's program (driveCommand) with its
+//                             arguments, named by the caption (else by the
+//                             program's file name), with the icon; an item of
+//                             the same program is replaced
+// Execute is false for any other command, a group that is missing or not
+// chosen, or a file that cannot be written.
+class ProgramManager {
+public:
+    bool Execute(const std::string& command);
+
+private:
+    std::string group_;   // the current group
+};
 
 }  // namespace os

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "installer/instalar.h"
@@ -14,6 +15,7 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "platform/runtime/zip.h"
+#include "cups_spooler.h"
 #include "run_installer.h"
 
 namespace fs = std::filesystem;
@@ -250,6 +252,78 @@ TEST_F(Installer, AnUpperCaseTarvelonFolderIsUsedInsteadOfASecondOne)
     EXPECT_FALSE(fs::exists(m.root / "TARVELON/Instalar"));
     const std::string entry = slurp(m.desktop / "Tarvelon.desktop");
     EXPECT_NE(entry.find(" " + (m.root / "TARVELON/launcher.EXE").string() + "\n"), std::string::npos) << entry;
+}
+
+// The group of the launcher in the desktop's applications menu, made by its
+// routine on a drive the built installer laid down. The installation itself
+// makes none (nothing in the run builds the group).
+TEST_F(Installer, TheProgramGroupIsMadeAnewWithOneItemThatStartsTheInstalledLauncher)
+{
+    const fs::path data = m.top / "datos", config = m.top / "config";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ASSERT_EQ(m.run(installer_test::builtInstaller()).exitCode, 3);
+    EXPECT_FALSE(fs::exists(data / "applications"));
+    EXPECT_FALSE(fs::exists(config / "menus"));
+    os::setDriveRoot(m.root.string());
+    os::init();
+
+    const fs::path apps = data / "applications", merged = config / "menus/applications-merged";
+    // What a previous installation on another drive left: its item, one more
+    // item of the group, the group's submenu listing both; and another program's entry.
+    const auto previousInstallation = [&] {
+        fs::create_directories(apps);
+        fs::create_directories(merged);
+        std::ofstream(apps / "tarvelon-tarvelon-launcher.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Tarvelon\nExec=/mnt/viejo/c/TARVELON/launcher.EXE\n";
+        std::ofstream(apps / "tarvelon-tarvelon-festori.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Festori\nExec=/mnt/viejo/c/TARVELON/FESTORI.EXE\n";
+        std::ofstream(apps / "otro-programa.desktop") << "[Desktop Entry]\nType=Application\nName=Otro\nExec=otro\n";
+        std::ofstream(merged / "tarvelon-tarvelon.menu")
+            << "<Menu><Name>Applications</Name><Menu><Name>Tarvelon</Name><Include>"
+               "<Filename>tarvelon-tarvelon-launcher.desktop</Filename>"
+               "<Filename>tarvelon-tarvelon-festori.desktop</Filename></Include></Menu></Menu>\n";
+    };
+    struct Case {
+        const char* before;
+        std::function<void()> prepare;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, {"tarvelon-tarvelon-launcher.desktop"}},
+        {"the group made already", [] {}, {"tarvelon-tarvelon-launcher.desktop"}},
+        {"a previous installation's group", previousInstallation,
+         {"otro-programa.desktop", "tarvelon-tarvelon-launcher.desktop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        c.prepare();
+        instalar::BUILDGROUP();
+        EXPECT_EQ(filesIn(apps), c.entries);
+        // One Tarvelon submenu, listing the launcher's item alone, as an XML reader finds it.
+        ASSERT_EQ(filesIn(merged), std::vector<std::string>{"tarvelon-tarvelon.menu"});
+        const auto xpath = [&](const std::string& expression) {
+            std::string out = ostest::runProgram(
+                {"xmllint", "--nonet", "--xpath", expression, (merged / "tarvelon-tarvelon.menu").string()});
+            if (!out.empty() && out.back() == '\n') out.pop_back();
+            return out;
+        };
+        EXPECT_EQ(xpath("count(//Menu[Name='Tarvelon'])"), "1");
+        EXPECT_EQ(xpath("count(//Filename)"), "1");
+        EXPECT_EQ(xpath("string(//Menu[Name='Tarvelon']/Include/Filename)"), "tarvelon-tarvelon-launcher.desktop");
+        const fs::path entry = apps / "tarvelon-tarvelon-launcher.desktop";
+        int status = -1;
+        EXPECT_EQ(ostest::runProgram({"desktop-file-validate", entry.string()}, &status), "");
+        EXPECT_EQ(status, 0);
+        const std::string text = slurp(entry);
+        EXPECT_NE(text.find("\nName=Tarvelon NT\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nExec=env TARVELON_DRIVE=" + m.root.string() + " " + (T() / "launcher.EXE").string() +
+                            "\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("\nIcon=" + (T() / "Ico/TARVELON.ICO").string() + "\n"), std::string::npos) << text;
+        EXPECT_TRUE(fs::is_regular_file(T() / "Ico/TARVELON.ICO"));
+    }
 }
 
 TEST_F(Installer, AnUnusableInstallerFileEndsWithItsMessageAndNeitherThreeNorAnInstallation)

@@ -237,6 +237,11 @@ TEST_F(Screens, TheProgramManagerGroupCommands)
                                         "[  ShowGroup( Tarvelon )]",
                                         "[    AddItem(C:\\Tarvelon\\launcher.exe , Tarvelon NT , "
                                         "C:\\Tarvelon\\ico\\tarvelon.ico )]"}));
-    instalar::BUILDGROUP();   // no Program Manager here: nothing happens, nothing is reported
+    // The group goes to the applications menu of the test's own folders.
+    setenv("XDG_DATA_HOME", (top / "datos").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (top / "config").c_str(), 1);
+    instalar::BUILDGROUP();
+    EXPECT_TRUE(fs::is_regular_file(top / "datos/applications/tarvelon-tarvelon-launcher.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(top / "config/menus/applications-merged/tarvelon-tarvelon.menu"));
     instalar::APPSYS();
 }
