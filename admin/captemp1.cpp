@@ -469,6 +469,7 @@ EMP1_OWNMOVES::~EMP1_OWNMOVES()
 
 void EMP1GOTFOCUS(int field)
 {
+    ROUTINE(field);
     if (ownMoves()) return;
     rt::setPublic("EMP1_CMP2", rt::Value(field));
     EMP1CTRLFOCUS();
@@ -476,6 +477,7 @@ void EMP1GOTFOCUS(int field)
 
 void EMP1LOSFOCUS(int field)
 {
+    ROUTINE(field);
     if (ownMoves()) return;
     rt::setPublic("EMP1_CMP1", rt::Value(field));
     EMP1CTRLFOCUS();

@@ -205,6 +205,7 @@ void EMPRKEYS(int key)
 
 std::string EMPLEE(int column)
 {
+    ROUTINE(column);
     const rt::Value* pair = currentPair();
     if (!pair || column < 1 || column > 2) return "";
     return pair->at(column).text();

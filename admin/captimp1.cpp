@@ -3,6 +3,7 @@
 #include "admin/catadbf.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
+#include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
@@ -18,6 +19,15 @@ const DbfForm kForm = {"MNCATAIMPR", "IMP1_OCAPT", "IMP1_V", "IMP1_O", "IMP1_ENT
                        kFields, kWidths[0], "La clave de impresora esta vacia", "Esta clave ya existe.", true};
 
 gui::GetP field(int n) { return controlAt<gui::TGet>("IMP1_O", std::size_t(n)); }
+
+// The form and its hooks, by name.
+const rt::RoutineRegistrar kCaptimp1("CAPTIMP1", rt::routineOf(CAPTIMP1));
+const rt::RoutineRegistrar kImp1nuevo("IMP1NUEVO", rt::routineOf(IMP1NUEVO));
+const rt::RoutineRegistrar kImp1gotfocus("IMP1GOTFOCUS", rt::routineOf(IMP1GOTFOCUS));
+const rt::RoutineRegistrar kImp1losfocus("IMP1LOSFOCUS", rt::routineOf(IMP1LOSFOCUS));
+const rt::RoutineRegistrar kImp1ctrlfocus("IMP1CTRLFOCUS", rt::routineOf(IMP1CTRLFOCUS));
+const rt::RoutineRegistrar kImp1grab("IMP1GRAB", rt::routineOf(IMP1GRAB));
+const rt::RoutineRegistrar kImp1salir("IMP1SALIR", rt::routineOf(IMP1SALIR));
 
 }  // namespace
 
@@ -97,8 +107,16 @@ void IMP1NUEVO()
     if (auto first = field(rt::textVar("IMP1_ENT") == "ALTAS" ? 1 : 2)) first->SetFocus();
 }
 
-void IMP1GOTFOCUS(int field) { dbfFormFocus(kForm, true, field); }
-void IMP1LOSFOCUS(int field) { dbfFormFocus(kForm, false, field); }
+void IMP1GOTFOCUS(int field)
+{
+    ROUTINE(field);
+    dbfFormFocus(kForm, true, field);
+}
+void IMP1LOSFOCUS(int field)
+{
+    ROUTINE(field);
+    dbfFormFocus(kForm, false, field);
+}
 void IMP1CTRLFOCUS() { dbfFormKeyCheck(kForm); }
 
 void IMP1GRAB()

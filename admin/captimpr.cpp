@@ -4,9 +4,20 @@
 #include "admin/catadbf.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
+#include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
+
+namespace {
+
+// The suite's other programs open the catalog screen, and reach its parts, by name.
+const rt::RoutineRegistrar kCaptimpr("CAPTIMPR", rt::routineOf(CAPTIMPR));
+const rt::RoutineRegistrar kImplee("IMPLEE", rt::routineOf(IMPLEE));
+const rt::RoutineRegistrar kImprkeys("IMPRKEYS", rt::routineOf(IMPRKEYS));
+const rt::RoutineRegistrar kImprelim("IMPRELIM", rt::routineOf(IMPRELIM));
+
+}  // namespace
 
 void CAPTIMPR()
 {
@@ -32,6 +43,7 @@ void CAPTIMPR()
 
 std::string IMPLEE(int column)
 {
+    ROUTINE(column);
     rt::dbSelectArea("MNCATAIMPR");
     switch (column) {
     case 1: return rt::dbField("CLAVE").text();

@@ -4,6 +4,7 @@
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
+#include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
@@ -21,6 +22,20 @@ void releaseFormVars()
 {
     for (const char* name : kFormVars) rt::releasePublic(name);
 }
+
+// The user form and its parts, by name.
+const rt::RoutineRegistrar kCaptusu1("CAPTUSU1", rt::routineOf(CAPTUSU1));
+const rt::RoutineRegistrar kUsu1salir("USU1SALIR", rt::routineOf(USU1SALIR));
+const rt::RoutineRegistrar kUsu1nuevo("USU1NUEVO", rt::routineOf(USU1NUEVO));
+const rt::RoutineRegistrar kUsu1gotfocus("USU1GOTFOCUS", rt::routineOf(USU1GOTFOCUS));
+const rt::RoutineRegistrar kUsu1losfocus("USU1LOSFOCUS", rt::routineOf(USU1LOSFOCUS));
+const rt::RoutineRegistrar kUsu1ctrlfocus("USU1CTRLFOCUS", rt::routineOf(USU1CTRLFOCUS));
+const rt::RoutineRegistrar kUsu1grab("USU1GRAB", rt::routineOf(USU1GRAB));
+const rt::RoutineRegistrar kUsu1elim("USU1ELIM", rt::routineOf(USU1ELIM));
+const rt::RoutineRegistrar kUsu1ledu("USU1LEDU", rt::routineOf(USU1LEDU));
+const rt::RoutineRegistrar kEdulee("EDULEE", rt::routineOf(EDULEE));
+const rt::RoutineRegistrar kCamaccemp("CAMACCEMP", rt::routineOf(CAMACCEMP));
+const rt::RoutineRegistrar kCamaccempg("CAMACCEMPG", rt::routineOf(CAMACCEMPG));
 
 gui::CheckBoxP checkAt(int n) { return controlAt<gui::TCheckBox>("USU1_O", std::size_t(n)); }
 gui::ControlP controlOf(int n) { return controlAt<gui::TControl>("USU1_O", std::size_t(n)); }
@@ -235,8 +250,16 @@ void USU1NUEVO()
     refreshCompanies();
 }
 
-void USU1GOTFOCUS(int n) { dbfFormFocus(kForm, true, n); }
-void USU1LOSFOCUS(int n) { dbfFormFocus(kForm, false, n); }
+void USU1GOTFOCUS(int n)
+{
+    ROUTINE(n);
+    dbfFormFocus(kForm, true, n);
+}
+void USU1LOSFOCUS(int n)
+{
+    ROUTINE(n);
+    dbfFormFocus(kForm, false, n);
+}
 void USU1CTRLFOCUS() { dbfFormKeyCheck(kForm); }
 
 void USU1GRAB(long recno)
@@ -273,6 +296,7 @@ void USU1LEDU()
 
 std::string EDULEE(int column)
 {
+    ROUTINE(column);
     rt::dbSelectArea("CAUSEMUSUA");
     switch (column) {
     case 1: {

@@ -6,6 +6,7 @@
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
@@ -19,6 +20,13 @@ void releaseListVars()
 {
     for (const char* name : kListVars) rt::releasePublic(name);
 }
+
+// The suite's other programs open the users list, and reach its parts, by name.
+const rt::RoutineRegistrar kCaptusua("CAPTUSUA", rt::routineOf(CAPTUSUA));
+const rt::RoutineRegistrar kUsuasalir("USUASALIR", rt::routineOf(USUASALIR));
+const rt::RoutineRegistrar kUsuakeys("USUAKEYS", rt::routineOf(USUAKEYS));
+const rt::RoutineRegistrar kUsuaelim("USUAELIM", rt::routineOf(USUAELIM));
+const rt::RoutineRegistrar kUsulee("USULEE", rt::routineOf(USULEE));
 
 }  // namespace
 
@@ -97,6 +105,7 @@ void USUAELIM()
 
 std::string USULEE(int column)
 {
+    ROUTINE(column);
     rt::dbSelectArea("MNCATAUSUA");
     const rt::Value v = rt::dbFieldGet(column);
     return column >= 1 && column <= 2 && v.isText() ? v.text() : "";

@@ -19,10 +19,9 @@
 namespace {
 
 // The driver compiles its start action from REPO_CRUT and finds the body routine by name.
-const rt::RoutineRegistrar kBody("BODYIMPR", [](rt::Args&) {
-    BODYIMPR();
-    return rt::Value();
-});
+const rt::RoutineRegistrar kBody("BODYIMPR", rt::routineOf(BODYIMPR));
+// The catalog screen's host starts the listing by name.
+const rt::RoutineRegistrar kMrepimpr("MREPIMPR", rt::routineOf(MREPIMPR));
 
 // The destination the destination dialog saved for the report key in its
 // ".GEN" file (in \TARVELON\TEMPORAL), 1 when there is none: the one the

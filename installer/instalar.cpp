@@ -613,6 +613,7 @@ void APPSYS() {}
 
 std::vector<std::string> BUILDGROUP_COMMANDS(const std::string& drive)
 {
+    ROUTINE(drive);
     return {"[DeleteGroup( Tarvelon )]", "[CreateGroup( Tarvelon )]", "[  ShowGroup( Tarvelon )]",
             "[    AddItem(" + drive + "\\Tarvelon\\launcher.exe , " + "Tarvelon NT , " + drive +
                 "\\Tarvelon\\ico\\tarvelon.ico )]"};

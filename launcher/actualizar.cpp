@@ -212,6 +212,7 @@ bool URLDOWNLOAD(const std::string& address, const std::string& file)
 
 std::string MAKER_URL(const std::string& path)
 {
+    ROUTINE(path);
     return "https://" + os::setting("WEB_HOST", "www.tarvelon.com.mx") + path;
 }
 

@@ -177,6 +177,7 @@ std::string SETERRORPATH() { return settings().folder; }
 
 std::string SETERRORPATH(const std::string& folder)
 {
+    ROUTINE(folder);
     const std::string previous = settings().folder;
     settings().folder = folder;
     return previous;
@@ -188,6 +189,7 @@ PostErrorAction SETPOSTERRORACTION() { return settings().postError; }
 
 PostErrorAction SETPOSTERRORACTION(PostErrorAction action)
 {
+    ROUTINE(action);
     PostErrorAction previous = settings().postError;
     settings().postError = std::move(action);
     return previous;
@@ -195,6 +197,7 @@ PostErrorAction SETPOSTERRORACTION(PostErrorAction action)
 
 std::string ERRORMESSAGE(const rt::ErrorObject& e)
 {
+    ROUTINE(e);
     std::string m;
     if (e.OSCODE == 0) m = e.SEVERITY > rt::ES_WARNING ? "Error " : "Warning ";
     else m = "(DOS Error " + std::to_string(e.OSCODE) + ") ";
@@ -208,6 +211,7 @@ std::string ERRORMESSAGE(const rt::ErrorObject& e)
 
 std::string CGETINFO(const rt::Value& v)
 {
+    ROUTINE(v);
     switch (v.type()) {
     case rt::Value::Type::Text: return "\"" + v.text() + "\"";
     case rt::Value::Type::Object: return "Class: " + (v.object() ? v.object()->className() : std::string("NIL"));

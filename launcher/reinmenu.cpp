@@ -5,6 +5,7 @@
 #include "platform/os/os.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
+#include "platform/runtime/workarea.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ void REINMENU()
     auto meter = gui::TMeter::New(dlg, m);
     dlg->Activate(true, false);
 
-    // 3. This program keeps no DBF table open here.
+    // 3. Every DBF table the program has open.
+    rt::dbCloseAll();
     // 4. The database folder, or the root when it is missing.
     DIRSIS("TARVELON");
     os::setCurrentFolder(DIRSIS_FOLDER("EMPRESAS"));

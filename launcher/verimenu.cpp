@@ -159,6 +159,7 @@ const std::vector<TableDeclaration>& TABLE_DECLARATIONS()
 
 std::string VERIARCH_COLUMN_TYPE(const TableColumn& c)
 {
+    ROUTINE(c);
     switch (c.type) {
     case 'C': return " char(" + num(c.length) + ") ";
     case 'N': return " double(" + num(c.length) + "," + num(c.decimals) + ") ";
@@ -172,6 +173,7 @@ std::string VERIARCH_COLUMN_TYPE(const TableColumn& c)
 // never narrowed, which would cut its values.
 std::string VERIARCH_EXPECTED_TYPE(const TableColumn& c)
 {
+    ROUTINE(c);
     switch (c.type) {
     case 'C': return "CHAR(" + num(c.length) + (c.decimals > 0 ? "." + num(c.decimals) : "");
     case 'N': return "DOUBLE(" + num(c.length) + "," + num(c.decimals) + ")";

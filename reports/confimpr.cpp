@@ -39,8 +39,16 @@ PrnContext GETPRINTDEFAULT()
 }
 void PRNPORTRAIT() { os::printSetup().orientation = 1; }
 void PRNLANDSCAPE() { os::printSetup().orientation = 2; }
-void PRNSETPAGE(int paper) { os::printSetup().paper = paper; }
-std::pair<double, double> PRNGETSIZE(const PrnContext& dc) { return {dc.width, dc.height}; }
+void PRNSETPAGE(int paper)
+{
+    ROUTINE(paper);
+    os::printSetup().paper = paper;
+}
+std::pair<double, double> PRNGETSIZE(const PrnContext& dc)
+{
+    ROUTINE(dc);
+    return {dc.width, dc.height};
+}
 std::string PRNGETNAME() { return os::printSetup().printer; }
 int PRNGETORIENTATION() { return os::printSetup().orientation; }
 // The print set-up dialog; true when the user accepted it.
@@ -359,6 +367,7 @@ gui::DialogP buildDialog(const std::string& key)
 
 int PAPERCODE(double width, double height, double dpiX, double dpiY)
 {
+    ROUTINE(width, height, dpiX, dpiY);
     struct Paper { double longSide, shortSide; int code; };
     static const Paper kPapers[] = {{3300, 2550, 1}, {4200, 2550, 5}, {3150, 2175, 7},
                                     {3507, 2480, 9}, {2480, 1748, 11}, {3035, 2149, 13}};

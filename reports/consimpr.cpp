@@ -183,6 +183,7 @@ void IMPRKEYS(int key)
 
 std::string IMPRLEER(int column)
 {
+    ROUTINE(column);
     switch (column) {
     case 1: return rt::dbField("CLAVE").text();
     case 2: return rt::dbField("DESCRIPCIO").text();

@@ -6,6 +6,7 @@
 
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/pdfexport.h"
 #include "platform/guikit/trfile.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
@@ -136,6 +137,9 @@ void GENEREPO()
     rt::setPublic("GENE_NRDB2", rt::Value(1));
     rt::setPublic("GENE_NPAG1", rt::Value(1));
     rt::setPublic("GENE_NPAG2", rt::Value(999999));
+
+    // 2. The image library the preview's PDF save needs; a report prints without it.
+    gui::LoadFreeImage();
 
     // 3. The destination and the port as the dialog stored them.
     DIRSIS("USUARIOS");

@@ -112,6 +112,7 @@ rt::Value RPREVUSERBTNS(const rt::Args& a)
 
 gui::PictureP PAGEBITMAP(const std::string& cPageFile, int nWidth, int nHeight)
 {
+    ROUTINE(cPageFile, nWidth, nHeight);
     return gui::PageBitmap(os::resolve(cPageFile), nWidth, nHeight);
 }
 
@@ -662,10 +663,15 @@ gui::MenuP TPreview::PrintersMenu()
     return menu;
 }
 
-void TPreview::SelPrinter(const std::string& cPrinter) { ::SelPrinter(*this, cPrinter); }
+void TPreview::SelPrinter(const std::string& cPrinter)
+{
+    ROUTINE(cPrinter);
+    ::SelPrinter(*this, cPrinter);
+}
 void TPreview::PrintPage() { ::PrintPage(*this); }
 void TPreview::PrintPrv(const gui::DialogP& oDlg, int nOption, int nFirst, int nLast)
 {
+    ROUTINE(oDlg, nOption, nFirst, nLast);
     ::PrintPrv(*this, oDlg, nOption, nFirst, nLast);
 }
 
@@ -704,6 +710,7 @@ gui::MenuP TPreview::SaveAsMenu()
 
 rt::Value TPreview::SaveAs(bool lPDF, const std::string& cFile, const rt::Value& lView)
 {
+    ROUTINE(lPDF, cFile, lView);
     return ::SaveAs(*this, lPDF, cFile, lView);
 }
 

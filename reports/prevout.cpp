@@ -426,9 +426,9 @@ rt::Value CONVERTTOWORDDOC(PreviewHost& preview)
     return document;
 }
 
-void TOWORDDOCVIAWRITER(PreviewHost&, const std::vector<std::string>&, const std::string&)
+void TOWORDDOCVIAWRITER(PreviewHost& oPreview, const std::vector<std::string>& aPages, const std::string& cType)
 {
-    ROUTINE();
+    ROUTINE(oPreview, aPages, cType);
     if (!gui::GetOleObject(kOfficeSuite)) {
         g_writer = Availability::Missing;
         gui::MsgAlert("No .Doc archivo de manipulacion software instalado", "Alerta");
@@ -438,7 +438,10 @@ void TOWORDDOCVIAWRITER(PreviewHost&, const std::vector<std::string>&, const std
     g_writer = Availability::Available;
 }
 
-void OOEMBEDDGRAPHICS(const rt::Value&, const rt::Value&) {}
+void OOEMBEDDGRAPHICS(const rt::Value& oServiceManager, const rt::Value& oDocument)
+{
+    ROUTINE(oServiceManager, oDocument);
+}
 
 bool WORDHASPDFPLUGIN()
 {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/runtime/vars.h"
 #include "reports/preview.h"
 
 namespace {
@@ -127,6 +128,7 @@ void TPreview::BottomPage()
 
 bool TPreview::GoPage(int page)
 {
+    ROUTINE(page);
     if (page < 1 || page > pages()) {
         gui::beep();
         return false;
@@ -140,6 +142,7 @@ bool TPreview::GoPage(int page)
 
 void TPreview::TwoPages(bool lMenu)
 {
+    ROUTINE(lMenu);
     lTwoPages = !lTwoPages;
     const bool toolBar = themed();
     if (lTwoPages) {
@@ -183,6 +186,7 @@ void TPreview::setScrollRanges()
 
 void TPreview::Zoom(bool lMenu)
 {
+    ROUTINE(lMenu);
     lZoom = !lZoom;
     const bool toolBar = themed();
     if (lZoom) {
@@ -218,6 +222,7 @@ void TPreview::Zoom(bool lMenu)
 
 void TPreview::SetFactor(const rt::Value& nFactor)
 {
+    ROUTINE(nFactor);
     const bool first = nFactor.isNil();
     if (first) {
         for (std::size_t i = 0; i < aFactor.size(); ++i)
@@ -236,10 +241,15 @@ void TPreview::SetFactor(const rt::Value& nFactor)
     if (oMeta1) oMeta1->SetFocus();
 }
 
-void TPreview::SetOrg1(int, int) { Zoom(true); }
-
-void TPreview::SetOrg2(int, int)
+void TPreview::SetOrg1(int nX, int nY)
 {
+    ROUTINE(nX, nY);
+    Zoom(true);
+}
+
+void TPreview::SetOrg2(int nX, int nY)
+{
+    ROUTINE(nX, nY);
     if (!oMeta2 || oMeta2->file().empty()) return;
     if (lZoom) return Zoom(true);
     oMeta1->SetFile(oMeta2->file());
@@ -282,6 +292,7 @@ void TPreview::followThumbs()
 
 void TPreview::VScroll(int nType, bool lPage, int nPos)
 {
+    ROUTINE(nType, lPage, nPos);
     if (!oWnd || !oMeta1 || !moveThumb(*oWnd->oVScroll, nType, lPage, nPos)) return;
     oMeta1->SetOrg(oMeta1->nXorig(), originOf(*oWnd->oVScroll));
     oMeta1->Refresh();
@@ -289,6 +300,7 @@ void TPreview::VScroll(int nType, bool lPage, int nPos)
 
 void TPreview::HScroll(int nType, bool lPage, int nPos)
 {
+    ROUTINE(nType, lPage, nPos);
     if (!oWnd || !oMeta1 || !moveThumb(*oWnd->oHScroll, nType, lPage, nPos)) return;
     oMeta1->SetOrg(originOf(*oWnd->oHScroll), oMeta1->nYorig());
     oMeta1->Refresh();
@@ -296,8 +308,9 @@ void TPreview::HScroll(int nType, bool lPage, int nPos)
 
 // ---- keys and the wheel -------------------------------------------------------------------------
 
-void TPreview::CheckKey(int nKey, int)
+void TPreview::CheckKey(int nKey, int nFlags)
 {
+    ROUTINE(nKey, nFlags);
     if (!oWnd) return;
     gui::TScrollBar& v = *oWnd->oVScroll;
     gui::TScrollBar& h = *oWnd->oHScroll;
@@ -335,8 +348,9 @@ void TPreview::CheckKey(int nKey, int)
     }
 }
 
-void TPreview::CheckMouseWheel(int nKeys, int nDelta, int, int)
+void TPreview::CheckMouseWheel(int nKeys, int nDelta, int nX, int nY)
 {
+    ROUTINE(nKeys, nDelta, nX, nY);
     if (!oWnd) return;
     const bool middle = (nKeys & gui::MK_MBUTTON) != 0;
     if (!lZoom) {

@@ -226,6 +226,7 @@ void TPrinter::Preview()
 
 gui::FontP TPrinter::SetFont(const gui::FontP& font)
 {
+    ROUTINE(font);
     if (font) oFont = font;
     else if (!oFont) oFont = gui::TFont::New("COURIER", 0, -12);
     return oFont;
@@ -260,6 +261,7 @@ void TPrinter::sayText(double row, double x, const std::string& text, const gui:
 void TPrinter::Say(double row, double col, const std::string& text, const gui::FontP& font, double width,
                    long long colour, int bkMode, int pad)
 {
+    ROUTINE(row, col, text, font, width, colour, bkMode, pad);
     if (!hDC) return;
     sayText(row, col, text, font ? font : oFont, width, colour, bkMode, pad == DEFAULT_PAD ? nPad : pad);
 }
@@ -267,6 +269,7 @@ void TPrinter::Say(double row, double col, const std::string& text, const gui::F
 void TPrinter::SayTitle(double row, double col, const std::string& text, const gui::FontP& font, double width,
                         long long colour, int bkMode, int pad, const gui::FontP& bigTitleFont)
 {
+    ROUTINE(row, col, text, font, width, colour, bkMode, pad, bigTitleFont);
     if (!hDC) return;
     if (text.find(kBigTitleMark) == std::string::npos) {
         Say(row, col, text, font, width, colour, bkMode, pad);
@@ -285,6 +288,7 @@ void TPrinter::SayTitle(double row, double col, const std::string& text, const g
 void TPrinter::CmSay(double row, double col, const std::string& text, const gui::FontP& font, double width,
                      long long colour, int bkMode, int pad)
 {
+    ROUTINE(row, col, text, font, width, colour, bkMode, pad);
     Cmtr2Pix(row, col);
     Say(row, col, text, font, units::cmLengthAcross(metrics(), width), colour, bkMode, pad);
 }
@@ -292,6 +296,7 @@ void TPrinter::CmSay(double row, double col, const std::string& text, const gui:
 void TPrinter::MmSay(double row, double col, const std::string& text, const gui::FontP& font, double width,
                      long long colour, int bkMode, int pad)
 {
+    ROUTINE(row, col, text, font, width, colour, bkMode, pad);
     Mmtr2Pix(row, col);
     Say(row, col, text, font, units::mmLengthAcross(metrics(), width), colour, bkMode, pad);
 }
@@ -299,6 +304,7 @@ void TPrinter::MmSay(double row, double col, const std::string& text, const gui:
 void TPrinter::InchSay(double row, double col, const std::string& text, const gui::FontP& font, double width,
                        long long colour, int bkMode, int pad)
 {
+    ROUTINE(row, col, text, font, width, colour, bkMode, pad);
     Inch2Pix(row, col);
     Say(row, col, text, font, units::inchLengthAcross(metrics(), width), colour, bkMode, pad);
 }
@@ -321,6 +327,7 @@ int TPrinter::CharHeight()
 
 void TPrinter::CharSay(double row, double col, const std::string& text)
 {
+    ROUTINE(row, col, text);
     if (!hDC) return;
     SetFont();
     const gui::FontP old = hDC->SelectFont(oFont);
@@ -331,11 +338,13 @@ void TPrinter::CharSay(double row, double col, const std::string& text)
 
 double TPrinter::DrawText(const std::string& text, gui::DeviceRect& rect, int style)
 {
+    ROUTINE(text, rect, style);
     return hDCOut ? hDCOut->DrawText(text, rect, style) : 0;
 }
 
 double TPrinter::GetTextWidth(const std::string& text, const gui::FontP& font)
 {
+    ROUTINE(text, font);
     SetFont(font);
     if (!hDC) return 0;
     const gui::FontP old = hDC->SelectFont(oFont);
@@ -344,24 +353,28 @@ double TPrinter::GetTextWidth(const std::string& text, const gui::FontP& font)
     return w;
 }
 
-double TPrinter::GetTextHeight(const std::string&, const gui::FontP& font)
+double TPrinter::GetTextHeight(const std::string& text, const gui::FontP& font)
 {
+    ROUTINE(text, font);
     return std::abs(double(SetFont(font)->height));
 }
 
 double TPrinter::CmtrGetTextWidth(const std::string& text, const gui::FontP& font)
 {
+    ROUTINE(text, font);
     return units::pixelsToCm(GetTextWidth(text, font), nLogPixelX());
 }
 
 double TPrinter::CmtrTextToCenter(const std::string& text, const gui::FontP& font)
 {
+    ROUTINE(text, font);
     return CmHorzPhySize() / 2 - CmtrGetTextWidth(text, font) / 2;
 }
 
 void TPrinter::TextInBox(double row, double col, const std::string& text, double vMargin, double hMargin,
                          const gui::FontP& font, const gui::PenP& pen, long long colour)
 {
+    ROUTINE(row, col, text, vMargin, hMargin, font, pen, colour);
     const double w = units::pixelsToCm(GetTextWidth(text, font), nLogPixelX());
     const double h = units::pixelsToCm(GetTextHeight(text, font), nLogPixelY());
     CmBox(row - vMargin, col - hMargin, row + h + vMargin, col + w + hMargin, pen);
@@ -371,6 +384,7 @@ void TPrinter::TextInBox(double row, double col, const std::string& text, double
 void TPrinter::TextInBoxCentered(double row, const std::string& text, double vMargin, double hMargin,
                                  const gui::FontP& font, const gui::PenP& pen, long long colour)
 {
+    ROUTINE(row, text, vMargin, hMargin, font, pen, colour);
     TextInBox(row, CmtrTextToCenter(text, font), text, vMargin, hMargin, font, pen, colour);
 }
 
@@ -387,11 +401,13 @@ void TPrinter::withPen(const gui::PenP& pen, const std::function<void(gui::Devic
 
 void TPrinter::SetPos(double row, double col)
 {
+    ROUTINE(row, col);
     if (hDCOut) hDCOut->MoveTo(col, row);
 }
 
 void TPrinter::Line(double top, double left, double bottom, double right, const gui::PenP& pen)
 {
+    ROUTINE(top, left, bottom, right, pen);
     withPen(pen, [&](gui::DeviceContext& dc) {
         dc.MoveTo(left, top);
         dc.LineTo(right, bottom);
@@ -400,17 +416,20 @@ void TPrinter::Line(double top, double left, double bottom, double right, const 
 
 void TPrinter::Box(double top, double left, double bottom, double right, const gui::PenP& pen)
 {
+    ROUTINE(top, left, bottom, right, pen);
     withPen(pen, [&](gui::DeviceContext& dc) { dc.Rectangle(left, top, right, bottom); });
 }
 
 void TPrinter::CmBox(double top, double left, double bottom, double right, const gui::PenP& pen)
 {
+    ROUTINE(top, left, bottom, right, pen);
     const gui::DeviceRect r = CmRect2Pix({top, left, bottom, right});
     Box(r.top, r.left, r.bottom, r.right, pen);
 }
 
 void TPrinter::CmLine(double top, double left, double bottom, double right, const gui::PenP& pen)
 {
+    ROUTINE(top, left, bottom, right, pen);
     const gui::DeviceRect r = CmRect2Pix({top, left, bottom, right});
     Line(r.top, r.left, r.bottom, r.right, pen);
 }
@@ -418,6 +437,7 @@ void TPrinter::CmLine(double top, double left, double bottom, double right, cons
 void TPrinter::RoundBox(double top, double left, double bottom, double right, double width, double height,
                         const gui::PenP& pen, long long colour)
 {
+    ROUTINE(top, left, bottom, right, width, height, pen, colour);
     if (!hDCOut) return;
     // A pen and a brush made for the call are dropped after it.
     const gui::PenP usePen = pen ? pen : gui::TPen::New(0, 1, 0);
@@ -440,35 +460,45 @@ void TPrinter::RoundBox(double top, double left, double bottom, double right, do
 void TPrinter::Arc(double top, double left, double bottom, double right, double xs, double ys, double xe, double ye,
                    const gui::PenP& pen)
 {
+    ROUTINE(top, left, bottom, right, xs, ys, xe, ye, pen);
     withPen(pen, [&](gui::DeviceContext& dc) { dc.Arc(left, top, right, bottom, xs, ys, xe, ye); });
 }
 
 void TPrinter::Chord(double top, double left, double bottom, double right, double xs, double ys, double xe, double ye,
                      const gui::PenP& pen)
 {
+    ROUTINE(top, left, bottom, right, xs, ys, xe, ye, pen);
     withPen(pen, [&](gui::DeviceContext& dc) { dc.Chord(left, top, right, bottom, xs, ys, xe, ye); });
 }
 
 void TPrinter::Ellipse(double top, double left, double bottom, double right, const gui::PenP& pen)
 {
+    ROUTINE(top, left, bottom, right, pen);
     withPen(pen, [&](gui::DeviceContext& dc) { dc.Ellipse(left, top, right, bottom); });
 }
 
 void TPrinter::Pie(double top, double left, double bottom, double right, double ys, double xs, double ye, double xe,
                    const gui::PenP& pen)
 {
+    ROUTINE(top, left, bottom, right, ys, xs, ye, xe, pen);
     withPen(pen, [&](gui::DeviceContext& dc) { dc.Pie(left, top, right, bottom, xs, ys, xe, ye); });
 }
 
-gui::RGB TPrinter::GetPixel(double row, double col) { return hDCOut ? hDCOut->GetPixel(col, row) : gui::CLR_INVALID; }
+gui::RGB TPrinter::GetPixel(double row, double col)
+{
+    ROUTINE(row, col);
+    return hDCOut ? hDCOut->GetPixel(col, row) : gui::CLR_INVALID;
+}
 
 void TPrinter::SetPixel(double row, double col, gui::RGB colour)
 {
+    ROUTINE(row, col, colour);
     if (hDCOut) hDCOut->SetPixel(col, row, colour);
 }
 
 void TPrinter::FillRect(const gui::DeviceRect& rect, const gui::BrushP& brush)
 {
+    ROUTINE(rect, brush);
     if (!hDC || !hDCOut || !brush) return;
     hDCOut->FillRect(rect, brush->colour);
 }
@@ -477,6 +507,7 @@ void TPrinter::FillRect(const gui::DeviceRect& rect, const gui::BrushP& brush)
 
 void TPrinter::SayBitmap(double row, double col, const rt::Value& bitmap, double width, double height, long raster)
 {
+    ROUTINE(row, col, bitmap, width, height, raster);
     if (!hDC || !hDCOut) return;
     // Numbers and texts that are no file name resources of the program; it has none.
     if (!bitmap.isText() || !os::fileExists(bitmap.text())) return;
@@ -490,6 +521,7 @@ void TPrinter::SayBitmap(double row, double col, const rt::Value& bitmap, double
 void TPrinter::SayImage(double row, double col, const rt::Value& image, double width, double height, long raster,
                         bool stretch, int alpha, int align)
 {
+    ROUTINE(row, col, image, width, height, raster, stretch, alpha, align);
     if (!hDC || !hDCOut) return;
     gui::PictureP picture;
     bool own = false;
@@ -530,6 +562,7 @@ void TPrinter::SayImage(double row, double col, const rt::Value& image, double w
 
 void TPrinter::ImportWMF(const std::string& file)
 {
+    ROUTINE(file);
     if (!hDC || !hDCOut || !os::fileExists(file)) return;
     // Only page files of this program are metafiles here.
     const auto page = gui::readPageFile(os::resolve(file));
@@ -544,11 +577,13 @@ void TPrinter::ImportWMF(const std::string& file)
     hDCOut->RestoreDC();
 }
 
-// The printer escapes that raw import needs (PASSTHROUGH, EPSPRINTING) are
-// offered by no printer here, so nothing is switched on.
+// The file only has to exist: the kit's raw import switches the context's
+// EPS printing on where the printer takes it, and sends nothing of the file.
 void TPrinter::ImportRAW(const std::string& file)
 {
+    ROUTINE(file);
     if (!hDCOut || !os::fileExists(file)) return;
+    gui::ImportRaw(*hDCOut);
 }
 
 // ---- units ---------------------------------------------------------------------------------------
@@ -563,6 +598,7 @@ units::PageMetrics TPrinter::metrics() const
 
 std::pair<double, double> TPrinter::Cmtr2Pix(double& row, double& col)
 {
+    ROUTINE(row, col);
     const units::PageMetrics m = metrics();
     row = units::cmToRow(m, row);
     col = units::cmToCol(m, col);
@@ -571,6 +607,7 @@ std::pair<double, double> TPrinter::Cmtr2Pix(double& row, double& col)
 
 std::pair<double, double> TPrinter::Mmtr2Pix(double& row, double& col)
 {
+    ROUTINE(row, col);
     const units::PageMetrics m = metrics();
     row = units::mmToRow(m, row);
     col = units::mmToCol(m, col);
@@ -579,6 +616,7 @@ std::pair<double, double> TPrinter::Mmtr2Pix(double& row, double& col)
 
 std::pair<double, double> TPrinter::Inch2Pix(double& row, double& col)
 {
+    ROUTINE(row, col);
     const units::PageMetrics m = metrics();
     row = units::inchToRow(m, row);
     col = units::inchToCol(m, col);
@@ -587,6 +625,7 @@ std::pair<double, double> TPrinter::Inch2Pix(double& row, double& col)
 
 gui::DeviceRect TPrinter::CmRect2Pix(const gui::DeviceRect& cm)
 {
+    ROUTINE(cm);
     const units::PageMetrics m = metrics();
     return {units::cmToRow(m, cm.top), units::cmToCol(m, cm.left), units::cmToRow(m, cm.bottom),
             units::cmToCol(m, cm.right)};
@@ -595,19 +634,23 @@ gui::DeviceRect TPrinter::CmRect2Pix(const gui::DeviceRect& cm)
 // Rows by the vertical density, columns by the horizontal one.
 std::pair<double, double> TPrinter::Pix2Cmtr(double row, double col)
 {
+    ROUTINE(row, col);
     return {units::pixelsToCm(row, nLogPixelY()), units::pixelsToCm(col, nLogPixelX())};
 }
 std::pair<double, double> TPrinter::Pix2Mmtr(double row, double col)
 {
+    ROUTINE(row, col);
     return {units::pixelsToMm(row, nLogPixelY()), units::pixelsToMm(col, nLogPixelX())};
 }
 std::pair<double, double> TPrinter::Pix2Inch(double row, double col)
 {
+    ROUTINE(row, col);
     return {units::pixelsToInch(row, nLogPixelY()), units::pixelsToInch(col, nLogPixelX())};
 }
 
 std::pair<double, double> TPrinter::SizeInch2Pix(double height, double width)
 {
+    ROUTINE(height, width);
     const units::PageMetrics m = metrics();
     return {width != 0 ? units::inchLengthAcross(m, width) : 0, height != 0 ? units::inchLengthDown(m, height) : 0};
 }
@@ -642,10 +685,12 @@ int TPrinter::SetAnisotropicMode() { return setMapMode(gui::MM_ANISOTROPIC); }
 
 void TPrinter::SetWindowExt(double x, double y)
 {
+    ROUTINE(x, y);
     if (hDC) hDC->SetWindowExt(x, y);
 }
 void TPrinter::SetViewPortExt(double x, double y)
 {
+    ROUTINE(x, y);
     if (hDC) hDC->SetViewportExt(x, y);
 }
 void TPrinter::ResetDC()
@@ -671,12 +716,14 @@ void TPrinter::SetPortrait()
 
 void TPrinter::SetCopies(int copies)
 {
+    ROUTINE(copies);
     os::printSetup().copies = copies;
     Rebuild();
 }
 
 void TPrinter::SetSize(double width, double height)
 {
+    ROUTINE(width, height);
     os::printSetup().paperWidth = width;
     os::printSetup().paperLength = height;
     Rebuild();
@@ -684,6 +731,7 @@ void TPrinter::SetSize(double width, double height)
 
 void TPrinter::SetPage(int paper)
 {
+    ROUTINE(paper);
     os::printSetup().paper = paper;
     os::printSetup().paperWidth = os::printSetup().paperLength = 0;
     Rebuild();
@@ -691,12 +739,14 @@ void TPrinter::SetPage(int paper)
 
 void TPrinter::SetBin(int bin)
 {
+    ROUTINE(bin);
     os::printSetup().bin = bin;
     Rebuild();
 }
 
 void TPrinter::DraftMode(bool on)
 {
+    ROUTINE(on);
     os::printSetup().quality = on ? os::DMRES_DRAFT : os::DMRES_HIGH;
     Rebuild();
 }
@@ -791,7 +841,11 @@ std::vector<std::string> AGETPRINTERS()
     return out;
 }
 
-void SETPRINTDEFAULT(const std::string& cPrinter) { os::setDefaultPrinter(cPrinter); }
+void SETPRINTDEFAULT(const std::string& cPrinter)
+{
+    ROUTINE(cPrinter);
+    os::setDefaultPrinter(cPrinter);
+}
 
 std::pair<double, double> TPrinter::PrnGetSize()
 {

@@ -5,6 +5,7 @@
 
 #include "platform/runtime/picture.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
 #include "reports/report.h"
 
 namespace {
@@ -23,6 +24,7 @@ int padCode(const std::string& cPad)
 
 RColumnP TRColumn::New(const NewArgs& a, const std::shared_ptr<TReport>& oReport)
 {
+    ROUTINE(a, oReport);
     auto c = std::make_shared<TRColumn>();
     c->oReport = oReport;
     c->aTitle = a.aTitle.empty() ? rt::Array{emptyText()} : a.aTitle;
@@ -66,6 +68,7 @@ std::string TRColumn::dataText(int nLine) const
 
 void TRColumn::Stabilize(int order)
 {
+    ROUTINE(order);
     auto rep = oReport.lock();
     auto& dev = *rep->oDevice;
     auto dataFont = rep->font(fontIndex(bDataFont));
@@ -98,6 +101,7 @@ void TRColumn::Stabilize(int order)
 
 void TRColumn::SayTitle(double nRow, std::optional<double> nColAt, int nLine)
 {
+    ROUTINE(nRow, nColAt, nLine);
     if (nLine < 1 || nLine > int(aTitle.size())) return;
     auto rep = oReport.lock();
     int fi = fontIndex(bTitleFont);
@@ -108,6 +112,7 @@ void TRColumn::SayTitle(double nRow, std::optional<double> nColAt, int nLine)
 
 void TRColumn::SayData(double nRow, std::optional<double> nColAt, int nLine)
 {
+    ROUTINE(nRow, nColAt, nLine);
     if (nLine < 1 || nLine > int(aData.size())) return;
     auto rep = oReport.lock();
     nCurLine = nLine;
@@ -128,6 +133,7 @@ void TRColumn::SayData(double nRow, std::optional<double> nColAt, int nLine)
 
 void TRColumn::SayTotal(double nRow, std::optional<double> nColAt)
 {
+    ROUTINE(nRow, nColAt);
     if (!lTotal) return;
     auto rep = oReport.lock();
     int fi = fontIndex(bTotalFont);
@@ -137,6 +143,7 @@ void TRColumn::SayTotal(double nRow, std::optional<double> nColAt)
 
 void TRColumn::Separator(std::optional<double> nRow, bool lForce)
 {
+    ROUTINE(nRow, lForce);
     if (!lSeparator && !lForce) return;
     auto rep = oReport.lock();
     double y = nRow.value_or(rep->nRow);
@@ -146,6 +153,7 @@ void TRColumn::Separator(std::optional<double> nRow, bool lForce)
 
 void TRColumn::Underline(std::optional<bool> lText, std::optional<bool> lDouble, int nLine, std::optional<double> nRow)
 {
+    ROUTINE(lText, lDouble, nLine, nRow);
     auto rep = oReport.lock();
     bool underText = lText.value_or(lTextUnd), twice = lDouble.value_or(lDobleUnd);
     double y = nRow.value_or(rep->nRow);
@@ -171,6 +179,7 @@ void TRColumn::Underline(std::optional<bool> lText, std::optional<bool> lDouble,
 
 void TRColumn::TitleHeight(int nLine)
 {
+    ROUTINE(nLine);
     if (nWidth != 0) return;
     auto rep = oReport.lock();
     auto& dev = *rep->oDevice;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
+#include "platform/runtime/routines.h"
 #include "platform/runtime/vars.h"
 
 namespace {
@@ -55,7 +56,17 @@ bool moveFile(const std::string& from, const std::string& to)
     return os::renameFile(from, to) || (os::copyFile(from, to) && os::eraseFile(from));
 }
 
+// The suite's programs call the file operation by name.
+const rt::RoutineRegistrar kFileOp("REPO_FILEOP", rt::routineOf(REPO_FILEOP));
+
 }  // namespace
+
+// Asked for by the linker of every program with the reports library: no
+// code of its own calls the routine above, so nothing else would bring it in.
+extern "C" {
+extern const int tarvelon_repo_fileop_routines;
+const int tarvelon_repo_fileop_routines = 1;
+}
 
 int REPO_FILEOP(const rt::Value& hWnd, int nFunc, const std::string& cSource, const std::string& cTarget, int nFlags)
 {

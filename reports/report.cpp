@@ -90,6 +90,7 @@ ReportP TReport::New() { return New(NewArgs{}); }
 
 ReportP TReport::New(const NewArgs& a)
 {
+    ROUTINE(a);
     auto r = std::make_shared<TReport>();
     rt::Array titles;
     if (auto* t = rt::findVar("REPO_ATDR"); t && t->isArray()) titles = *t->array();
@@ -178,24 +179,35 @@ ReportP TReport::New(const NewArgs& a)
 
 // ---- columns and groups --------------------------------------------------------
 
-void TReport::AddColumn(const std::shared_ptr<TRColumn>& oColumn) { aColumns.push_back(oColumn); }
+void TReport::AddColumn(const std::shared_ptr<TRColumn>& oColumn)
+{
+    ROUTINE(oColumn);
+    aColumns.push_back(oColumn);
+}
 
 void TReport::DelColumn(int n)
 {
+    ROUTINE(n);
     if (n >= 1 && n <= int(aColumns.size())) aColumns.erase(aColumns.begin() + (n - 1));
 }
 
 std::shared_ptr<TRColumn> TReport::InsColumn(const std::shared_ptr<TRColumn>& oColumn, int n)
 {
+    ROUTINE(oColumn, n);
     n = std::clamp(n, 1, int(aColumns.size()) + 1);
     aColumns.insert(aColumns.begin() + (n - 1), oColumn);
     return oColumn;
 }
 
-void TReport::AddGroup(const std::shared_ptr<TRGroup>& oGroup) { aGroups.push_back(oGroup); }
+void TReport::AddGroup(const std::shared_ptr<TRGroup>& oGroup)
+{
+    ROUTINE(oGroup);
+    aGroups.push_back(oGroup);
+}
 
 void TReport::DelGroup(int n)
 {
+    ROUTINE(n);
     if (n >= 1 && n <= int(aGroups.size())) aGroups.erase(aGroups.begin() + (n - 1));
 }
 
@@ -343,6 +355,7 @@ void TReport::Activate() { Activate(Actions{}); }
 
 void TReport::Activate(const Actions& a)
 {
+    ROUTINE(a);
     rt::Value self = rt::Value::object(shared_from_this());
     auto keep = [](rt::Value& slot, const rt::Value& given) {
         if (slot.isNil()) slot = given;
@@ -462,6 +475,7 @@ void TReport::EndPage()
 
 void TReport::StartLine(std::optional<double> nHeight, bool lSep)
 {
+    ROUTINE(nHeight, lSep);
     double h = nHeight.value_or(nStdLineHeight);
     if (h == 0) return;
     if (nRow + h >= nBottomRow) {
@@ -476,6 +490,7 @@ void TReport::StartLine(std::optional<double> nHeight, bool lSep)
 
 void TReport::EndLine(std::optional<double> nHeight)
 {
+    ROUTINE(nHeight);
     double h = nHeight.value_or(nStdLineHeight);
     if (bEndLine.isAction()) guarded(reentry.endLine, bEndLine, shared_from_this());
     nRow += h;
@@ -485,8 +500,15 @@ void TReport::EndLine(std::optional<double> nHeight)
 
 void TReport::NewLine(std::optional<double> nHeight)
 {
+    ROUTINE(nHeight);
     StartLine(nHeight);
     if (!lFirstRow) EndLine(nHeight);
+}
+
+void TReport::BackLine(int n)
+{
+    ROUTINE(n);
+    nRow -= nStdLineHeight * n;
 }
 
 void TReport::ColTitle()
@@ -555,6 +577,7 @@ void TReport::Imprimir()
 
 rt::Value TReport::Skip(int n)
 {
+    ROUTINE(n);
     ++nCounter;
     guarded(reentry.change, bChange, shared_from_this());
     if (bSkip.isAction()) return bSkip.call({rt::Value(n)});
@@ -563,6 +586,7 @@ rt::Value TReport::Skip(int n)
 
 void TReport::StartGroup(int n)
 {
+    ROUTINE(n);
     if (n < 1 || n > int(aGroups.size())) return;
     auto g = aGroups[std::size_t(n - 1)];
     g->lNeedStart = false;
@@ -577,6 +601,7 @@ void TReport::StartGroup(int n)
 
 void TReport::EndGroup(int n)
 {
+    ROUTINE(n);
     if (n < 1 || n > int(aGroups.size())) return;
     auto g = aGroups[std::size_t(n - 1)];
     rt::Value self = rt::Value::object(shared_from_this());

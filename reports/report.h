@@ -111,7 +111,7 @@ public:
     void EndPage();
     bool NeedNewPage() const { return nRow >= nBottomRow; }
     void NewLine(std::optional<double> nHeight = {});
-    void BackLine(int n = 1) { nRow -= nStdLineHeight * n; }
+    void BackLine(int n = 1);
     void ColTitle();
     void TotalLine(int nLines = 0, int nPos = 0);
     void PageTotal();
@@ -137,7 +137,7 @@ public:
     double PhyWidth(int nUnit = 1);
     double PhyHeight(int nUnit = 1);
     rt::Value SetTxtColor(std::optional<long long> nColor, int nIndex);
-    void SetShdColor(long long nColor) { nClrShadow = nColor; }
+    void SetShdColor(long long nColor);
     void SetPenColor(std::optional<long long> nColor);
     // The spreadsheet export (toexcel.cpp): a workbook of the rows the report
     // printed. False when the spreadsheet application is known to be

@@ -1,9 +1,11 @@
 #include "reports/rgroup.h"
 
+#include "platform/runtime/vars.h"
 #include "reports/report.h"
 
 RGroupP TRGroup::New(const NewArgs& a, const std::shared_ptr<TReport>& oReport)
 {
+    ROUTINE(a, oReport);
     auto g = std::make_shared<TRGroup>();
     g->oReport = oReport;
     g->bGroup = a.bGroup;
@@ -19,6 +21,7 @@ RGroupP TRGroup::New(const NewArgs& a, const std::shared_ptr<TReport>& oReport)
 
 void TRGroup::Stabilize(int order)
 {
+    ROUTINE(order);
     auto rep = oReport.lock();
     auto height = [&](const rt::Value& bFont) {
         rt::Value f = evalValue(bFont);
@@ -38,5 +41,13 @@ void TRGroup::say(double nRow, const rt::Value& bText, const rt::Value& bFont)
                       rep->font(fi), 0, rep->textColour(fi));
 }
 
-void TRGroup::Header(double nRow) { say(nRow, bHeader, bHeadFont); }
-void TRGroup::Footer(double nRow) { say(nRow, bFooter, bFootFont); }
+void TRGroup::Header(double nRow)
+{
+    ROUTINE(nRow);
+    say(nRow, bHeader, bHeadFont);
+}
+void TRGroup::Footer(double nRow)
+{
+    ROUTINE(nRow);
+    say(nRow, bFooter, bFootFont);
+}

@@ -9,6 +9,7 @@
 
 RLineP TRLine::New(const rt::Array& aLine, const std::shared_ptr<TReport>& oReport, int nPad)
 {
+    ROUTINE(aLine, oReport, nPad);
     auto l = std::make_shared<TRLine>();
     l->oReport = oReport;
     l->aLine = aLine;
@@ -29,6 +30,7 @@ int TRLine::fontIndex(std::size_t i) const
 
 void TRLine::Stabilize(double nRow, double nColAt)
 {
+    ROUTINE(nRow, nColAt);
     auto rep = oReport.lock();
     aRow.assign(aLine.size(), 0);
     aWidth.resize(aLine.size(), 0);
@@ -54,6 +56,7 @@ void TRLine::Stabilize(double nRow, double nColAt)
 
 void TRLine::Say(double nOffset)
 {
+    ROUTINE(nOffset);
     auto rep = oReport.lock();
     if (!rep || aLine.empty()) return;
     rt::Value first = evalValue(aLine[0]);
@@ -98,11 +101,13 @@ void TRLine::relayout()
 
 void TRLine::Add(const rt::Value& bLine, const rt::Value& bFont, int nPad)
 {
+    ROUTINE(bLine, bFont, nPad);
     Ins(int(aLine.size()) + 1, bLine, bFont, nPad);
 }
 
 void TRLine::Ins(int nPos, const rt::Value& bLine, const rt::Value& bFont, int nPad)
 {
+    ROUTINE(nPos, bLine, bFont, nPad);
     std::size_t at = std::size_t(std::clamp(nPos, 1, int(aLine.size()) + 1) - 1);
     rt::Value font = bFont.isNil() ? (aFont.empty() ? rt::Value(1) : aFont.front()) : bFont;
     aLine.insert(aLine.begin() + long(at), bLine);
@@ -115,6 +120,7 @@ void TRLine::Ins(int nPos, const rt::Value& bLine, const rt::Value& bFont, int n
 
 void TRLine::Del(int nFrom, std::optional<int> nTo)
 {
+    ROUTINE(nFrom, nTo);
     int to = nTo.value_or(nFrom);
     int n = int(aLine.size());
     nFrom = std::max(nFrom, 1);

@@ -7,6 +7,7 @@
 
 #include "platform/guikit/units.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
 #include "reports/rcolumn.h"
 #include "reports/report.h"
 
@@ -41,6 +42,7 @@ RuleChars ruleChars(int kind, int pos)
 
 void TReport::TotalLine(int nLines, int nPos)
 {
+    ROUTINE(nLines, nPos);
     if (nLines != 1 && nLines != 2) return;
     auto& dev = *oDevice;
     RuleChars c = ruleChars(nLines, nPos);
@@ -102,6 +104,7 @@ void TReport::PageTotal()
 
 void TReport::Grid(std::optional<double> nHeight, std::optional<double> nRowAt, const std::string& cChar)
 {
+    ROUTINE(nHeight, nRowAt, cChar);
     double h = nHeight.value_or(nStdLineHeight);
     double y = nRowAt.value_or(nRow);
     if (!lGrid || h == 0) return;
@@ -124,6 +127,7 @@ void TReport::Grid(std::optional<double> nHeight, std::optional<double> nRowAt, 
 
 void TReport::Shadow(double nHeight)
 {
+    ROUTINE(nHeight);
     if (!lShadow) return;
     if (!oShdBrush) oShdBrush = gui::TBrush::New(gui::RGB(nClrShadow));
     for (std::size_t i = 0; i < aColumns.size(); ++i) {
@@ -137,6 +141,7 @@ void TReport::Shadow(double nHeight)
 
 void TReport::Separator(int nPen, std::optional<double> nRowAt)
 {
+    ROUTINE(nPen, nRowAt);
     double y = nRowAt.value_or(nRow);
     if (!graphic()) {
         std::string text;
@@ -156,6 +161,7 @@ void TReport::Separator(int nPen, std::optional<double> nRowAt)
 
 void TReport::Say(int nCol, const rt::Value& xText, int nFont, int nPad, std::optional<double> nRowAt)
 {
+    ROUTINE(nCol, xText, nFont, nPad, nRowAt);
     if (aColumns.empty() || aCols.size() != aColumns.size()) return;
     if (nCol < 1 || nCol > int(aColumns.size())) nCol = 1;
     if (nFont < 1 || nFont > int(aFont.size())) nFont = 1;
@@ -172,6 +178,7 @@ void TReport::Say(int nCol, const rt::Value& xText, int nFont, int nPad, std::op
 void TReport::SayBitmap(double nRowAt, double nCol, const rt::Value& cBitmap, double nW, double nH, int nScale,
                         int nAlpha)
 {
+    ROUTINE(nRowAt, nCol, cBitmap, nW, nH, nScale, nAlpha);
     if (nScale == 2) oDevice->Cmtr2Pix(nRowAt, nCol);
     else if (nScale == 1) oDevice->Inch2Pix(nRowAt, nCol);
     if (nScale == 2) {
@@ -203,18 +210,21 @@ void cornersToDevice(gui::ReportDevice& dev, int nScale, double& top, double& le
 
 void TReport::Box(double nTop, double nLeft, double nBottom, double nRight, int nPen, int nScale)
 {
+    ROUTINE(nTop, nLeft, nBottom, nRight, nPen, nScale);
     cornersToDevice(*oDevice, nScale, nTop, nLeft, nBottom, nRight);
     oDevice->Box(nTop, nLeft, nBottom, nRight, pen(nPen) ? pen(nPen) : pen(1));
 }
 
 void TReport::Line(double nTop, double nLeft, double nBottom, double nRight, int nPen, int nScale)
 {
+    ROUTINE(nTop, nLeft, nBottom, nRight, nPen, nScale);
     cornersToDevice(*oDevice, nScale, nTop, nLeft, nBottom, nRight);
     oDevice->Line(nTop, nLeft, nBottom, nRight, pen(nPen) ? pen(nPen) : pen(1));
 }
 
 void TReport::Margin(double nValue, int nType, int nScale)
 {
+    ROUTINE(nValue, nType, nScale);
     double inches = nScale == 2 ? gui::units::cmToInches(nValue) : nValue;
     switch (nType) {
     case 4: nTopMargin = gui::units::inchesToDevice(inches, nLogPixY); break;
@@ -234,26 +244,36 @@ void TReport::CellView()
 
 double TReport::PhyWidth(int nUnit)
 {
+    ROUTINE(nUnit);
     double inches = gui::units::deviceToInches(oDevice->PrnGetSize().first, nLogPixX);
     return nUnit == 1 ? inches : gui::units::inchesToCm(inches);
 }
 
 double TReport::PhyHeight(int nUnit)
 {
+    ROUTINE(nUnit);
     double inches = gui::units::deviceToInches(oDevice->PrnGetSize().second, nLogPixY);
     return nUnit == 1 ? inches : gui::units::inchesToCm(inches);
 }
 
 rt::Value TReport::SetTxtColor(std::optional<long long> nColor, int nIndex)
 {
+    ROUTINE(nColor, nIndex);
     if (!nColor || nIndex < 1 || nIndex > int(aFont.size())) return {};
     if (aClrText.size() < aFont.size()) aClrText.resize(aFont.size(), 0);
     aClrText[std::size_t(nIndex - 1)] = *nColor;
     return rt::Value(double(*nColor));
 }
 
+void TReport::SetShdColor(long long nColor)
+{
+    ROUTINE(nColor);
+    nClrShadow = nColor;
+}
+
 void TReport::SetPenColor(std::optional<long long> nColor)
 {
+    ROUTINE(nColor);
     if (!nColor) return;
     if (oPenHorz) oPenHorz->End();
     oPenHorz = gui::TPen::New(0, gui::units::pointsToDevice(1, nLogPixX), gui::RGB(*nColor));

@@ -437,6 +437,7 @@ std::string XLHEADERLINE(const rt::Value& bLine, const gui::FontP& oFont, double
 
 void TReport::xlSetFont(const rt::Value& oRange, const gui::FontP& oFont)
 {
+    ROUTINE(oRange, oFont);
     auto range = oRange.as<TXlsRange>();
     if (!range || !oFont) return;
     const std::string face = rt::cp1252ToUtf8(oFont->face);
@@ -454,11 +455,13 @@ void TReport::xlSetFont(const rt::Value& oRange, const gui::FontP& oFont)
 
 void TReport::xlHeader(const rt::Value& oPageSetup)
 {
+    ROUTINE(oPageSetup);
     if (auto book = oPageSetup.as<TXlsBook>(); book && oHeader) setSections(*this, *oHeader, book, true);
 }
 
 void TReport::xlFooter(const rt::Value& oPageSetup)
 {
+    ROUTINE(oPageSetup);
     if (auto book = oPageSetup.as<TXlsBook>(); book && oFooter) setSections(*this, *oFooter, book, false);
 }
 

@@ -12,7 +12,7 @@ PKGS=(
   openbox xdotool qt6-translations-l10n
   libclang-rt-14-dev
   libxlsxwriter-dev libqrencode-dev python3-openpyxl
-  libcups2-dev cups-daemon cups-client cups printer-driver-cups-pdf poppler-utils
+  libcups2-dev cups-daemon cups-client cups-ipp-utils cups printer-driver-cups-pdf poppler-utils
   python3-dbfread python3-dbf locales
   libreoffice-writer-nogui python3-uno desktop-file-utils libglib2.0-bin libxml2-utils
 )

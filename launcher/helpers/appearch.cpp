@@ -14,11 +14,9 @@
 
 namespace {
 
-rt::Value argAt(const rt::Args& a, std::size_t i) { return i < a.size() ? a[i] : rt::Value(); }
-
 // The older programs call it by name.
 const rt::RoutineRegistrar kAppearch("APPEARCH", [](rt::Args& a) {
-    APPEARCH(argAt(a, 0), argAt(a, 1).text(), argAt(a, 2).text());
+    APPEARCH(rt::argAt(a, 0), rt::argAt(a, 1).text(), rt::argAt(a, 2).text());
     return rt::Value();
 });
 

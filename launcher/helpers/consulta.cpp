@@ -9,18 +9,16 @@
 
 namespace {
 
-rt::Value argAt(const rt::Args& a, std::size_t i) { return i < a.size() ? a[i] : rt::Value(); }
-
 // The older programs call these by name.
 const rt::RoutineRegistrar kConsulta("CONSULTA", [](rt::Args& a) {
-    CONSULTA(argAt(a, 0), argAt(a, 1), argAt(a, 2).text());
+    CONSULTA(rt::argAt(a, 0), rt::argAt(a, 1), rt::argAt(a, 2).text());
     return rt::Value();
 });
 const rt::RoutineRegistrar kSeleccion("SELECCION", [](rt::Args& a) {
-    return rt::Value(SELECCION(int(argAt(a, 0).number())));
+    return rt::Value(SELECCION(int(rt::argAt(a, 0).number())));
 });
 const rt::RoutineRegistrar kMover("MOVER", [](rt::Args& a) {
-    MOVER(argAt(a, 0).text());
+    MOVER(rt::argAt(a, 0).text());
     return rt::Value();
 });
 

@@ -1,5 +1,7 @@
 #include "launcher/helpers/estilos.h"
 
+#include "platform/runtime/vars.h"
+
 namespace {
 
 struct Style {
@@ -19,6 +21,7 @@ constexpr gui::RGB kDisabledBack = 8421504, kDisabledText = 12632256;
 
 void ESTILO_BOTON(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
+    ROUTINE(button, style, enabled);
     if (button->hasBrush()) button->DeleteBrush();
     if (!enabled) {
         button->Disable();

@@ -10,6 +10,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/vars.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ std::shared_ptr<TProgressWheel> TProgressWheel::New(int top, int left, const rt:
                                                     const rt::Value& colorDoneMin, gui::RGB colorText,
                                                     double minimum, double maximum, double innerDia)
 {
+    ROUTINE(top, left, parent, position, width, height, pixels, design, font, prompt, hidePercentage, colorInner,
+            colorRemain, colorDoneMin, colorText, minimum, maximum, innerDia);
     auto w = std::make_shared<TProgressWheel>();
     w->d = std::make_shared<Data>();
     w->d->self = w;
@@ -164,6 +167,7 @@ gui::GdipBrushP gradientBrush(int W, int H, double s, double centre, double surr
 
 void TProgressWheel::nColorInner(const rt::Value& colour)
 {
+    ROUTINE(colour);
     if (colour.isNumber()) d->oColorInner = gui::SolidBrush::New(gui::argbOf(colour.number()));
 }
 
@@ -216,29 +220,42 @@ void setPartColour(TProgressWheel& w, TProgressWheel::Data& d, const rt::Value& 
 
 void TProgressWheel::nColorRemain(const rt::Value& colour)
 {
+    ROUTINE(colour);
     setPartColour(*this, *d, colour, d->oColorRemain, d->aClrSrc[1]);
 }
 
 void TProgressWheel::nColorDoneMin(const rt::Value& colour)
 {
+    ROUTINE(colour);
     setPartColour(*this, *d, colour, d->oColorDoneMin, d->aClrSrc[0]);
 }
 
 void TProgressWheel::GradientDoneMin(gui::RGB c1, gui::RGB c2)
 {
+    ROUTINE(c1, c2);
     nColorDoneMin(rt::Value::array({rt::Value(double(c1)), rt::Value(double(c2))}));
 }
 
 void TProgressWheel::GradientRemain(gui::RGB c1, gui::RGB c2)
 {
+    ROUTINE(c1, c2);
     nColorRemain(rt::Value::array({rt::Value(double(c1)), rt::Value(double(c2))}));
 }
 
-void TProgressWheel::ImageRemain(const std::string& image) { nColorRemain(rt::Value(image)); }
-void TProgressWheel::ImageDoneMin(const std::string& image) { nColorDoneMin(rt::Value(image)); }
+void TProgressWheel::ImageRemain(const std::string& image)
+{
+    ROUTINE(image);
+    nColorRemain(rt::Value(image));
+}
+void TProgressWheel::ImageDoneMin(const std::string& image)
+{
+    ROUTINE(image);
+    nColorDoneMin(rt::Value(image));
+}
 
 void TProgressWheel::SetRange(double minimum, double maximum)
 {
+    ROUTINE(minimum, maximum);
     nMin = minimum;
     nMax = maximum;
 }
@@ -247,6 +264,7 @@ void TProgressWheel::SetRange(double minimum, double maximum)
 
 void TProgressWheel::SetInner(std::optional<double> innerDia)
 {
+    ROUTINE(innerDia);
     if (innerDia) d->nInnerDia = *innerDia;
     if (!d->hasWindow) return;
     const int W = w(), H = h();
@@ -287,6 +305,7 @@ void TProgressWheel::SetInner(std::optional<double> innerDia)
 
 int TProgressWheel::Display(gui::Painter& painter)
 {
+    ROUTINE(painter);
     struct Scope {
         Data& d;
         ~Scope() { d.painter = nullptr; }
@@ -344,11 +363,16 @@ int TProgressWheel::Paint()
 
 void TProgressWheel::Set(double position)
 {
+    ROUTINE(position);
     nPos = position;
     Refresh();
 }
 
-void TProgressWheel::SetPos(double position) { Set(position); }
+void TProgressWheel::SetPos(double position)
+{
+    ROUTINE(position);
+    Set(position);
+}
 
 double TProgressWheel::GetPos() const { return nPos; }
 
@@ -356,6 +380,7 @@ double TProgressWheel::GetPos() const { return nPos; }
 
 bool TProgressWheel::Indefinite(std::optional<bool> on)
 {
+    ROUTINE(on);
     if (!on) return d->lIndefinite;
     if (*on) {
         d->lIndefinite = true;
@@ -434,6 +459,7 @@ double TProgressWheel::angle2() const { return d->nAngle2; }
 
 void TProgressWheel::SetAngles(double angle1, double angle2)
 {
+    ROUTINE(angle1, angle2);
     d->nAngle1 = angle1;
     d->nAngle2 = angle2;
 }

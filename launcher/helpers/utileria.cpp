@@ -147,6 +147,7 @@ gui::WindowP OWTARVE()
 
 std::string DIRSIS_FOLDER(const std::string& key)
 {
+    ROUTINE(key);
     const FolderKey* k = findKey(key);
     return k ? folderOf(*k) : std::string();
 }

@@ -549,6 +549,35 @@ void DeviceContext::Reset()
     impl->saved.clear();
 }
 
+int DeviceContext::Escape(int escape, int input)
+{
+    Impl& d = *impl;
+    auto takes = [&d](int asked) {
+        const char* format = asked == PASSTHROUGH   ? os::FORMAT_RAW
+                             : asked == EPSPRINTING ? os::FORMAT_POSTSCRIPT
+                                                    : nullptr;
+        if (!format || d.printerName.empty()) return false;
+        if (!d.formats) d.formats = os::printerFormats(d.printerName);
+        return std::find(d.formats->begin(), d.formats->end(), format) != d.formats->end();
+    };
+    switch (escape) {
+    case QUERYESCSUPPORT: return takes(input) ? 1 : 0;
+    case EPSPRINTING:
+        if (!takes(EPSPRINTING)) return 0;
+        d.epsPrinting = input != 0;
+        return 1;
+    default: return 0;
+    }
+}
+
+bool DeviceContext::epsPrinting() const { return impl->epsPrinting; }
+
+bool ImportRaw(DeviceContext& dc)
+{
+    if (dc.Escape(QUERYESCSUPPORT, PASSTHROUGH) && dc.Escape(QUERYESCSUPPORT, EPSPRINTING)) dc.Escape(EPSPRINTING, 1);
+    return dc.epsPrinting();
+}
+
 void DeviceContext::SaveDC() { impl->saved.push_back(impl->state); }
 void DeviceContext::RestoreDC()
 {
@@ -675,6 +704,7 @@ std::shared_ptr<PageRecorder> PageRecorder::New(const std::shared_ptr<PrinterDC>
     std::shared_ptr<PageRecorder> r(new PageRecorder);
     Impl& d = *r->impl;
     d.metrics = printer->metrics();
+    d.printerName = printer->impl->printerName;
     d.reference = printer->impl->reference;
     d.keep = printer;   // the printer its fonts are measured on outlives the recording
     d.picture = std::make_unique<QPicture>();

@@ -32,6 +32,9 @@ inline constexpr int MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH
                      MM_TWIPS = 6, MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8;
 // GetPixel of a context whose pixels cannot be read (a printer's).
 inline constexpr RGB CLR_INVALID = 0xFFFFFFFF;
+// Printer escapes: the question whether a context takes an escape, data
+// passed to the printer as it is, and the printing of EPS data.
+inline constexpr int QUERYESCSUPPORT = 8, PASSTHROUGH = 19, EPSPRINTING = 33;
 
 // A context that takes drawing. Drawing while it has no page open is dropped.
 class DeviceContext {
@@ -101,6 +104,17 @@ public:
     // Back to the state of a new context (ResetDC).
     void Reset();
 
+    // Escape. QUERYESCSUPPORT with an escape's number: 1 when the context
+    // takes it, else 0. A printer's context takes PASSTHROUGH when its queue
+    // takes raw data and EPSPRINTING when it takes PostScript; a recording
+    // takes what its printer takes; no other context takes either.
+    // EPSPRINTING with 1 or 0 switches EPS printing on or off: 1 when done,
+    // 0 when the context does not take it. Any other escape gives 0 (the
+    // data a raw job carries goes to the spooler, not through a context).
+    int Escape(int escape, int input = 0);
+    // EPS printing was switched on.
+    bool epsPrinting() const;
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 
@@ -149,6 +163,11 @@ private:
     PageRecorder();
 };
 using PageRecorderP = std::shared_ptr<PageRecorder>;
+
+// The kit's raw import on a context: when the context takes both PASSTHROUGH
+// and EPSPRINTING, EPS printing is switched on. No data is sent. True when
+// EPS printing is on afterwards.
+bool ImportRaw(DeviceContext& dc);
 
 // ---- the print dialogs ---------------------------------------------------------------
 // The error of the last print dialog or set-up request (CommDlgExtendedError):

@@ -55,6 +55,8 @@ struct FreeImage {
     decltype(&::FreeImage_Unload) Unload = nullptr;
 };
 
+// FreeImage from where freeImageFolders() says, at each need (a loaded
+// library is found again at once); it is never unloaded.
 std::optional<FreeImage> loadFreeImage()
 {
     void* library = os::loadLibrary(kFreeImageFile, freeImageFolders());
@@ -76,7 +78,7 @@ std::optional<FreeImage> loadFreeImage()
     bind(fi.CloseMemory, "FreeImage_CloseMemory");
     bind(fi.Unload, "FreeImage_Unload");
     if (!all) return std::nullopt;
-    // The library is never unloaded: its plug-ins are set up once.
+    // Its plug-ins are set up once.
     static bool initialised = false;
     if (!initialised) fi.Initialise(FALSE);
     initialised = true;
@@ -193,6 +195,8 @@ bool writeDocument(HaruDoc& doc, const std::string& target)
 }
 
 }  // namespace
+
+bool LoadFreeImage() { return loadFreeImage().has_value(); }
 
 int pdfPicturePixels(int points) { return int(std::lround(points * double(PDF_PICTURE_DPI) / 72.0)); }
 

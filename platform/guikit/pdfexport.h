@@ -38,6 +38,11 @@ int pdfPicturePixels(int points);
 // opener; false does neither.
 rt::Value SavePreviewToPdf(const PdfPages& pages, const std::string& file, const rt::Value& view);
 
+// LOADFREEIMAGE: makes sure FreeImage is loaded, as the PDF function needs
+// it; once loaded it stays loaded for the rest of the run. True when it is;
+// a failure shows nothing (the PDF function says so when it runs).
+bool LoadFreeImage();
+
 // Where FreeImage ("libfreeimage.so.3") is looked for: the folder of
 // $TARVELON_FREEIMAGE_DIR alone when it is set, else the program's folder and
 // the machine's library folders.

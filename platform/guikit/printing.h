@@ -56,6 +56,11 @@ using BrushP = std::shared_ptr<TBrush>;
 struct DeviceRect {
     double top = 0, left = 0, bottom = 0, right = 0;
 };
+// A rectangle as a routine's parameter shows it: the array {top, left, bottom, right}.
+inline rt::Value paramValue(const DeviceRect& r)
+{
+    return rt::Value::array(rt::Array{rt::Value(r.top), rt::Value(r.left), rt::Value(r.bottom), rt::Value(r.right)});
+}
 
 // The output device of a report.
 class ReportDevice : public rt::Object {

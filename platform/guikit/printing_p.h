@@ -70,8 +70,14 @@ struct gui::DeviceContext::Impl {
     QFont textFont;
     QColor textColour;
 
-    // Printers only.
+    // The printer a printer's context or a recording is for ("" for other
+    // contexts); the document formats its queue takes, asked for once; EPS
+    // printing switched on.
     std::string printerName;
+    std::optional<std::vector<std::string>> formats;
+    bool epsPrinting = false;
+
+    // Printers only.
     int orientation = 1;
     bool docStarted = false;
     int pages = 0;

@@ -98,6 +98,22 @@ std::string printerPort(const std::string& name)
     return destOption(name, "device-uri");
 }
 
+std::vector<std::string> printerFormats(const std::string& name)
+{
+    if (auto f = fakePrinter(name)) return f->formats;
+    std::vector<std::string> formats;
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    if (!dest) return formats;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "document-format"))
+            for (int i = 0; i < ippGetCount(a); ++i)
+                if (const char* f = ippGetString(a, i, nullptr)) formats.emplace_back(f);
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return formats;
+}
+
 PrintSetup& printSetup()
 {
     if (!setupMade) {

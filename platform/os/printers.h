@@ -25,6 +25,13 @@ bool setDefaultPrinter(const std::string& name);
 // spooler's make-and-model and its device address.
 std::string printerDriver(const std::string& name);
 std::string printerPort(const std::string& name);
+// The document formats a printer's queue takes, as the spooler lists them
+// (its "document-format-supported": "application/vnd.cups-raw" for data
+// passed through as it is, "application/postscript", ...); a fake
+// printer's are those it was given. Empty when there is no such printer.
+std::vector<std::string> printerFormats(const std::string& name);
+inline constexpr const char* FORMAT_RAW = "application/vnd.cups-raw";
+inline constexpr const char* FORMAT_POSTSCRIPT = "application/postscript";
 
 // ---- the shared print set-up -----------------------------------------------------
 // Paper sources and print qualities as the Windows print set-up codes them.
@@ -59,6 +66,7 @@ struct FakePrinter {
     int printableWidth = 4900, printableHeight = 6400;
     std::string folder;
     std::string driver = "Fake", port = "fake:";
+    std::vector<std::string> formats = {};                // what its queue takes besides Qt's PDF
 };
 struct FakeJob {
     std::string printer;

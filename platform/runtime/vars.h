@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -43,27 +45,59 @@ public:
 };
 
 // A routine's parameter as a value of the program: texts, numbers, logicals,
-// values and objects as they are, lists as arrays; anything else is nil.
+// values and objects as they are, lists as arrays, a parameter given by
+// address (a pointer) as what it points to, an optional one as its value or
+// nil, a callable as an action; anything else is nil. A kit's own records
+// (a rectangle) are converted by a paramValue of their namespace.
 Value paramValue(const ErrorObject& e);   // an object of the class "ERROR"
 inline Value paramValue(const Value& v) { return v; }
 inline Value paramValue(const std::string& s) { return Value(s); }
 inline Value paramValue(const char* s) { return s ? Value(s) : Value(); }
 template <class T> Value paramValue(const std::vector<T>& list);
+template <class T> Value paramValue(const std::optional<T>& v);
+template <class T> Value paramValue(T* const& p);
+template <class R, class... A> Value paramValue(const std::function<R(A...)>& f);
 template <class T> Value paramValue(const T& v)
 {
     if constexpr (std::is_same_v<T, bool>) return Value(v);
     else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) return Value(double(v));
-    else if constexpr (std::is_convertible_v<const T&, std::shared_ptr<Object>>) return Value::object(v);
+    // No object given is nil.
+    else if constexpr (std::is_convertible_v<const T&, std::shared_ptr<Object>>)
+        return v ? Value::object(v) : Value();
     // An object passed by reference lives as long as the frame that shows it.
     else if constexpr (std::is_base_of_v<Object, T>)
         return Value::object(std::shared_ptr<Object>(std::shared_ptr<Object>(), const_cast<T*>(&v)));
-    else return Value();
+    // Another face of an object (an interface it also has).
+    else if constexpr (std::is_polymorphic_v<T>) {
+        if (auto* o = dynamic_cast<const Object*>(&v))
+            return Value::object(std::shared_ptr<Object>(std::shared_ptr<Object>(), const_cast<Object*>(o)));
+        return Value();
+    } else return Value();
 }
 template <class T> Value paramValue(const std::vector<T>& list)
 {
     Array a;
     for (const auto& e : list) a.push_back(paramValue(e));
     return Value::array(std::move(a));
+}
+template <class T> Value paramValue(const std::optional<T>& v) { return v ? paramValue(*v) : Value(); }
+template <class T> Value paramValue(T* const& p) { return p ? paramValue(*p) : Value(); }
+// A callable without parameters is called by the action; one with
+// parameters is shown as an action, which gives nil when it is called.
+template <class R, class... A> Value paramValue(const std::function<R(A...)>& f)
+{
+    if (!f) return Value();
+    if constexpr (std::is_same_v<std::function<R(A...)>, Action>) return Value::action(f);
+    else if constexpr (sizeof...(A) == 0)
+        return Value::action([f](Args&) {
+            if constexpr (std::is_void_v<R>) {
+                f();
+                return Value();
+            } else {
+                return paramValue(f());
+            }
+        });
+    else return Value::action([](Args&) { return Value(); });
 }
 
 // A routine frame with the routine's parameters.

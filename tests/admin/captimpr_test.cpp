@@ -8,6 +8,7 @@
 
 #include "admin/captimp1.h"
 #include "printers.h"
+#include "platform/runtime/routines.h"
 
 using namespace legacytest;
 using rt::W;
@@ -295,4 +296,101 @@ TEST_F(PrinterCatalog, TwoProgramsAddingAtOnceLeaveEveryPrinterWhole)
     }
     EXPECT_EQ(keys['A'].size(), std::size_t(each));
     EXPECT_EQ(keys['B'].size(), std::size_t(each));
+}
+
+// The suite's other programs open the catalog and reach every part of its
+// screens and listing by name; this test is linked as the launcher is (the
+// whole archive), and the launcher itself carries each routine.
+TEST_F(PrinterCatalog, EveryRoutineOfTheScreensAndTheListingAnswersByName)
+{
+    const auto port = drive.root / "lpt1.out";
+    setenv("TARVELON_PORT_LPT1", port.c_str(), 1);
+    using Check = std::function<void(const rt::Value&)>;
+    struct Case { const char* name; rt::Args args; Check check; };
+    auto nil = [](const char* name) { return [name](const rt::Value& r) { EXPECT_TRUE(r.isNil()) << name; }; };
+    auto text = [](const char* name, std::string want) {
+        return [name, want](const rt::Value& r) { EXPECT_EQ(r.text(), want) << name; };
+    };
+    std::vector<std::string> forms, done;
+    gui::Shown* shownForm = nullptr;
+
+    // The new printer's form, opened by name, driven by its routines' names.
+    const Case form[] = {
+        {"IMP1NUEVO", {}, [&](const rt::Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_TRUE(field(1)->hasFocus()) << "a new printer starts on its key";
+             type(*shownForm, "NUEVA");
+         }},
+        {"IMP1LOSFOCUS", {rt::Value(1)}, [&](const rt::Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_EQ(rt::var("IMP1_CMP1").number(), 1);
+         }},
+        {"IMP1GOTFOCUS", {rt::Value(2)}, [&](const rt::Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_EQ(rt::var("IMP1_CMP2").number(), 2);
+             EXPECT_EQ(rt::trim(rt::var("IMP1_V").at(1).text()), "NUEVA") << "the free key taken";
+             EXPECT_TRUE(field(2)->hasFocus()) << "on to the description";
+             field(2)->SetText("Puesta por nombre");
+         }},
+        {"IMP1CTRLFOCUS", {}, nil("IMP1CTRLFOCUS")},
+        {"IMP1SALIR", {}, [](const rt::Value& r) { EXPECT_TRUE(r.isLogical() && r.logical()); }},
+        {"IMP1GRAB", {}, [&](const rt::Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_FALSE(isShown(kPrinterForm)) << "saved, the form closes";
+         }},
+    };
+    answers[kPrinterForm] = [&](gui::Shown& s) {
+        forms.push_back(rt::textVar("IMP1_ENT") + "|" + rt::trim(field(1)->text()));
+        if (rt::textVar("IMP1_ENT") != "ALTAS") return s.press("&Cancelar");
+        shownForm = &s;
+        for (const Case& c : form) {
+            c.check(rt::callRoutine(c.name, c.args));
+            done.push_back(c.name);
+        }
+        if (isShown(kPrinterForm)) s.press("&Cancelar");
+    };
+    answers["Seleccione"] = [](gui::Shown& s) { s.press("No"); };
+
+    // The catalog screen's parts, while it is open on its first printer.
+    const Case catalog[] = {
+        {"IMPLEE", {rt::Value(1)}, text("IMPLEE 1", rt::padr("EPSON", 10))},
+        {"IMPLEE", {rt::Value(2)}, text("IMPLEE 2", rt::padr("Epson FX-850", 30))},
+        {"IMPRKEYS", {rt::Value(gui::K_ENTER)}, nil("IMPRKEYS")},
+        {"IMPRKEYS", {rt::Value(gui::K_ESC)}, nil("IMPRKEYS")},
+        {"IMPRELIM", {}, [&](const rt::Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_EQ(bytes(), before) << "answered No";
+         }},
+        {"CAPTIMP1", {rt::Value("ALTAS")}, nil("CAPTIMP1")},
+        {"MREPIMPR", {}, [&](const rt::Value& r) {
+             EXPECT_TRUE(r.isNil());
+             const std::string listing = bytesOf(drive.tarvelon() / "Temporal" / "REPOIMPR.TXT");
+             for (const char* s : {"LISTA DE IMPRESORAS", "EPSON", "NUEVA", "Puesta por nombre", "STAR"})
+                 EXPECT_NE(listing.find(s), std::string::npos) << s << " in the listing the body routine wrote";
+             EXPECT_NE(rt::dbAreaOf("MNCATAIMPR"), 0) << "the catalog stays open";
+         }},
+    };
+    answers[kCatalog] = [&](gui::Shown& s) {
+        for (const Case& c : catalog) {
+            c.check(rt::callRoutine(c.name, c.args));
+            done.push_back(c.name);
+        }
+        s.press("Salir");
+    };
+    const rt::Value r = rt::callRoutine("CAPTIMPR");
+    EXPECT_TRUE(r.isNil());
+    EXPECT_EQ(rt::dbAreaOf("MNCATAIMPR"), 0) << "the screen closed every table";
+    EXPECT_FALSE(isShown(kCatalog));
+
+    EXPECT_EQ(forms, (std::vector<std::string>{"CAMBIOS|EPSON", "ALTAS|"}));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Seleccione|" + W("¨ Desea eliminar este registro ?"),
+                                                 "AVISO|El registro ha sido grabado."}));
+    EXPECT_EQ(printers().back(), printerLine("NUEVA", "Puesta por nombre", "", "", "")) << "read back by dbfread";
+    EXPECT_EQ(done.size(), std::size(form) + std::size(catalog));
+    for (const char* name : {"CAPTIMPR", "CAPTIMP1", "MREPIMPR", "BODYIMPR", "IMPLEE", "IMPRKEYS", "IMPRELIM",
+                             "IMP1NUEVO", "IMP1GOTFOCUS", "IMP1LOSFOCUS", "IMP1CTRLFOCUS", "IMP1GRAB", "IMP1SALIR"}) {
+        EXPECT_NE(rt::findRoutine(name), nullptr) << name;
+        EXPECT_TRUE(testing_drive::linkedIntoLauncher(name)) << name << " is not in " << testing_drive::launcherProgram();
+    }
+    unsetenv("TARVELON_PORT_LPT1");
 }

@@ -10,6 +10,7 @@
 #include "legacy.h"
 #include "platform/os/os.h"
 #include "platform/runtime/memvar.h"
+#include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 
 using namespace legacytest;
@@ -379,4 +380,115 @@ TEST_F(LegacyUsers, ThePasswordIsMaskedAndNeverInTheErrorReport)
     const std::string report = bytesOf(drive.tarvelon() / "ERRORES" / "Conterror.txt");
     EXPECT_NE(report.find("USU1GRAB"), std::string::npos) << report;
     EXPECT_EQ(report.find("S3cr7"), std::string::npos) << report;
+}
+
+// The suite's other programs open the users list and reach every part of
+// the list and the form by name; this test is linked as the launcher is
+// (the whole archive), and the launcher itself carries each routine.
+TEST_F(LegacyUsers, EveryRoutineOfTheListAndTheFormAnswersByName)
+{
+    keep(kList);
+    keep(kForm);
+    answers["Seleccione"] = [](gui::Shown& s) { s.press("No"); };
+    answers["SELECCIONE"] = [](gui::Shown& s) { s.press("No"); };
+    using Check = std::function<void(const Value&)>;
+    struct Case { const char* name; rt::Args args; Check check; };
+    auto nil = [](const char* name) { return [name](const Value& r) { EXPECT_TRUE(r.isNil()) << name; }; };
+    auto text = [](const char* name, std::string want) {
+        return [name, want](const Value& r) { EXPECT_EQ(r.text(), want) << name; };
+    };
+    auto logical = [](const char* name, bool want) {
+        return [name, want](const Value& r) { EXPECT_TRUE(r.isLogical() && r.logical() == want) << name; };
+    };
+    const Case cases[] = {
+        {"CAPTUSUA", {}, [&](const Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_TRUE(isShown(kList));
+             EXPECT_NE(rt::dbAreaOf("CAUSEMUSUA"), 0);
+         }},
+        {"USULEE", {Value(1)}, text("USULEE 1", "ABCD1")},
+        {"USULEE", {Value(2)}, text("USULEE 2", rt::padr(W("MARÍA PÉREZ"), 30))},
+        {"USUAKEYS", {Value(gui::K_ENTER)}, [&](const Value& r) {
+             EXPECT_TRUE(r.isNil());
+             ASSERT_TRUE(isShown(kForm));
+             EXPECT_EQ(rt::textVar("USU1_ENT"), "CAMBIOS");
+             EXPECT_EQ(rt::trim(field(1)->text()), "ABCD1");
+             kept[kForm].press("&Cancelar");
+             gui::idle();
+             EXPECT_FALSE(isShown(kForm));
+         }},
+        {"USUAELIM", {}, [&](const Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_EQ(bytesOf(users()), usersBefore) << "answered No";
+         }},
+        {"CAPTUSU1", {Value("ALTAS")}, [&](const Value& r) {
+             EXPECT_TRUE(r.isNil());
+             ASSERT_TRUE(isShown(kForm));
+             EXPECT_EQ(rt::textVar("USU1_ENT"), "ALTAS");
+         }},
+        {"USU1LEDU", {}, [&](const Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_EQ(companies().size(), 3u) << "every company in the access table";
+         }},
+        {"USU1NUEVO", {}, [&](const Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_TRUE(field(1)->hasFocus());
+             type(kept[kForm], "NUEV");
+         }},
+        {"USU1LOSFOCUS", {Value(1)}, [](const Value& r) { EXPECT_EQ(rt::var("USU1_CMP1").number(), 1); }},
+        {"USU1GOTFOCUS", {Value(2)}, [&](const Value& r) {
+             EXPECT_EQ(rt::var("USU1_CMP2").number(), 2);
+             EXPECT_EQ(rt::trim(rt::var("USU1_V").at(1).text()), "NUEV") << "the free key taken";
+             EXPECT_TRUE(field(2)->hasFocus());
+             type(kept[kForm], "POR NOMBRE");
+             companyList()->Select(1);
+         }},
+        {"USU1CTRLFOCUS", {}, nil("USU1CTRLFOCUS")},
+        {"EDULEE", {Value(2)}, text("EDULEE 2", "0001")},
+        {"EDULEE", {Value(3)}, text("EDULEE 3", rt::padr(W("CAÑADA"), 40))},
+        {"EDULEE", {Value(1)}, text("EDULEE 1", "1")},
+        {"CAMACCEMP", {Value(gui::K_ENTER)}, [&](const Value& r) {
+             EXPECT_EQ(companies()[0], "1|0001|" + W("CAÑADA")) << "every company allowed: nothing changes";
+             box(5)->SetCheck(false);
+         }},
+        {"CAMACCEMPG", {}, [&](const Value& r) {
+             EXPECT_TRUE(r.isNil());
+             for (const auto& c : companies()) EXPECT_EQ(c.substr(0, 2), "2|") << c;
+         }},
+        {"CAMACCEMP", {Value(gui::K_ENTER)}, [&](const Value& r) {
+             EXPECT_EQ(companies()[0], "1|0001|" + W("CAÑADA")) << "the first company switched";
+         }},
+        {"USU1GRAB", {}, [&](const Value& r) {
+             EXPECT_TRUE(r.isNil());
+             gui::idle();
+             EXPECT_FALSE(isShown(kForm)) << "saved, the form closes";
+         }},
+        {"USU1SALIR", {}, logical("USU1SALIR", true)},
+        {"USU1ELIM", {}, [&](const Value& r) {
+             EXPECT_TRUE(r.isNil());
+             EXPECT_EQ(linesOf(dbfread(users()), "R ").size(), 3u) << "answered No";
+         }},
+        {"USUASALIR", {}, [&](const Value& r) {
+             EXPECT_TRUE(r.isLogical() && !r.logical()) << "answered No: the list stays";
+             EXPECT_TRUE(isShown(kList));
+         }},
+    };
+    for (const Case& c : cases) {
+        const Value r = rt::callRoutine(c.name, c.args);
+        gui::idle();   // a non-modal window is shown when messages run
+        c.check(r);
+    }
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Seleccione|" + W("¨ Desea eliminar este registro ?"), kSaved,
+                                                 "SELECCIONE|" + W("¨ Desea eliminar este registro ?"),
+                                                 "Seleccione|" + W("¿ Desea salir ?")}));
+    closeList();
+    EXPECT_EQ(linesOf(dbfread(users()), "R "),
+              (std::vector<std::string>{kTwoUsers[0], kTwoUsers[1], "NUEV|POR NOMBRE||T|F|-|-"}));
+    EXPECT_EQ(linesOf(dbfread(access()), "R "), (std::vector<std::string>{"0001|1", "0009|2", "0002|2"}));
+    for (const char* name : {"CAPTUSUA", "CAPTUSU1", "USUASALIR", "USUAKEYS", "USUAELIM", "USULEE", "USU1SALIR",
+                             "USU1NUEVO", "USU1GOTFOCUS", "USU1LOSFOCUS", "USU1CTRLFOCUS", "USU1GRAB", "USU1ELIM",
+                             "USU1LEDU", "EDULEE", "CAMACCEMP", "CAMACCEMPG"}) {
+        EXPECT_NE(rt::findRoutine(name), nullptr) << name;
+        EXPECT_TRUE(testing_drive::linkedIntoLauncher(name)) << name << " is not in " << testing_drive::launcherProgram();
+    }
 }

@@ -10,8 +10,12 @@
 #include <regex>
 #include <thread>
 
+#include "admin/captimp1.h"
+#include "admin/captimpr.h"
+#include "admin/catadbf.h"
 #include "fixture.h"
 #include "https_server.h"
+#include "launcher/helpers/calendar.h"
 #include "launcher/helpers/utileria.h"
 #include "launcher/menu.h"
 #include "platform/dbkit/dbkit.h"
@@ -377,6 +381,35 @@ TEST_F(ErrorHandler, AnErrorSevenLevelsInsideTheHandlerEndsAtOnce)
         EXPECT_EQ(code, 1) << c.between;
         EXPECT_EQ(reportDialogs(), c.dialog ? 1 : 0) << c.between;
         EXPECT_EQ(fs::exists(drive.tarvelon() / "ERRORES" / "Conterror.txt"), c.dialog) << c.between;
+    }
+}
+
+// A real error inside routines that take parameters: each call level of the
+// report lists the values its routine was called with, by type letter.
+TEST_F(ErrorHandler, TheReportShowsTheParametersEachRoutineWasCalledWith)
+{
+    const auto dialog = gui::TDialog::New(gui::TDialog::Options{});
+    gui::TSay::Options so;
+    const gui::SayP day = gui::TSay::New(dialog, "5", so);
+    struct Case { const char* routine; std::function<void()> call; std::vector<std::string> params; };
+    const Case cases[] = {
+        // The printers' catalog is not open.
+        {"IMPLEE", [] { IMPLEE(2); }, {"     Param   1:    N    2"}},
+        {"CAPTIMP1", [] { CAPTIMP1("CAMBIOS"); }, {"     Param   1:    C    \"CAMBIOS\""}},
+        {"dbfSaveRecord", [] { dbfSaveRecord("NOEXISTE", true, 0, {rt::Value("A"), rt::Value(1)}); },
+         {"     Param   1:    C    \"NOEXISTE\"", "     Param   2:    L    .T.", "     Param   3:    N    0",
+          "     Param   4:    A    Len:    2"}},
+        // The calendar's variables do not exist.
+        {"CALEDIAS", [&day] { CALEDIAS(day); }, {"     Param   1:    O    Class: TSAY"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(endCode(c.call), 1) << c.routine;
+        const std::vector<std::string> r = reportLines();
+        const auto at = std::find(r.begin(), r.end(), std::string("   ") + c.routine);
+        ASSERT_NE(at, r.end()) << c.routine;
+        std::vector<std::string> params;
+        for (auto l = at + 1; l != r.end() && l->rfind("     Param ", 0) == 0; ++l) params.push_back(*l);
+        EXPECT_EQ(params, c.params) << c.routine;
     }
 }
 

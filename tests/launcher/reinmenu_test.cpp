@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "platform/os/os.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
+#include "platform/runtime/workarea.h"
 
 namespace fs = std::filesystem;
 using testing_drive::Drive;
@@ -166,4 +168,36 @@ TEST_F(Repair, TheCancelQuestionSetsTheEndFlagOnYes)
         EXPECT_EQ(rt::findVar("LEND")->logical(), answer);
     }
     EXPECT_EQ(boxes.back(), W("SELECCIONE|¿ Desea cancelar el proceso ?"));
+}
+
+// The program's DBF tables are closed by the time the first statement runs,
+// with the progress window up: no work area holds one, and no descriptor of
+// the process is open on its file (as the kernel lists them).
+TEST_F(Repair, TheProgramsDbfTablesAreClosedBeforeTheWork)
+{
+    MAIN();
+    const fs::path table = drive.tarvelon() / "USUARIOS.DBF";
+    ASSERT_TRUE(rt::dbCreate("\\TARVELON\\USUARIOS.DBF", {{"CLVUSU", 'C', 5, 0}}));
+    ASSERT_TRUE(rt::dbUseArea(true, "\\TARVELON\\USUARIOS.DBF", "MNCATAUSUA", true));
+    ASSERT_TRUE(rt::dbUseArea(true, "\\TARVELON\\USUARIOS.DBF", "OTRA", true));
+    const auto held = [&table] {
+        int areas = (rt::dbAreaOf("MNCATAUSUA") != 0) + (rt::dbAreaOf("OTRA") != 0), files = 0;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            files += fs::read_symlink(fd.path(), ec) == fs::canonical(table);
+        }
+        const auto titles = gui::shownTitles();
+        const bool window = std::find(titles.begin(), titles.end(), "Reindexando archivos") != titles.end();
+        return std::to_string(areas) + " areas, " + std::to_string(files) + " files" + (window ? ", the window up" : "");
+    };
+    std::vector<std::string> steps{"before: " + held()};
+    db::setStatementObserver([&](const std::string& sql) {
+        if (sql.rfind("REPAIR", 0) == 0 && steps.size() == 1) steps.push_back("first repair: " + held());
+    });
+    REINMENU();
+    steps.push_back("end: " + held());
+    EXPECT_EQ(steps, (std::vector<std::string>{"before: 2 areas, 2 files", "first repair: 0 areas, 0 files, the window up",
+                                               "end: 0 areas, 0 files"}));
+    EXPECT_EQ(rt::dbSelect(), 1);
+    EXPECT_EQ(boxes.back(), kDone);
 }

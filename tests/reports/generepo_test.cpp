@@ -188,3 +188,35 @@ TEST_F(Generepo, ColumnsAsTheDefinitionGivesThemAndTheRootCurrentAfterTheJob)
     EXPECT_EQ(pages[0][3], at({{9, "gunda"}})) << "a title line is cut to its column";
     EXPECT_EQ(pages[0][5], at({{5, "x"}, {13, "y"}, {18, "z"}, {23, "w"}}));
 }
+
+// The report's start loads the image library that the preview's PDF save
+// needs, as the process's own map of loaded files shows; where it cannot be
+// loaded the report prints all the same and nothing is said (the PDF save
+// alerts when it runs).
+TEST_F(Generepo, TheReportStartLoadsTheImageLibraryAndPrintsWithoutIt)
+{
+    const auto loaded = [] {
+        std::ifstream maps("/proc/self/maps");
+        std::stringstream s;
+        s << maps.rdbuf();
+        return s.str().find("libfreeimage") != std::string::npos;
+    };
+    ASSERT_FALSE(loaded()) << "nothing before the report loads it";
+    const fs::path none = drive.root / "sin-freeimage";
+    fs::create_directories(none);
+    struct Case { bool library; };
+    for (const Case c : {Case{false}, Case{true}}) {
+        if (c.library) unsetenv("TARVELON_FREEIMAGE_DIR");
+        else setenv("TARVELON_FREEIMAGE_DIR", none.c_str(), 1);
+        fs::remove(textFile());
+        boxes.clear();
+        bodyRuns() = 0;
+        chooseDestination(4);
+        GENEREPO();
+        EXPECT_EQ(loaded(), c.library) << c.library;
+        EXPECT_EQ(bodyRuns(), 1) << c.library;
+        EXPECT_TRUE(fs::exists(textFile())) << c.library << ": the report printed";
+        EXPECT_EQ(boxes, std::vector<std::string>{}) << c.library;
+    }
+    unsetenv("TARVELON_FREEIMAGE_DIR");
+}

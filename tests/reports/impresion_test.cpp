@@ -455,3 +455,34 @@ TEST_F(Spreadsheet, AWorkbookOfTheSameNameInAnotherCaseIsReplaced)
     EXPECT_FALSE(fs::exists(workbookFile()));
     EXPECT_NE(only(facts(other), "cell").back().find("|nuevo|"), std::string::npos);
 }
+
+// The shell's file operation of the row functions' module is called by
+// name only (the suite's programs do); nothing here names its function, so
+// the program has it only because the library brings it in, as it does for
+// the launcher. The files are read back as plain files.
+TEST_F(RowFunctions, TheFileOperationCalledByNameCopiesMovesAndDeletesFiles)
+{
+    const fs::path temporal = drive.tarvelon() / "Temporal", sis = drive.tarvelon() / "Sis";
+    fs::create_directories(temporal);
+    fs::create_directories(sis);
+    for (const char* f : {"A.TXT", "B.TXT"}) std::ofstream(temporal / f, std::ios::binary) << "contenido de " << f;
+    const auto contentOf = [](const fs::path& p) { return fs::exists(p) ? read(p) : std::string("<none>"); };
+    const std::string T = "\\TARVELON\\TEMPORAL\\", S = "\\TARVELON\\SIS\\";
+    struct Case { int op; std::string from, to; double result; fs::path path; std::string content; };
+    const Case cases[] = {
+        {2, T + "A.TXT", S + "COPIA.TXT", 0, sis / "COPIA.TXT", "contenido de A.TXT"},          // copy
+        {2, T + "A.TXT", S + "COPIA.TXT", 0, temporal / "A.TXT", "contenido de A.TXT"},         // the source stays
+        {1, T + "B.TXT", S, 0, sis / "B.TXT", "contenido de B.TXT"},                             // move into a folder
+        {3, S + "COPIA.TXT", "", 0, sis / "COPIA.TXT", "<none>"},                                // delete
+        {1, T + "B.TXT", S, 2, sis / "B.TXT", "contenido de B.TXT"},                             // moved already: missing
+    };
+    for (const Case& c : cases) {
+        const rt::Value r = rt::callRoutine("REPO_FILEOP", {rt::Value(), rt::Value(c.op), rt::Value(c.from),
+                                                            rt::Value(c.to), rt::Value(0)});
+        EXPECT_TRUE(r.isNumber()) << c.op << " " << c.from;
+        EXPECT_EQ(r.number(), c.result) << c.op << " " << c.from;
+        EXPECT_EQ(contentOf(c.path), c.content) << c.op << " " << c.from << " -> " << c.path;
+    }
+    EXPECT_FALSE(fs::exists(temporal / "B.TXT")) << "a move leaves no source";
+    EXPECT_TRUE(testing_drive::linkedIntoLauncher("REPO_FILEOP")) << "not in " << testing_drive::launcherProgram();
+}

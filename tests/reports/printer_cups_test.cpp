@@ -8,6 +8,7 @@
 
 #include "cups_spooler.h"
 #include "platform/os/printers.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 #include "printer_fixture.h"
 
@@ -78,4 +79,35 @@ TEST(PrinterSpooler, ASpoolerWithoutQueuesMeansNoPrinter)
     EXPECT_EQ(room.shown[0].text,
               "There are no printers installed!\r\nPlease exit this application and install a printer.");
     EXPECT_TRUE(AGETPRINTERS().empty());
+}
+
+// Raw import on a real spooler: the context takes PASSTHROUGH and
+// EPSPRINTING as the queue's document formats say (the spooler asked
+// through ipptool, another client), and EPS printing follows.
+TEST(PrinterSpooler, RawImportFollowsTheFormatsTheQueueTakes)
+{
+    PrintingRoom room(300, false);
+    ostest::CupsSpooler spooler({"Crudo"}, "Crudo");
+    ASSERT_TRUE(spooler.running()) << spooler.log();
+    rt::writeWholeFile((room.root / "TARVELON" / "CRUDO.PRN").string(), "%!PS-Adobe-3.0 EPSF-3.0");
+    std::string socket = spooler.dir() + "/cups.sock", host;
+    for (char c : socket) host += c == '/' ? std::string("%2F") : std::string(1, c);
+    const std::string attributes = spooler.dir() + "/formats.test";
+    rt::writeWholeFile(attributes, "{ OPERATION Get-Printer-Attributes\nGROUP operation-attributes-tag\n"
+                                   "ATTR charset attributes-charset utf-8\nATTR naturalLanguage "
+                                   "attributes-natural-language en\nATTR uri printer-uri $uri\nATTR keyword "
+                                   "requested-attributes document-format-supported\nSTATUS successful-ok\n"
+                                   "DISPLAY document-format-supported }\n");
+    const std::string listed = ostest::runProgram({"ipptool", "-t", "ipp://" + host + "/printers/Crudo", attributes});
+    ASSERT_NE(listed.find("[PASS]"), std::string::npos) << listed;
+    auto p = TPrinter::New("Crudo");
+    p->StartPage();
+    const bool raw = listed.find(os::FORMAT_RAW) != std::string::npos;
+    const bool ps = listed.find(os::FORMAT_POSTSCRIPT) != std::string::npos;
+    EXPECT_EQ(p->hDCOut->Escape(gui::QUERYESCSUPPORT, gui::PASSTHROUGH), raw ? 1 : 0) << listed;
+    EXPECT_EQ(p->hDCOut->Escape(gui::QUERYESCSUPPORT, gui::EPSPRINTING), ps ? 1 : 0) << listed;
+    p->ImportRAW("\\TARVELON\\CRUDO.PRN");
+    EXPECT_EQ(p->hDCOut->epsPrinting(), raw && ps);
+    p->EndPage();
+    p->End();
 }

@@ -830,3 +830,49 @@ TEST(PrintJob, PagesByCommandAndTheEndOfEachKind)
         EXPECT_TRUE(room.pageFiles().empty());
     }
 }
+
+// Raw import asks the context whether it takes PASSTHROUGH and EPSPRINTING:
+// on a printer whose queue takes both raw data and PostScript, EPS printing
+// is switched on, in direct mode and on a recorded page alike; nothing of
+// the file reaches the page.
+TEST(Printer, ImportRAWSwitchesEPSPrintingOnWhereThePrinterTakesRawDataAndPostScript)
+{
+    PrintingRoom room(300);
+    rt::writeWholeFile((room.root / "TARVELON" / "CRUDO.PRN").string(), "%!PS-Adobe-3.0 EPSF-3.0 CONTENIDO CRUDO");
+    const std::string raw = os::FORMAT_RAW, ps = os::FORMAT_POSTSCRIPT;
+    struct Case { std::vector<std::string> formats; const char* file; bool preview; int passThrough, eps; bool on; };
+    const Case cases[] = {
+        {{raw, ps}, "\\TARVELON\\CRUDO.PRN", false, 1, 1, true},
+        {{"application/pdf", raw, ps}, "\\TARVELON\\crudo.prn", true, 1, 1, true},   // a recorded page: its printer's
+        {{ps}, "\\TARVELON\\CRUDO.PRN", false, 0, 1, false},
+        {{raw}, "\\TARVELON\\CRUDO.PRN", true, 1, 0, false},
+        {{}, "\\TARVELON\\CRUDO.PRN", false, 0, 0, false},
+        {{raw, ps}, "\\TARVELON\\NOHAY.PRN", false, 1, 1, false},   // no file: nothing is asked for
+    };
+    std::size_t directJobs = 0;
+    for (const Case& c : cases) {
+        os::FakePrinter printer = room.printer;
+        printer.formats = c.formats;
+        os::installFakePrinter(printer);
+        auto p = TPrinter::New("Crudo", false, c.preview);
+        ASSERT_TRUE(p->hasDC());
+        p->StartPage();
+        ASSERT_TRUE(p->hDCOut);
+        EXPECT_EQ(p->hDCOut->Escape(gui::QUERYESCSUPPORT, gui::PASSTHROUGH), c.passThrough) << c.formats.size();
+        EXPECT_EQ(p->hDCOut->Escape(gui::QUERYESCSUPPORT, gui::EPSPRINTING), c.eps) << c.formats.size();
+        EXPECT_FALSE(p->hDCOut->epsPrinting());
+        p->ImportRAW(c.file);
+        EXPECT_EQ(p->hDCOut->epsPrinting(), c.on) << c.formats.size() << " " << c.file;
+        p->Say(100, 100, "Pagina con importacion");
+        p->EndPage();
+        p->End();
+        if (!c.preview) ++directJobs;
+    }
+    const auto jobs = os::fakeJobs();
+    ASSERT_EQ(jobs.size(), directJobs);
+    for (const auto& job : jobs) {
+        const std::string text = printertest::pdfText(job.file);
+        EXPECT_NE(text.find("Pagina con importacion"), std::string::npos) << job.file;
+        EXPECT_EQ(text.find("CRUDO"), std::string::npos) << job.file << ": the file is not sent";
+    }
+}

@@ -165,6 +165,37 @@ void withParams(const std::string& cKey, int nCount, double nAmount, bool lFlag,
 
 }  // namespace
 
+// An interface of an object, as a routine may take it.
+class Face {
+public:
+    virtual ~Face() = default;
+};
+class FacedThing : public Thing, public Face {};
+
+void withOtherParams(std::optional<double> nSome, std::optional<double> nNone, bool* lByAddress, int* nNoAddress,
+                     const Face& oFace, const std::function<void()>& bDo, const std::function<int(int)>& bWith,
+                     const std::shared_ptr<Thing>& oNone)
+{
+    ROUTINE(nSome, nNone, lByAddress, nNoAddress, oFace, bDo, bWith, oNone);
+    seenInside = shownParams(rt::frameAt(0));
+    *lByAddress = false;
+    seenInside.push_back("then " + shownParams(rt::frameAt(0))[2]);
+    const std::vector<rt::Value> values = rt::frameParams(rt::frameAt(0));
+    values[5].call();
+    seenInside.push_back("called " + std::to_string(values[6].call().isNil()));
+}
+
+TEST_F(Vars, OptionalAddressedInterfaceAndCallableParametersShowWhatTheyHold)
+{
+    bool flag = true;
+    int calls = 0;
+    const FacedThing faced;
+    withOtherParams(3, std::nullopt, &flag, nullptr, faced, [&calls] { ++calls; }, [](int n) { return n; }, nullptr);
+    EXPECT_EQ(seenInside, (std::vector<std::string>{"N:3.000000", "U:", "L:T", "U:", "O:TTHING", "B:", "B:", "U:",
+                                                    "then L:F", "called 1"}));
+    EXPECT_EQ(calls, 1) << "a callable without parameters is called through its value";
+}
+
 TEST_F(Vars, AFrameShowsItsRoutinesParametersInOrderAsValues)
 {
     ROUTINE();
