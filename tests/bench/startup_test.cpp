@@ -99,12 +99,14 @@ TEST_F(Floor, StartsTheServerAndUsesTheCompanyDatabase)
     EXPECT_EQ(run(std::string(BARE_SERVER) + " '" + data() + "'").status, 0);
 }
 
-TEST(LauncherStart, LoadsNeitherLibcurlNorTheSharedServer)
+TEST(LauncherStart, LoadsNeitherLibcurlNorCupsNorTheSharedServer)
 {
     // The dynamic loader lists what it would load for the program, as ldd does.
     Ran r = run(std::string("LD_TRACE_LOADED_OBJECTS=1 ") + LAUNCHER);
     ASSERT_EQ(r.status, 0);
     ASSERT_NE(r.out.find("libQt6Widgets"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("libcurl"), std::string::npos) << r.out;      // opened by the first download
+    EXPECT_EQ(r.out.find("libcups"), std::string::npos) << r.out;      // opened by the first printer setting
+    EXPECT_EQ(r.out.find("libgnutls"), std::string::npos) << r.out;    // which brings TLS
     EXPECT_EQ(r.out.find("libmariadbd"), std::string::npos) << r.out;  // the server is linked in
 }
