@@ -22,6 +22,7 @@
  * a pair of copies per row, as the list keeps its number and name. */
 #include "floor_server.h"
 
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -138,29 +139,54 @@ static long long microsBetween(const struct timespec* a, const struct timespec* 
     return (long long)(b->tv_sec - a->tv_sec) * 1000000 + (b->tv_nsec - a->tv_nsec) / 1000;
 }
 
-int main(int argc, char** argv)
+struct CommandLine {
+    int argc;
+    char** argv;
+    int code;
+};
+
+static void* serve(void* arg)
 {
-    int code = 0;
-    MYSQL* m = floorFromCommandLine(argc, argv, &code);
-    if (!m) return code;
+    struct CommandLine* c = arg;
+    MYSQL* m = floorFromCommandLine(c->argc, c->argv, &c->code);
+    if (!m) return NULL;
+    c->code = 1;
     const char mode[] = "SET SESSION sql_mode = ''";
-    if (run(m, mode, sizeof mode - 1) != 0) return 1;
+    if (run(m, mode, sizeof mode - 1) != 0) return NULL;
 
     struct Job job = {0};
     for (int got; (got = readJob(&job)) != 0;) {
         if (got < 0) {
             fprintf(stderr, "a job cut short\n");
-            return 1;
+            return NULL;
         }
         struct timespec start, end;
         clock_gettime(CLOCK_MONOTONIC, &start);
         for (unsigned long i = 0; i < job.count; ++i)
-            if (run(m, job.sql[i], job.length[i]) != 0) return 1;
+            if (run(m, job.sql[i], job.length[i]) != 0) return NULL;
         clock_gettime(CLOCK_MONOTONIC, &end);
         printf("%lld %zu\n", microsBetween(&start, &end), keptCount);
         fflush(stdout);
     }
     mysql_close(m);
+    c->code = 0;
+    return NULL;
+}
+
+/* The server is started, connected and sent every statement on a thread of
+ * its own, as the launcher's database kit does: on the process's first
+ * thread the server would read the process's whole memory map at every
+ * statement to find its stack's bounds, some 100 microseconds that are no
+ * work of the statement's. */
+int main(int argc, char** argv)
+{
+    struct CommandLine c = {argc, argv, 1};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 8u << 20);
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, serve, &c) != 0) return 1;
+    pthread_join(thread, NULL);
     /* Like the launcher, the process ends without shutting the server down. */
-    return 0;
+    return c.code;
 }
