@@ -22,6 +22,7 @@
  * a pair of copies per row, as the list keeps its number and name. */
 #include "floor_server.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -151,6 +152,11 @@ static void* serve(void* arg)
     MYSQL* m = floorFromCommandLine(c->argc, c->argv, &c->code);
     if (!m) return NULL;
     c->code = 1;
+    /* As the database kit does once the server has started: a statement's
+     * memory is kept for the next one instead of going back to the system
+     * and coming back as fresh pages. */
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
     const char mode[] = "SET SESSION sql_mode = ''";
     if (run(m, mode, sizeof mode - 1) != 0) return NULL;
 
