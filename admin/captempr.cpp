@@ -50,16 +50,33 @@ bool unshared(const rt::Value& v)
     return v.isArray() && v.array().use_count() == 2;
 }
 
+// The position of a column of the result (without regard to case); 0 when
+// it has none, which FieldGet refuses as it refuses an unknown name.
+int columnOf(const db::TDbQuery& q, const std::string& name)
+{
+    for (int c = 1; c <= q.FCount(); ++c)
+        if (rt::upper(q.FieldName(c)) == name) return c;
+    return 0;
+}
+
+// The pairs of EMPR_AREGI, taken out of it where nothing else holds them (it
+// is left empty); none otherwise.
+rt::Array takeRows()
+{
+    rt::Array rows;
+    if (rt::Value* held = rt::findVar("EMPR_AREGI"); held && unshared(*held)) rows.swap(*held->array());
+    return rows;
+}
+
 // The table's rows into EMPR_AREGI, the placeholder only when asked for. The
-// pairs of the rows read before are filled again where nothing else holds
-// them: a list of thousands of companies is read again without making and
-// releasing a pair for each row.
-void readRows(const std::string& statement, bool placeholder)
+// pairs of the rows read before (those of EMPR_AREGI, or the ones given) are
+// filled again where nothing else holds them: a list of thousands of
+// companies is read again without making and releasing a pair for each row.
+void readRows(const std::string& statement, bool placeholder, rt::Array reuse = {})
 {
     auto server = MENU_OSERVER();
     UTILERIA_ACTUALIZAR_DB(server);
-    rt::Array rows;
-    if (rt::Value* held = rt::findVar("EMPR_AREGI"); held && unshared(*held)) rows.swap(*held->array());
+    rt::Array rows = reuse.empty() ? takeRows() : std::move(reuse);
     std::size_t used = 0;
     auto put = [&](rt::Value number, rt::Value name) {
         if (used == rows.size()) rows.emplace_back();
@@ -72,9 +89,11 @@ void readRows(const std::string& statement, bool placeholder)
     if (q) {
         if (placeholder && q->LastRec() == 0) put(rt::Value("DEMO"), rt::Value("Empresa demo"));
         rows.reserve(static_cast<std::size_t>(q->LastRec()));
+        // The two columns found by name once, then read by position in every row.
+        const int number = columnOf(*q, "NUMERO"), name = columnOf(*q, "NOMBRE");
         for (long r = 1; r <= q->LastRec(); ++r) {
             q->GetRow(r);
-            put(q->FieldGet("NUMERO"), q->FieldGet("NOMBRE"));
+            put(q->FieldGet(number), q->FieldGet(name));
         }
         q->End();
     }
@@ -109,7 +128,8 @@ bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
     if (ACCEADMI_LEER(false) && !ACCEADMI()) return false;
 
-    // 2.
+    // 2. The pairs of the list shown before are kept aside to be filled again.
+    rt::Array previous = takeRows();
     rt::setPublic("EMPR_AREGI", rt::Value::array(0));
     rt::setPublic("EMPR_OCAPT");
     rt::setPublic("EMPR_OBRW");
@@ -119,7 +139,7 @@ bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
 
     // 3. The rows in number order; the placeholder stands for an empty table.
     DIRSIS("TARVELON");
-    readRows("SELECT * FROM empresas ORDER BY NUMERO", true);
+    readRows("SELECT * FROM empresas ORDER BY NUMERO", true, std::move(previous));
 
     // 4. Fonts.
     auto font = gui::TFont::New("Lucida Console", 0, -13, true);

@@ -1,13 +1,15 @@
 // The companies catalog with 10,000 companies of 200-character names, timed
 // from inside the launcher as a user drives it, against the same statements
-// run bare through the database kit, interleaved in one process:
+// run by the floor program bench_companies_floor (bench/companies_floor.c: the
+// embedded server library alone, on the same data folder with the same
+// arguments, the rows kept as the list keeps them), run after run, the order
+// alternating:
 //   open   "&Capturas" > "&Empresas" (CAPTEMPR over the main window, as the
 //          menu calls it) until the list's dialog is shown and painted once;
 //   save   "&Guardar" on the form of a new company until the list holds the
 //          10,001 rows again and has painted them;
-//   floor  the flush, "SELECT * FROM administrador" and the companies read
-//          into an array (open); the form's INSERT, the flush and
-//          "SELECT NUMERO,NOMBRE ..." read into an array (save);
+//   floor  the statements the screen sent for each, as the first run (not
+//          counted) captured them, sent to the floor program as one job each;
 //   end    the End key in the list until its last row is current and painted;
 //   rss    the process's resident memory after each run.
 // Prints one line per run (microseconds, kilobytes):
@@ -23,6 +25,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/desktop_runs.h"
 #include "bench/timing.h"
@@ -89,50 +95,77 @@ void flush(db::TDbServer& server)
     server.CommitTransaction();
 }
 
-using Pairs = std::vector<std::pair<rt::Value, rt::Value>>;
-
-Pairs readPairs(db::TDbServer& server, const std::string& statement)
-{
-    Pairs pairs;
-    auto q = server.Query(statement);
-    if (!q) fail("the query failed: " + statement);
-    pairs.reserve(static_cast<std::size_t>(q->LastRec()));
-    for (long r = 1; r <= q->LastRec(); ++r) {
-        q->GetRow(r);
-        pairs.emplace_back(q->FieldGet("NUMERO"), q->FieldGet("NOMBRE"));
+// The floor program, started once on the drive's data folder; each job is a
+// list of statements, answered with its time and the number of rows it keeps.
+class FloorProgram {
+public:
+    FloorProgram()
+    {
+        const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                                     "bench_companies_floor").string();
+        const std::string data = os::resolve("\\TARVELON");
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) fail("no pipe for the floor program");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(data.c_str()), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            fail("the floor program did not start: " + program);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+        if (!to_ || !from_) fail("no stream to the floor program");
     }
-    q->End();
-    return pairs;
-}
+    ~FloorProgram()
+    {
+        std::fputs("0\n", to_);
+        std::fclose(to_);
+        std::fclose(from_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
 
-// The floor keeps the rows it read as the screen keeps its array: each read
-// replaces (and releases) the rows of the read before.
-long long floorOpen(db::TDbServer& server, Pairs& rows)
+    struct Answer {
+        long long micros = 0;
+        long rows = 0;
+    };
+    Answer run(const std::vector<std::string>& statements)
+    {
+        std::fprintf(to_, "%zu\n", statements.size());
+        for (const auto& sql : statements) {
+            std::fprintf(to_, "%zu\n", sql.size());
+            std::fwrite(sql.data(), 1, sql.size(), to_);
+        }
+        std::fflush(to_);
+        Answer a;
+        if (std::fscanf(from_, "%lld %ld", &a.micros, &a.rows) != 2) fail("the floor program gave no answer");
+        return a;
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::FILE* to_ = nullptr;
+    std::FILE* from_ = nullptr;
+};
+
+long long floorRun(FloorProgram& floor, const std::vector<std::string>& statements, long rows, const char* what)
 {
-    const auto start = Clock::now();
-    flush(server);
-    server.Query("SELECT * FROM administrador")->End();
-    flush(server);
-    rows = readPairs(server, "SELECT * FROM empresas ORDER BY NUMERO");
-    const auto end = Clock::now();
-    if (rows.size() != kCompanies) fail("the floor read " + std::to_string(rows.size()) + " companies");
-    return micros(start, end);
+    const FloorProgram::Answer a = floor.run(statements);
+    if (a.rows != rows) fail(std::string("the floor's ") + what + " kept " + std::to_string(a.rows) + " companies");
+    return a.micros;
 }
 
-long long floorSave(db::TDbServer& server, const std::string& insert, Pairs& rows)
-{
-    const auto start = Clock::now();
-    server.SqlQuery(insert);
-    flush(server);
-    rows = readPairs(server, "SELECT NUMERO,NOMBRE FROM empresas ORDER BY NUMERO");
-    const auto end = Clock::now();
-    if (rows.size() != kCompanies + 1) fail("the floor's save read " + std::to_string(rows.size()) + " companies");
-    return micros(start, end);
-}
-
-// The new company gone again, with the folder its save made.
+// The new company gone again, with the folder its save made. The flush
+// before the statement lets this process see the tables as the floor
+// program left them.
 void forgetNewCompany(db::TDbServer& server)
 {
+    flush(server);
     server.SqlQuery("DELETE FROM empresas WHERE NUMERO = " + db::quote(rt::padl(std::to_string(kFreeNumber), 4, '0')));
     flush(server);
     std::error_code ec;
@@ -225,27 +258,36 @@ private:
             std::fflush(stdout);
         }
         db::TDbServer& server = *server_;
-        if (insert_.empty()) {
-            // A first run, not counted: everything read once, and the form's
-            // INSERT taken as it is sent, for the floor to send the same.
+        if (!floor_) {
+            // A first run, not counted: everything read once, and the
+            // statements of the opening and of the save taken as they are
+            // sent, for the floor program to send the same.
             db::setStatementObserver([this](const std::string& sql) {
-                if (sql.rfind("INSERT INTO empresas", 0) == 0) insert_ = sql;
+                if (capturing_) capturing_->push_back(sql);
             });
+            capturing_ = &openStatements_;
             openList();
             db::setStatementObserver(nullptr);
-            if (insert_.empty()) fail("the form sent no INSERT");
+            if (saveStatements_.empty()) fail("the form sent nothing");
+            forgetNewCompany(server);
+            floor_ = std::make_unique<FloorProgram>();
+            floorRun(*floor_, openStatements_, kCompanies, "opening");
+            floorRun(*floor_, saveStatements_, kCompanies + 1, "save");
             forgetNewCompany(server);
             return true;
         }
-        if (counted_ == runs_) return false;
+        if (counted_ == runs_) {
+            floor_.reset();
+            return false;
+        }
         run_ = Run{};
         auto screens = [&] {
             openList();
             forgetNewCompany(server);
         };
         auto floors = [&] {
-            run_.floorOpen = floorOpen(server, floorRows_);
-            run_.floorSave = floorSave(server, insert_, floorRows_);
+            run_.floorOpen = floorRun(*floor_, openStatements_, kCompanies, "opening");
+            run_.floorSave = floorRun(*floor_, saveStatements_, kCompanies + 1, "save");
             forgetNewCompany(server);
         };
         // The order alternates so that neither side always follows the other.
@@ -274,6 +316,7 @@ private:
     {
         gui::pixelAt(*s.dialog, 0, 0);
         shownAt_ = Clock::now();
+        capturing_ = nullptr;
         auto list = controlOf<gui::TBrowse>(s);
         if (!list || list->rows() != kCompanies || list->cellText(kCompanies, 1) != "9999")
             fail("the list does not show the companies");
@@ -298,10 +341,12 @@ private:
         field(4)->SetText("ABC010101AB1");
         const gui::BrowseP list = rt::var("EMPR_OBRW").as<gui::TBrowse>();
         settle();
+        if (!floor_) capturing_ = &saveStatements_;
         const auto start = Clock::now();
         s.press("&Guardar");
         gui::pixelAt(*list, 1, 1);
         const auto end = Clock::now();
+        capturing_ = nullptr;
         // In number order the new company follows 0000 to 4999 and the older "12".
         if (list->rows() != kCompanies + 1 || list->cellText(kFreeNumber + 2, 1) != "5000")
             fail("the save did not rebuild the list");
@@ -312,8 +357,9 @@ private:
     int counted_ = 0;
     Run run_;
     Clock::time_point shownAt_;
-    std::string insert_;
-    Pairs floorRows_;
+    std::vector<std::string> openStatements_, saveStatements_;
+    std::vector<std::string>* capturing_ = nullptr;   // where the statements sent go, while they are taken
+    std::unique_ptr<FloorProgram> floor_;
     std::shared_ptr<db::TDbServer> server_;
     bool done_ = false;
 };

@@ -4,6 +4,7 @@
 # program linking only the embedded server library that starts the server on
 # the same data folder with the launcher's arguments and connects as it does.
 # Runs alternate between the two; peak memory (max RSS) is reported beside.
+# Goals: time at most 1.3 times the floor's, peak memory at most 1.4 times.
 # Usage: bench/startup.sh [pairs]   (default 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,4 +34,4 @@ awk -v l="$l" -v b="$b" -v lm="$lm" -v bm="$bm" -v n="$runs" 'BEGIN {
   printf "pairs: %d\n", n
   printf "launcher to main window:   %6.1f ms (median), peak memory %5.1f MiB\n", l / 1000, lm / 1024
   printf "floor (server + connect):  %6.1f ms (median), peak memory %5.1f MiB\n", b / 1000, bm / 1024
-  printf "ratio: %.2f (goal: at most 1.5)\n", l / b }'
+  printf "ratio: %.2f (goal: at most 1.3), peak memory ratio: %.2f (goal: at most 1.4)\n", l / b, lm / bm }'

@@ -1,11 +1,14 @@
 // The database class kit over the MariaDB embedded server library.
 #include "platform/dbkit/dbkit.h"
 
+#include <malloc.h>
 #include <mysql.h>
 #include <pthread.h>
 #include <sched.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -18,7 +21,6 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <system_error>
 
 #include "platform/os/os.h"
@@ -103,6 +105,14 @@ public:
             queued_.fetch_add(1, std::memory_order_release);
         }
         wake_.notify_one();
+    }
+
+    // Runs a job on the server thread: at once when called there, else queued
+    // without waiting for it.
+    void soon(std::function<void()> job)
+    {
+        if (pthread_equal(pthread_self(), thread_)) job();
+        else post(std::move(job));
     }
 
     // Runs a job on the server thread after those queued before it, and waits
@@ -325,6 +335,21 @@ void parseStartFailure(const std::string& console, int& code, std::string& messa
     if (!lastLine.empty()) message = lastLine;
 }
 
+// The server takes the memory of a statement (its result rows, its sort
+// buffers) from the C library and gives it back when the statement ends,
+// megabytes for a list of thousands of rows. By default the C library hands
+// blocks that large back to the system at once, so every such statement
+// starts on fresh pages, each zeroed by the system at its first touch (a
+// page fault; on this machine a read of 10,000 companies spent more time
+// there than in the server). Memory of up to some megabytes is kept for the
+// next statement instead. Set once the server has started, so that the
+// server's own buffers, made once, stay as they were.
+void keepStatementMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+}
+
 // Queues the server's start on the server thread and returns at once; a
 // second call does nothing (the library cannot be started a second time, so
 // the first caller's arguments are the ones used).
@@ -354,6 +379,7 @@ void queueStart(const std::vector<std::string>& args, const std::vector<std::str
         ServerStart& s = serverStart();
         s.started = rc == 0;
         if (!s.started) parseStartFailure(console, s.code, s.message);
+        else keepStatementMemory();
     });
 }
 
@@ -421,8 +447,12 @@ struct MysqlCloser {
 };
 using MysqlPtr = std::unique_ptr<MYSQL, MysqlCloser>;
 
+// A result set is released on the server thread too, without waiting for it.
 struct ResultFreer {
-    void operator()(MYSQL_RES* r) const { mysql_free_result(r); }
+    void operator()(MYSQL_RES* r) const
+    {
+        if (r) ServerThread::instance().soon([r] { mysql_free_result(r); });
+    }
 };
 using ResultPtr = std::unique_ptr<MYSQL_RES, ResultFreer>;
 
@@ -451,11 +481,22 @@ struct TDbQuery::Impl {
         bool fixedDecimals = true;
     };
     std::vector<Column> columns;
-    std::vector<std::vector<std::optional<std::string>>> rows;
+    // The rows as the server library stored them, read in place: the result
+    // set and where each row begins in it. The current row's values (a null
+    // value is a null pointer) and lengths are looked up when first read.
+    ResultPtr result;
+    std::vector<MYSQL_ROW_OFFSET> rows;
     long row = 0;
     bool released = false;
 
-    rt::Value value(const Column& c, const std::optional<std::string>& cell) const;
+    rt::Value value(const Column& c, const char* cell, unsigned long length) const;
+    // The current row's values and lengths; nullptr when there is no row.
+    MYSQL_ROW values(const unsigned long*& lengths);
+
+private:
+    long fetched = 0;   // the row whose values and lengths are at hand
+    MYSQL_ROW fetchedValues = nullptr;
+    const unsigned long* fetchedLengths = nullptr;
 };
 
 namespace {
@@ -506,51 +547,70 @@ TDbQuery::Impl::Column describe(const MYSQL_FIELD& f, unsigned mbmaxlen)
     }
 }
 
-long parseDate(const std::string& s)
+long parseDate(const char* s)
 {
     int y = 0, m = 0, d = 0;
-    if (std::sscanf(s.c_str(), "%d-%d-%d", &y, &m, &d) != 3) return 0;
+    if (std::sscanf(s, "%d-%d-%d", &y, &m, &d) != 3) return 0;
     return rt::jdnFromYmd(y, m, d);
 }
 
 }  // namespace
 
-rt::Value TDbQuery::Impl::value(const Column& c, const std::optional<std::string>& cell) const
+MYSQL_ROW TDbQuery::Impl::values(const unsigned long*& lengths)
+{
+    if (row < 1 || row > static_cast<long>(rows.size())) return nullptr;
+    if (fetched != row) {
+        mysql_row_seek(result.get(), rows[static_cast<std::size_t>(row - 1)]);
+        fetchedValues = mysql_fetch_row(result.get());
+        fetchedLengths = mysql_fetch_lengths(result.get());
+        fetched = row;
+    }
+    lengths = fetchedLengths;
+    return fetchedValues;
+}
+
+// A value as the server library gives it: its bytes, followed by a zero byte.
+rt::Value TDbQuery::Impl::value(const Column& c, const char* cell, unsigned long length) const
 {
     switch (c.kind) {
     case Kind::Logical:
-        return cell ? std::strtoll(cell->c_str(), nullptr, 10) != 0 : false;
+        return cell ? std::strtoll(cell, nullptr, 10) != 0 : false;
     case Kind::Number: {
         // The server writes a full stop, whatever the process's C locale.
         double n = 0.0;
-        if (cell) std::from_chars(cell->data(), cell->data() + cell->size(), n);
+        if (cell) std::from_chars(cell, cell + length, n);
         int decimals = c.decimals;
         if (!c.fixedDecimals && cell) {
-            std::size_t dot = cell->find('.');
-            if (dot != std::string::npos && cell->find_first_of("eE") == std::string::npos)
-                decimals = static_cast<int>(cell->size() - dot - 1);
+            const std::string_view text(cell, length);
+            std::size_t dot = text.find('.');
+            if (dot != std::string_view::npos && text.find_first_of("eE") == std::string_view::npos)
+                decimals = static_cast<int>(length - dot - 1);
         }
         return rt::Value::number(n, c.numWidth, decimals);
     }
     case Kind::Date:
-        return rt::Value::date(cell ? parseDate(*cell) : 0);
+        return rt::Value::date(cell ? parseDate(cell) : 0);
     case Kind::DateTime: {
         if (!cell) return rt::Value::dateTime(0);
         int y = 0, mo = 0, d = 0, h = 0, mi = 0;
         double sec = 0;
-        std::sscanf(cell->c_str(), "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
+        std::sscanf(cell, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
         long jdn = rt::jdnFromYmd(y, mo, d);
         return rt::Value::dateTime(jdn ? jdn + (h * 3600 + mi * 60 + sec) / 86400.0 : 0);
     }
     case Kind::PaddedText: {
-        std::string s = cell ? *cell : std::string();
+        // One allocation: the value and its blanks together.
+        std::string s;
+        if (!cell) length = 0;
+        s.reserve(std::max<std::size_t>(length, c.width));
+        s.append(cell ? cell : "", length);
         if (s.size() < c.width) s.append(c.width - s.size(), ' ');
         return s;
     }
     case Kind::Text:
         break;
     }
-    return cell ? *cell : std::string();
+    return cell ? std::string(cell, length) : std::string();
 }
 
 TDbQuery::TDbQuery(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -586,22 +646,26 @@ rt::Value TDbQuery::FieldGet(int oneBasedColumn) const
         return kitFailure("FieldGet: no column " + std::to_string(oneBasedColumn));
     const auto& column = impl_->columns[oneBasedColumn - 1];
     // Without a current row (an empty result) every column gives its empty value.
-    if (impl_->row < 1 || impl_->row > LastRec()) return impl_->value(column, std::nullopt);
-    return impl_->value(column, impl_->rows[impl_->row - 1][oneBasedColumn - 1]);
+    const unsigned long* lengths = nullptr;
+    MYSQL_ROW values = impl_->values(lengths);
+    if (!values || !lengths) return impl_->value(column, nullptr, 0);
+    return impl_->value(column, values[oneBasedColumn - 1], lengths[oneBasedColumn - 1]);
 }
 
 rt::Value TDbQuery::FieldGet(const std::string& column) const
 {
     if (impl_->released) return kitFailure("FieldGet on a released result set");
-    std::string wanted = rt::upper(rt::alltrim(column));
+    // Names compared without regard to case, as the server compares them.
+    const std::string wanted = rt::alltrim(column);
     for (int i = 0; i < FCount(); ++i)
-        if (rt::upper(impl_->columns[i].name) == wanted) return FieldGet(i + 1);
+        if (strcasecmp(impl_->columns[i].name.c_str(), wanted.c_str()) == 0) return FieldGet(i + 1);
     return kitFailure("FieldGet: no column " + column);
 }
 
 void TDbQuery::End()
 {
     impl_->rows.clear();
+    impl_->result.reset();
     impl_->columns.clear();
     impl_->row = 0;
     impl_->released = true;
@@ -623,21 +687,22 @@ Outcome failureOf(MYSQL* m)
     return {false, static_cast<int>(mysql_errno(m)), mysql_error(m)};
 }
 
-// Copies a result set's columns and rows into the kit's own result set.
-void copyResult(MYSQL* m, MYSQL_RES* result, TDbQuery::Impl& into)
+// Gives a result set to the kit's own: its columns described, and where
+// each row begins in what the library keeps.
+void takeResult(MYSQL* m, ResultPtr result, TDbQuery::Impl& into)
 {
     MY_CHARSET_INFO cs{};
     mysql_get_character_set_info(m, &cs);
-    unsigned n = mysql_num_fields(result);
-    MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    unsigned n = mysql_num_fields(result.get());
+    MYSQL_FIELD* fields = mysql_fetch_fields(result.get());
     for (unsigned i = 0; i < n; ++i) into.columns.push_back(describe(fields[i], cs.mbmaxlen));
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        unsigned long* lengths = mysql_fetch_lengths(result);
-        std::vector<std::optional<std::string>> cells(n);
-        for (unsigned i = 0; i < n; ++i)
-            if (row[i]) cells[i] = std::string(row[i], lengths[i]);
-        into.rows.push_back(std::move(cells));
+    into.rows.reserve(static_cast<std::size_t>(mysql_num_rows(result.get())));
+    for (;;) {
+        const MYSQL_ROW_OFFSET at = mysql_row_tell(result.get());
+        if (!mysql_fetch_row(result.get())) break;
+        into.rows.push_back(at);
     }
+    into.result = std::move(result);
 }
 
 }  // namespace
@@ -662,7 +727,7 @@ struct TDbServer::Impl {
                 outcome = failureOf(m);
                 return;
             }
-            if (rows && result) copyResult(m, result.get(), *rows);
+            if (rows && result) takeResult(m, std::move(result), *rows);
         });
         return outcome;
     }
