@@ -62,4 +62,35 @@ int cupsSetDests2(http_t* http, int count, cups_dest_t* dests)
     return f ? f(http, count, dests) : -1;
 }
 
+cups_dinfo_t* cupsCopyDestInfo(http_t* http, cups_dest_t* dest)
+{
+    static const auto f = cupsFunction<cups_dinfo_t* (*)(http_t*, cups_dest_t*)>("cupsCopyDestInfo");
+    return f ? f(http, dest) : nullptr;
+}
+
+void cupsFreeDestInfo(cups_dinfo_t* info)
+{
+    static const auto f = cupsFunction<void (*)(cups_dinfo_t*)>("cupsFreeDestInfo");
+    if (f && info) f(info);
+}
+
+ipp_attribute_t* cupsFindDestSupported(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, const char* option)
+{
+    static const auto f = cupsFunction<ipp_attribute_t* (*)(http_t*, cups_dest_t*, cups_dinfo_t*, const char*)>(
+        "cupsFindDestSupported");
+    return f ? f(http, dest, info, option) : nullptr;
+}
+
+int ippGetCount(ipp_attribute_t* attr)
+{
+    static const auto f = cupsFunction<int (*)(ipp_attribute_t*)>("ippGetCount");
+    return f ? f(attr) : 0;
+}
+
+const char* ippGetString(ipp_attribute_t* attr, int element, const char** language)
+{
+    static const auto f = cupsFunction<const char* (*)(ipp_attribute_t*, int, const char**)>("ippGetString");
+    return f ? f(attr, element, language) : nullptr;
+}
+
 }  // extern "C"
