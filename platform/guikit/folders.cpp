@@ -298,11 +298,15 @@ namespace {
 // become Qt's filters "text (pattern)".
 class DesktopChooser : public FileChooser {
 public:
+    // The open-style dialog takes a name that does not exist yet as well.
     std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
     {
         ensureApp();
-        const QString chosen = QFileDialog::getOpenFileName(topWindow(), toQ(title), startIn(folder), filterOf(mask));
-        return chosen.isEmpty() ? std::string() : chosen.toStdString();
+        QFileDialog dialog(topWindow(), toQ(title), startIn(folder), filterOf(mask));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().first().toStdString();
     }
     std::string save(const std::string& mask, const std::string& title, const std::string& folder,
                      const std::string& name) override
