@@ -84,8 +84,20 @@ public:
         std::string pattern = "/tmp/tarvelon-officetest-XXXXXX";
         if (::mkdtemp(pattern.data())) dir = pattern;
         const char* before = std::getenv("TMPDIR");
-        if (before) tmpBefore_ = before, hadTmp_ = true;
+        if (before) {
+            tmpBefore_ = before;
+            hadTmp_ = true;
+        }
         ::setenv("TMPDIR", dir.c_str(), 1);
+        // A program of the toolkit without a runtime folder makes one in
+        // TMPDIR: the programs started from here get one away from the room.
+        if (!std::getenv("XDG_RUNTIME_DIR")) {
+            std::string runtime = "/tmp/tarvelon-officetest-runtime-XXXXXX";
+            if (::mkdtemp(runtime.data())) {
+                runtime_ = runtime;
+                ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            }
+        }
     }
     ~OfficeRoom()
     {
@@ -93,6 +105,10 @@ public:
         else ::unsetenv("TMPDIR");
         std::error_code ec;
         fs::remove_all(dir, ec);
+        if (!runtime_.empty()) {
+            ::unsetenv("XDG_RUNTIME_DIR");
+            fs::remove_all(runtime_, ec);
+        }
     }
     OfficeRoom(const OfficeRoom&) = delete;
     OfficeRoom& operator=(const OfficeRoom&) = delete;
@@ -103,6 +119,17 @@ public:
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
         for (const std::string& p : processesMentioning(dir.string())) left.push_back(p);
+        return left;
+    }
+    // Only what the suite's road makes there (its profiles, the page
+    // pictures), and the processes: for a program that keeps files of its
+    // own in the folder while it runs.
+    std::vector<std::string> suiteLeftovers() const
+    {
+        std::vector<std::string> left;
+        for (const std::string& l : leftovers())
+            if (l.rfind("tarvelon-", 0) != 0 || l.rfind("tarvelon-office-", 0) == 0 || l.rfind("tarvelon-pages-", 0) == 0)
+                left.push_back(l);
         return left;
     }
     // The folders of the suite's profiles there now.
@@ -117,7 +144,7 @@ public:
     fs::path dir;
 
 private:
-    std::string tmpBefore_;
+    std::string tmpBefore_, runtime_;
     bool hadTmp_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QRadioButton>
@@ -302,6 +303,7 @@ public:
     std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
     {
         ensureApp();
+        takeActivation();
         QFileDialog dialog(topWindow(), toQ(title), startIn(folder), filterOf(mask));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -312,6 +314,7 @@ public:
                      const std::string& name) override
     {
         ensureApp();
+        takeActivation();
         const QString start = name.empty() ? startIn(folder) : QDir(startIn(folder)).filePath(pathQ(name));
         const QString chosen = QFileDialog::getSaveFileName(topWindow(), toQ(title), start, filterOf(mask), nullptr,
                                                             QFileDialog::DontConfirmOverwrite);
@@ -319,6 +322,11 @@ public:
     }
 
 private:
+    // The dialog stands over the window in front. When the program was busy
+    // before it (a box closed, then a long task), the window manager's word of
+    // which window that is now still waits: it is taken first, without any
+    // of the user's input.
+    static void takeActivation() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
     // No folder given: the program's current folder, as the process's own
     // would be on the system the program was written for.
     static QString startIn(const std::string& folder)

@@ -165,10 +165,6 @@ TEST(OfficeServer, WhileTheProgramHoldsAnObjectTheSameSuiteAnswersAndItEndsWithT
 TEST(OfficeServer, AProgramThatEndsHoldingTheSuiteLeavesNoSuiteBehind)
 {
     OfficeRoom room;
-    // The toolkit's own runtime folder of the program, away from the room.
-    std::string runtime = "/tmp/tarvelon-officetest-runtime-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(runtime.data()));
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     for (const char* how : {"quit", "killed"}) {
         int status = -1;
         const std::string said = ostest::runProgram({OFFICE_HOLDER, how}, &status);
@@ -181,5 +177,4 @@ TEST(OfficeServer, AProgramThatEndsHoldingTheSuiteLeavesNoSuiteBehind)
         }
         EXPECT_EQ(left, std::vector<std::string>{}) << how;
     }
-    std::filesystem::remove_all(runtime);
 }
