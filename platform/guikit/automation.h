@@ -18,8 +18,9 @@ namespace gui {
 // An automation server's object, bound late by member name: Invoke reads a
 // property or calls a method, Set gives a property its value. A call the
 // server refuses, once it has been reached, is a run-time error (sub-system
-// "TOLEAUTO": general code 13 for a member the object does not have, 1 for
-// any other refusal); when the error action returns, Invoke gives its answer.
+// "TOLEAUTO": general code 13 for a member the object does not have, 33 for
+// an argument the server cannot take, 1 for any other refusal); when the
+// error action returns, Invoke gives its answer.
 class OleObject : public rt::Object {
 public:
     std::string className() const override { return "TOLEAUTO"; }

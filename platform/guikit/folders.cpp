@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -295,6 +297,29 @@ std::vector<std::string> TRadMenu::items() const
 
 namespace {
 
+// The open-style dialog that takes new names too. A folder typed into its
+// name field is entered, and the field emptied for the file's name, as when
+// only existing files are taken.
+class OpenOrNewDialog : public QFileDialog {
+public:
+    OpenOrNewDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+        : QFileDialog(parent, title, folder, filter)
+    {
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::AnyFile);
+    }
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && QFileInfo(files.first()).isDir()) {
+            setDirectory(files.first());
+            if (auto* name = findChild<QLineEdit*>("fileNameEdit")) name->clear();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 // The kit's own: the desktop's file dialog. The mask's pairs "text|pattern"
 // become Qt's filters "text (pattern)".
 class DesktopChooser : public FileChooser {
@@ -304,9 +329,7 @@ public:
     {
         ensureApp();
         takeActivation();
-        QFileDialog dialog(topWindow(), toQ(title), startIn(folder), filterOf(mask));
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::AnyFile);
+        OpenOrNewDialog dialog(topWindow(), toQ(title), startIn(folder), filterOf(mask));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
         return dialog.selectedFiles().first().toStdString();
     }
