@@ -21,7 +21,7 @@ namespace {
 constexpr gui::RGB kWhite = 16777215;
 constexpr gui::RGB kNavy = 8388608;
 constexpr const char* kWord = "Word.Application";
-constexpr const char* kOfficeSuite = "com.sun.star.ServiceManager";
+constexpr const char* kOfficeSuite = gui::kOfficeSuiteServer;
 
 Availability g_word = Availability::Unknown;
 Availability g_writer = Availability::Unknown;
@@ -426,21 +426,131 @@ rt::Value CONVERTTOWORDDOC(PreviewHost& preview)
     return document;
 }
 
-void TOWORDDOCVIAWRITER(PreviewHost& oPreview, const std::vector<std::string>& aPages, const std::string& cType)
+namespace {
+
+// An object of an automation server that a call gives back; nullptr for none
+// (the call failed and the error action returned).
+gui::OleObjectP objectOf(const gui::OleObjectP& object, const std::string& member, const rt::Args& args = {})
 {
-    ROUTINE(oPreview, aPages, cType);
-    if (!gui::GetOleObject(kOfficeSuite)) {
+    return object ? object->Invoke(member, args).as<gui::OleObject>() : nullptr;
+}
+
+// The office suite's property value structure: a name and its value.
+rt::Value propertyValue(const gui::OleObjectP& manager, const std::string& name, const rt::Value& value)
+{
+    const gui::OleObjectP property = objectOf(manager, "Bridge_GetStruct", {rt::Value("com.sun.star.beans.PropertyValue")});
+    if (!property) return {};
+    property->Set("Name", rt::Value(name));
+    property->Set("Value", value);
+    return rt::Value::object(property);
+}
+
+rt::Value list(rt::Array items) { return rt::Value::array(std::move(items)); }
+
+}  // namespace
+
+void TOWORDDOCVIAWRITER(PreviewHost& preview, const std::vector<std::string>& aPages, const std::string& cType)
+{
+    ROUTINE(preview, aPages, cType);
+    const gui::OleObjectP manager = gui::GetOleObject(kOfficeSuite);
+    if (!manager) {
         g_writer = Availability::Missing;
         gui::MsgAlert("No .Doc archivo de manipulacion software instalado", "Alerta");
         return;
     }
-    // The office suite's documents are not built: no suite can be reached here.
     g_writer = Availability::Available;
+    const PrinterP device = preview.device();
+    const bool word = cType == "W";
+
+    // A new hidden text document.
+    const gui::OleObjectP desktop = objectOf(manager, "createInstance", {rt::Value("com.sun.star.frame.Desktop")});
+    const gui::OleObjectP document =
+        objectOf(desktop, "loadComponentFromURL",
+                 {rt::Value("private:factory/swriter"), rt::Value("_blank"), rt::Value(0),
+                  list({propertyValue(manager, "Hidden", rt::Value(true))})});
+    if (!document) return;
+    document->Invoke("refresh");
+    // Turned as the device, without margins; each page a picture as large as the page.
+    const int orientation = device && device->GetOrientation() == 1 ? 0 : 1;
+    document->Set("Printer", list({propertyValue(manager, "PaperOrientation", rt::Value(orientation))}));
+    const gui::OleObjectP styles = objectOf(objectOf(document, "getStyleFamilies"), "getByName", {rt::Value("PageStyles")});
+    const gui::OleObjectP style = objectOf(styles, "getByName", {rt::Value("Standard")});
+    const gui::OleObjectP size = objectOf(manager, "Bridge_GetStruct", {rt::Value("com.sun.star.awt.Size")});
+    if (!style || !size) return;
+    for (const char* margin : {"LeftMargin", "TopMargin", "RightMargin", "BottomMargin"})
+        style->Set(margin, rt::Value(0));
+    const auto measure = [&](const char* name) { return style->Invoke(name).number(); };
+    size->Set("Width", rt::Value(measure("Width") - measure("LeftMargin") - measure("RightMargin")));
+    size->Set("Height", rt::Value(measure("Height") - measure("TopMargin") - measure("BottomMargin")));
+
+    // The suite cannot read the page files: it is given a picture of each,
+    // which goes once the document holds its own copy.
+    std::vector<std::string> pageFiles;
+    for (const std::string& page : aPages) pageFiles.push_back(os::resolve(page));
+    gui::PagePictures pictures(pageFiles, gui::PDF_PICTURE_DPI);
+    const gui::OleObjectP text = objectOf(document, "getText");
+    const gui::OleObjectP cursor = objectOf(text, "createTextCursor");
+    if (!cursor) return;
+    for (std::size_t i = 0; i < pictures.files().size(); ++i) {
+        const std::string url = os::fileUrl(pictures.files()[i]);
+        cursor->Invoke("gotoEnd", {rt::Value(false)});
+        if (i > 0) text->Invoke("insertControlCharacter", {rt::Value::object(cursor), rt::Value(0), rt::Value(false)});
+        const gui::OleObjectP graphic = objectOf(document, "createInstance", {rt::Value("com.sun.star.text.GraphicObject")});
+        if (!graphic) return;
+        graphic->Set("GraphicURL", rt::Value(url));
+        graphic->Set("AnchorType", rt::Value(1));
+        graphic->Set("Size", rt::Value::object(size));
+        text->Invoke("insertTextContent", {rt::Value::object(cursor), rt::Value::object(graphic), rt::Value(false)});
+    }
+    OOEMBEDDGRAPHICS(rt::Value::object(manager), rt::Value::object(document));
+    pictures.remove();
+
+    const std::string mask = word ? "*.doc" : "*.pdf";
+    const std::string filter = std::string(word ? "Doc" : "PDF") + " " + "Archivo a guardar" + "( " + mask + ") |" + mask + "|";
+    std::string file = gui::cGetFile(filter, "File to Save", os::currentFolder());
+    if (!file.empty()) {
+        file = withExtension(file, word ? "doc" : "pdf");
+        rt::Array properties;
+        if (word) {
+            properties.push_back(propertyValue(manager, "FilterName", rt::Value("MS Word 97")));
+        } else {
+            properties.push_back(propertyValue(manager, "FilterName", rt::Value("writer_pdf_Export")));
+            properties.push_back(propertyValue(
+                manager, "FilterData",
+                list({propertyValue(manager, "UseLosslessCompression", rt::Value(true)),
+                      propertyValue(manager, "ReduceImageResolution", rt::Value(false)),
+                      propertyValue(manager, "Quality", rt::Value(50))})));
+        }
+        // The dialog gives a path of this machine; a bare name lies in the current folder.
+        const std::string target = file.front() == '/' ? file : os::resolve(file);
+        document->Invoke("storeToURL", {rt::Value(os::fileUrl(target)), list(std::move(properties))});
+    }
+    document->Invoke("close", {rt::Value(true)});
+    if (desktop) desktop->Invoke("terminate");
 }
 
 void OOEMBEDDGRAPHICS(const rt::Value& oServiceManager, const rt::Value& oDocument)
 {
     ROUTINE(oServiceManager, oDocument);
+    const auto manager = oServiceManager.as<gui::OleObject>();
+    const auto document = oDocument.as<gui::OleObject>();
+    const gui::OleObjectP provider =
+        objectOf(manager, "createInstance", {rt::Value("com.sun.star.graphic.GraphicProvider")});
+    const gui::OleObjectP page = objectOf(document, "getDrawPage");
+    if (!provider || !page) return;
+    const int count = int(page->Invoke("getCount").number());
+    for (int i = 0; i < count; ++i) {
+        const gui::OleObjectP shape = objectOf(page, "getByIndex", {rt::Value(i)});
+        if (!shape || !shape->Invoke("supportsService", {rt::Value("com.sun.star.text.TextGraphicObject")}).logical())
+            continue;
+        // The suite keeps a linked picture's address with its graphic (its
+        // own "GraphicURL" can only be written); a picture it holds already
+        // has none.
+        const gui::OleObjectP graphic = objectOf(shape, "Graphic");
+        if (!graphic || !graphic->Invoke("Linked").logical()) continue;
+        const rt::Value url = graphic->Invoke("OriginURL");
+        shape->Set("Graphic", provider->Invoke("queryGraphic", {list({propertyValue(manager, "URL", url)})}));
+    }
 }
 
 bool WORDHASPDFPLUGIN()

@@ -48,7 +48,9 @@ void ExportToMSWord(PreviewHost& preview);
 // The pages as pictures in a new Word document: the document, or nil.
 rt::Value CONVERTTOWORDDOC(PreviewHost& preview);
 // The pages as pictures in a Writer document stored as a Word 97 document
-// (cType "W") or as PDF (any other type).
+// (cType "W") or as PDF (any other type). The suite cannot read page files:
+// it is given a PNG picture of each, made in a temporary folder and removed
+// once the document holds its own copies.
 void TOWORDDOCVIAWRITER(PreviewHost& preview, const std::vector<std::string>& aPages, const std::string& cType = "W");
 // Replaces every linked picture of a Writer document by an embedded copy.
 void OOEMBEDDGRAPHICS(const rt::Value& oServiceManager, const rt::Value& oDocument);

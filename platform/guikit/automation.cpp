@@ -9,6 +9,7 @@
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/guikit_p.h"
 #include "platform/os/os.h"
+#include "platform/guikit/officeserver_p.h"
 #include "platform/runtime/text.h"
 
 namespace gui {
@@ -36,9 +37,10 @@ OleObjectP GetOleObject(const std::string& progId)
     ++s.requests[key];
     if (s.failed.count(key)) return nullptr;
     auto it = s.standIns.find(key);
-    OleObjectP object = it != s.standIns.end() ? it->second() : nullptr;
-    // No automation server runs on this machine: without a stand-in, the
-    // name fails for the rest of the run.
+    OleObjectP object;
+    if (it != s.standIns.end()) object = it->second();
+    else if (key == rt::upper(kOfficeSuiteServer)) object = detail::officeServiceManager();
+    // A name that did not answer fails for the rest of the run.
     if (!object) s.failed.insert(key);
     return object;
 }

@@ -1,8 +1,9 @@
 // Windows' application services as the kit reaches them: automation servers
 // by their program name ("Word.Application", "com.sun.star.ServiceManager")
-// and mail through Simple MAPI. No automation server answers on this machine
-// (tests can stand one in for a program name); mail goes to the user's mail
-// program through the desktop (xdg-email).
+// and mail through Simple MAPI. Of these, this machine has the office suite's
+// service manager (LibreOffice, see officeserver.cpp); the word processor
+// does not answer (tests can stand a server in for a program name). Mail goes
+// to the user's mail program through the desktop (xdg-email).
 #pragma once
 
 #include <functional>
@@ -15,8 +16,11 @@
 namespace gui {
 
 // An automation server's object, bound late by member name: Invoke reads a
-// property or calls a method (nil for a member the object does not have),
-// Set gives a property its value.
+// property or calls a method, Set gives a property its value. A call the
+// server refuses, once it has been reached, is a run-time error (sub-system
+// "TOLEAUTO": general code 13 for a member the object does not have, 33 for
+// an argument the server cannot take, 1 for any other refusal); when the
+// error action returns, Invoke gives its answer.
 class OleObject : public rt::Object {
 public:
     std::string className() const override { return "TOLEAUTO"; }
@@ -25,9 +29,14 @@ public:
 };
 using OleObjectP = std::shared_ptr<OleObject>;
 
+// The office suite's program name.
+inline constexpr const char* kOfficeSuiteServer = "com.sun.star.ServiceManager";
+
 // The server of a program name: attaches to a running instance, else starts
 // one. nullptr when it is not available; a program name that failed once in
-// the run is not tried again (it answers nullptr at once).
+// the run is not tried again (it answers nullptr at once). The office suite
+// is the program $TARVELON_SOFFICE (a path, or a name looked for on PATH;
+// by default "soffice").
 OleObjectP GetOleObject(const std::string& progId);
 // How many times a program name was asked for, failed or not (for tests).
 int oleRequests(const std::string& progId);

@@ -4,8 +4,11 @@
 #include <QButtonGroup>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -294,20 +297,47 @@ std::vector<std::string> TRadMenu::items() const
 
 namespace {
 
+// The open-style dialog that takes new names too. A folder typed into its
+// name field is entered, and the field emptied for the file's name, as when
+// only existing files are taken.
+class OpenOrNewDialog : public QFileDialog {
+public:
+    OpenOrNewDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+        : QFileDialog(parent, title, folder, filter)
+    {
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::AnyFile);
+    }
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && QFileInfo(files.first()).isDir()) {
+            setDirectory(files.first());
+            if (auto* name = findChild<QLineEdit*>("fileNameEdit")) name->clear();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 // The kit's own: the desktop's file dialog. The mask's pairs "text|pattern"
 // become Qt's filters "text (pattern)".
 class DesktopChooser : public FileChooser {
 public:
+    // The open-style dialog takes a name that does not exist yet as well.
     std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
     {
         ensureApp();
-        const QString chosen = QFileDialog::getOpenFileName(topWindow(), toQ(title), startIn(folder), filterOf(mask));
-        return chosen.isEmpty() ? std::string() : chosen.toStdString();
+        takeActivation();
+        OpenOrNewDialog dialog(topWindow(), toQ(title), startIn(folder), filterOf(mask));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().first().toStdString();
     }
     std::string save(const std::string& mask, const std::string& title, const std::string& folder,
                      const std::string& name) override
     {
         ensureApp();
+        takeActivation();
         const QString start = name.empty() ? startIn(folder) : QDir(startIn(folder)).filePath(pathQ(name));
         const QString chosen = QFileDialog::getSaveFileName(topWindow(), toQ(title), start, filterOf(mask), nullptr,
                                                             QFileDialog::DontConfirmOverwrite);
@@ -315,6 +345,11 @@ public:
     }
 
 private:
+    // The dialog stands over the window in front. When the program was busy
+    // before it (a box closed, then a long task), the window manager's word of
+    // which window that is now still waits: it is taken first, without any
+    // of the user's input.
+    static void takeActivation() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
     // No folder given: the program's current folder, as the process's own
     // would be on the system the program was written for.
     static QString startIn(const std::string& folder)

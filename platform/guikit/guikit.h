@@ -795,7 +795,8 @@ void MsgRun(const std::string& text, const std::string& title, const std::functi
 
 // ---- file choosers ----------------------------------------------------------------
 // Asks for a file to open: mask ("Certificados (*.cer)|*.cer"), title, start
-// folder (host path). "" when the user chose none. Tests install a fake.
+// folder (host path); a name typed that does not exist yet is taken as well.
+// "" when the user chose none. Tests install a fake.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;

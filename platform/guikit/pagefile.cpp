@@ -12,8 +12,12 @@
 
 #include <cerrno>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/runtime/files.h"
@@ -259,6 +263,43 @@ bool playPageToPng(const PageFile& page, int width, int height, double dpi, cons
         ok = detail::playPage(p, QRectF(0, 0, width, height), page);
     }
     return ok && image.save(detail::pathQ(pngHostPath), "PNG");
+}
+
+PagePictures::PagePictures(const std::vector<std::string>& pageHostPaths, double dpi)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvelon-pages-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    folder_ = pattern;
+    ok_ = true;
+    // A page that cannot be read is white, of the paper before it.
+    double inchesWide = 210 / units::MM_PER_INCH, inchesHigh = 297 / units::MM_PER_INCH;
+    for (std::size_t i = 0; i < pageHostPaths.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/page%04zu.png", i + 1);
+        files_.push_back(folder_ + name);
+        std::optional<PageFile> page = readPageFile(pageHostPaths[i]);
+        if (page && page->header.dpiX > 0 && page->header.dpiY > 0) {
+            inchesWide = page->paperWidthPixels() / page->header.dpiX;
+            inchesHigh = page->paperHeightPixels() / page->header.dpiY;
+        }
+        const int width = int(std::lround(inchesWide * dpi)), height = int(std::lround(inchesHigh * dpi));
+        bool made = page && playPageToPng(*page, width, height, dpi, files_.back());
+        if (!made) {
+            QImage white(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+            white.fill(Qt::white);
+            made = white.save(detail::pathQ(files_.back()), "PNG");
+        }
+        ok_ = ok_ && made;
+    }
+}
+
+void PagePictures::remove()
+{
+    if (folder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    folder_.clear();
 }
 
 }  // namespace gui

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gui {
 
@@ -55,5 +56,28 @@ std::optional<PageFile> readPageFile(const std::string& hostPath);
 // density, the whole paper stretched over it, and saves it as PNG. False when
 // the page does not play or the image cannot be saved.
 bool playPageToPng(const PageFile& page, int width, int height, double dpi, const std::string& pngHostPath);
+
+// Pictures of page files for programs that cannot read page files: each page
+// played as a PNG of its whole paper at dpi, in a folder of the process that
+// only its user may enter. A page file that cannot be read gives a white
+// picture of the page before it (of A4 when it is the first). The pictures
+// and their folder go with the object, or at remove().
+class PagePictures {
+public:
+    PagePictures(const std::vector<std::string>& pageHostPaths, double dpi);
+    ~PagePictures() { remove(); }
+    PagePictures(const PagePictures&) = delete;
+    PagePictures& operator=(const PagePictures&) = delete;
+    // Every page has its picture.
+    bool ok() const { return ok_; }
+    // The pictures' host paths, in page order.
+    const std::vector<std::string>& files() const { return files_; }
+    void remove();
+
+private:
+    std::string folder_;
+    std::vector<std::string> files_;
+    bool ok_ = false;
+};
 
 }  // namespace gui

@@ -32,6 +32,10 @@ std::string resolve(const std::string& programPath);
 // "" for a path outside the root.
 std::string programPath(const std::string& hostPath);
 
+// The "file:" address of a host path (absolute, UTF-8), for programs that
+// take addresses: every byte but letters, digits, "-._~" and "/" as "%XX".
+std::string fileUrl(const std::string& hostPath);
+
 // Installs resolve() as the run-time layer's path resolver. Called once at start.
 void init();
 

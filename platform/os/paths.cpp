@@ -279,6 +279,19 @@ std::string programPath(const std::string& hostPath)
     return out;
 }
 
+std::string fileUrl(const std::string& hostPath)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const unsigned char c : hostPath) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) url += char(c);
+        else url += {'%', hex[c >> 4], hex[c & 15]};
+    }
+    return url;
+}
+
 void init()
 {
     rt::setPathResolver([](const std::string& p) { return resolve(p); });

@@ -9,16 +9,21 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QPainter>
+
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "cups_spooler.h"
 #include "mail_program.h"
+#include "office_suite.h"
 #include "page_images.h"
 #include "platform/guikit/automation.h"
 #include "platform/guikit/pagefile.h"
@@ -27,6 +32,7 @@
 #include "platform/guikit/timer.h"
 #include "platform/os/os.h"
 #include "platform/os/printers.h"
+#include "platform/runtime/error.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
@@ -698,6 +704,8 @@ TEST(PreviewPdf, WithWordTheSaveAsksInTemporalReplacesOnlyWhenToldAndReportsTheR
 TEST(PreviewExports, WithoutWordOrTheOfficeSuiteTheExportsAlertAndWriteNothing)
 {
     PrintingRoom room(300);
+    // The office suite's program is not there.
+    setenv("TARVELON_SOFFICE", (room.root / "no-soffice").c_str(), 1);
     auto preview = recorded(2);
     const auto before = filesIn(room.root / "TARVELON");
     Saving saving;
@@ -724,6 +732,7 @@ TEST(PreviewExports, WithoutWordOrTheOfficeSuiteTheExportsAlertAndWriteNothing)
     menu->items[1]->action();
     EXPECT_TRUE(fs::exists(room.root / "TARVELON" / "LISTA_DE_EMPRESAS.pdf"));
     preview->dev->End();
+    unsetenv("TARVELON_SOFFICE");
 }
 
 TEST(PreviewExports, WordGetsOnePicturePerPageInADocumentTurnedAsTheDevice)
@@ -951,4 +960,256 @@ TEST(PreviewPdf, OnlyThePageFilesOfAProcessThatEndedAreRemoved)
     p = TPrinter::New("Despues", false, true);
     EXPECT_EQ(room.pageFiles(), std::vector<std::string>{"tmp99999900001.emf"});
     p->End();
+}
+
+// ---- the office suite's Writer, for real -----------------------------------------------------------
+
+namespace {
+
+// The page pictures the suite is given go before the file dialog opens:
+// the temporary folder then holds the suite's profile alone.
+struct OfficeChooser : Chooser {
+    const officetest::OfficeRoom* room = nullptr;
+    std::vector<std::string> tempWhenAsked;
+    std::string open(const std::string& mask, const std::string& title, const std::string& folder) override
+    {
+        for (const auto& e : fs::directory_iterator(room->dir)) tempWhenAsked.push_back(e.path().filename().string());
+        return Chooser::open(mask, title, folder);
+    }
+};
+
+struct OfficeChooserInstalled {
+    std::shared_ptr<OfficeChooser> chooser = std::make_shared<OfficeChooser>();
+    explicit OfficeChooserInstalled(const officetest::OfficeRoom& room)
+    {
+        chooser->room = &room;
+        gui::setFileChooser(chooser);
+    }
+    ~OfficeChooserInstalled() { gui::setFileChooser(nullptr); }
+};
+
+// The size of a PDF's first page in points, as pdfinfo gives it.
+std::pair<double, double> pageSize(const std::string& pdf)
+{
+    std::istringstream in(printertest::pdfInfo(pdf, "Page size"));
+    double w = 0, h = 0;
+    std::string by;
+    in >> w >> by >> h;
+    return {w, h};
+}
+
+// pdfimages -list: the width and height of each picture.
+std::vector<std::pair<int, int>> pictureSizes(const std::string& pdf)
+{
+    std::vector<std::pair<int, int>> out;
+    std::istringstream in(ostest::runProgram({"pdfimages", "-list", pdf}));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        int page = 0, num = 0, width = 0, height = 0;
+        std::string type;
+        f >> page >> num >> type >> width >> height;
+        out.emplace_back(width, height);
+    }
+    return out;
+}
+
+// The first page played at the density of the suite's pictures, as a PNG.
+std::string firstPagePlayed(const Preview& preview, const fs::path& where)
+{
+    const auto page = gui::readPageFile(os::resolve(preview.dev->aMeta[0]));
+    if (!page) return "";
+    const double inchesWide = page->paperWidthPixels() / page->header.dpiX;
+    const double inchesHigh = page->paperHeightPixels() / page->header.dpiY;
+    const std::string png = (where / "played.png").string();
+    gui::playPageToPng(*page, int(std::lround(inchesWide * gui::PDF_PICTURE_DPI)),
+                       int(std::lround(inchesHigh * gui::PDF_PICTURE_DPI)), gui::PDF_PICTURE_DPI, png);
+    return png;
+}
+
+}  // namespace
+
+// Through each road to the suite: the document holds one picture a page,
+// each the page as the kit plays it, turned as the report, and outlives the
+// page files and the pictures it was made from; no process of the suite is
+// left. The suite itself, started anew with a profile of its own, reads the
+// Word documents back as PDF; the PDFs are read as they are.
+TEST(PreviewOffice, TheDocumentHoldsOnePicturePerPageTurnedAsTheReport)
+{
+    PrintingRoom room(300);
+    struct Case { const char* road; int orientation, pages; const char* typed, *written; };
+    for (auto c : {Case{"Exporta a MS Word", 1, 3, "informe", "informe.doc"},
+                   Case{"Guardar como", 2, 2, "Informe.DOC", "Informe.DOC"},
+                   Case{"PDF", 2, 2, "informe.txt", "informe.pdf"}}) {
+        SCOPED_TRACE(c.road);
+        officetest::OfficeRoom office;
+        OfficeChooserInstalled chooser(office);
+        os::printSetup().orientation = c.orientation;
+        auto preview = recorded(c.pages);
+        const fs::path work = room.root / "work";
+        fs::create_directories(work);
+        const std::string played = firstPagePlayed(*preview, work);
+        chooser.chooser->answer = (room.root / "TARVELON" / c.typed).string();
+        Saving saving;
+        const std::string road = c.road;
+        if (road == "Exporta a MS Word") ExportToMSWord(*preview);
+        else if (road == "Guardar como") SaveAs(*preview, false, "LISTA_DE_EMPRESAS");
+        else TOWORDDOCVIAWRITER(*preview, preview->dev->aMeta, "P");
+        EXPECT_EQ(WRITERAVAILABILITY(), Availability::Available);
+        EXPECT_EQ(saving.titles(), road == "Exporta a MS Word" ? std::vector<std::string>{"Alerta"}
+                                                               : std::vector<std::string>{});
+        ASSERT_EQ(chooser.chooser->asked.size(), 1u);
+        const auto& asked = chooser.chooser->asked[0];
+        EXPECT_FALSE(asked.save);
+        EXPECT_EQ(asked.title, "File to Save");
+        EXPECT_EQ(asked.mask, road == "PDF" ? "PDF Archivo a guardar( *.pdf) |*.pdf|" : "Doc Archivo a guardar( *.doc) |*.doc|");
+        EXPECT_EQ(asked.folder, os::currentFolder());
+        ASSERT_EQ(chooser.chooser->tempWhenAsked.size(), 1u) << "only the suite's profile";
+        EXPECT_EQ(chooser.chooser->tempWhenAsked[0].rfind("tarvelon-office-", 0), 0u);
+        EXPECT_EQ(office.leftovers(), std::vector<std::string>{});
+        preview->dev->End();   // the page files go
+
+        const fs::path written = room.root / "TARVELON" / c.written;
+        ASSERT_TRUE(fs::exists(written)) << written;
+        const std::string pdf = road == "PDF" ? written.string() : officetest::asPdf({written.string()}, work)[0];
+        ASSERT_FALSE(pdf.empty());
+        EXPECT_EQ(printertest::pdfInfo(pdf, "Pages"), std::to_string(c.pages));
+        const auto [width, height] = pageSize(pdf);
+        EXPECT_EQ(width > height, c.orientation == 2) << width << " x " << height;
+        std::vector<int> pages, want;
+        for (const auto& [p, encoding] : pdfImages(pdf)) {
+            pages.push_back(p);
+            // The suite's own PDF keeps the pictures without loss, as it is told.
+            if (road == "PDF") {
+                EXPECT_EQ(encoding, "image");
+            }
+        }
+        for (int p = 1; p <= c.pages; ++p) want.push_back(p);
+        EXPECT_EQ(pages, want);
+        // Each picture at the density of the page pictures, and the first is the page as played.
+        const QImage page = pagetest::load(played);
+        for (const auto& [w, h] : pictureSizes(pdf)) EXPECT_EQ(std::make_pair(w, h), std::make_pair(page.width(), page.height()));
+        ostest::runProgram({"pdfimages", "-png", "-f", "1", "-l", "1", pdf, (work / "first").string()});
+        const QImage got = pagetest::load((work / "first-000.png").string());
+        ASSERT_EQ(got.size(), page.size());
+        const auto inkWant = pagetest::inkBox(page), inkGot = pagetest::inkBox(got);
+        EXPECT_NEAR(inkGot.left, inkWant.left, 1);
+        EXPECT_NEAR(inkGot.top, inkWant.top, 1);
+        EXPECT_NEAR(inkGot.right, inkWant.right, 1);
+        EXPECT_NEAR(inkGot.bottom, inkWant.bottom, 1);
+        EXPECT_LT(farPixels(page, got, 40), 0.002);
+        fs::remove_all(work);
+    }
+}
+
+// Cancelling the file dialog writes nothing and leaves no suite running.
+TEST(PreviewOffice, CancellingTheFileDialogWritesNothingAndLeavesNoSuite)
+{
+    PrintingRoom room(300);
+    officetest::OfficeRoom office;
+    OfficeChooserInstalled chooser(office);
+    auto preview = recorded(2);
+    const auto before = filesIn(room.root / "TARVELON");
+    Saving saving;
+    TOWORDDOCVIAWRITER(*preview, preview->dev->aMeta);
+    EXPECT_EQ(chooser.chooser->asked.size(), 1u);
+    EXPECT_TRUE(saving.shown.empty());
+    EXPECT_EQ(WRITERAVAILABILITY(), Availability::Available);
+    EXPECT_EQ(filesIn(room.root / "TARVELON"), before);
+    EXPECT_EQ(office.leftovers(), std::vector<std::string>{});
+    preview->dev->End();
+}
+
+// A call the suite refuses once it is reached (a document stored where no
+// folder can be made) goes to the error handler as a run-time error, and
+// the suite does not stay behind.
+TEST(PreviewOffice, ACallTheSuiteRefusesIsARunTimeErrorAndLeavesNoSuite)
+{
+    PrintingRoom room(300);
+    officetest::OfficeRoom office;
+    OfficeChooserInstalled chooser(office);
+    auto preview = recorded(1);
+    const fs::path file = room.root / "un-archivo";
+    rt::writeWholeFile(file.string(), "no es una carpeta");
+    chooser.chooser->answer = (file / "informe.doc").string();
+    Saving saving;
+    std::optional<rt::ErrorObject> error;
+    rt::protect([&] { TOWORDDOCVIAWRITER(*preview, preview->dev->aMeta, "W"); },
+                [&](const rt::ErrorObject& e) { error = e; });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->SUBSYSTEM, "TOLEAUTO");
+    EXPECT_EQ(error->OPERATION, "storeToURL");
+    EXPECT_NE(error->DESCRIPTION.find("IOException"), std::string::npos) << error->DESCRIPTION;
+    ASSERT_EQ(error->ARGS.size(), 2u);
+    EXPECT_EQ(error->ARGS[0].text(), os::fileUrl((file / "informe.doc").string()));
+    EXPECT_TRUE(saving.shown.empty()) << "no alert of a missing suite";
+    EXPECT_EQ(WRITERAVAILABILITY(), Availability::Available);
+    // The error holds the call's arguments, objects of the suite; once it is let go, the suite is gone.
+    error.reset();
+    EXPECT_EQ(office.leftovers(), std::vector<std::string>{});
+    preview->dev->End();
+}
+
+// A picture linked to its file is replaced by a copy the document holds: the
+// file can go. Without that, the stored document has lost it.
+TEST(PreviewOffice, LinkedPicturesAreEmbeddedAndOutliveTheirFiles)
+{
+    PrintingRoom room(300);
+    officetest::OfficeRoom office;
+    const fs::path work = room.root / "work";
+    fs::create_directories(work);
+    struct Case { bool embedded; std::size_t pictures; };
+    const std::vector<Case> cases = {Case{true, 1}, Case{false, 0}};
+    std::vector<std::string> documents;
+    for (const Case& c : cases) {
+        const std::string picture = (work / "pagina.png").string();
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).fillRect(50, 50, 300, 200, Qt::black);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture)));
+        const gui::OleObjectP manager = gui::GetOleObject(gui::kOfficeSuiteServer);
+        ASSERT_NE(manager, nullptr);
+        auto object = [](const gui::OleObjectP& o, const std::string& member, const rt::Args& args = {}) {
+            return o->Invoke(member, args).as<gui::OleObject>();
+        };
+        auto property = [&](const std::string& name, const Value& value) {
+            auto p = object(manager, "Bridge_GetStruct", {Value("com.sun.star.beans.PropertyValue")});
+            p->Set("Name", Value(name));
+            p->Set("Value", value);
+            return Value::object(p);
+        };
+        const auto desktop = object(manager, "createInstance", {Value("com.sun.star.frame.Desktop")});
+        const auto document = object(desktop, "loadComponentFromURL",
+                                     {Value("private:factory/swriter"), Value("_blank"), Value(0),
+                                      Value::array({property("Hidden", Value(true))})});
+        ASSERT_NE(document, nullptr);
+        const auto provider = object(manager, "createInstance", {Value("com.sun.star.graphic.GraphicProvider")});
+        const auto graphic = object(document, "createInstance", {Value("com.sun.star.text.GraphicObject")});
+        const auto size = object(manager, "Bridge_GetStruct", {Value("com.sun.star.awt.Size")});
+        size->Set("Width", Value(9000));
+        size->Set("Height", Value(6000));
+        graphic->Set("AnchorType", Value(1));
+        graphic->Set("Size", Value::object(size));
+        graphic->Set("Graphic", provider->Invoke("queryGraphic", {Value::array({property("URL", Value(os::fileUrl(picture))),
+                                                                                property("LoadAsLink", Value(true))})}));
+        const auto text = object(document, "getText");
+        text->Invoke("insertTextContent", {text->Invoke("getEnd"), Value::object(graphic), Value(false)});
+        ASSERT_TRUE(object(graphic, "Graphic")->Invoke("Linked").logical());
+        if (c.embedded) OOEMBEDDGRAPHICS(Value::object(manager), Value::object(document));
+        EXPECT_EQ(object(graphic, "Graphic")->Invoke("Linked").logical(), !c.embedded);
+        fs::remove(picture);
+        documents.push_back((work / (c.embedded ? "embedded.doc" : "linked.doc")).string());
+        document->Invoke("storeToURL", {Value(os::fileUrl(documents.back())),
+                                        Value::array({property("FilterName", Value("MS Word 97"))})});
+        document->Invoke("close", {Value(true)});
+        desktop->Invoke("terminate");
+    }
+    EXPECT_EQ(office.leftovers(), std::vector<std::string>{});
+    const auto pdfs = officetest::asPdf(documents, work);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << documents[i];
+        EXPECT_EQ(pdfImages(pdfs[i]).size(), cases[i].pictures) << documents[i];
+    }
 }

@@ -4,12 +4,16 @@
 // mouse, and the screen below waits or goes on as it should.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 #include "cups_spooler.h"
 #include "fixture.h"
 #include "launcher/verimenu.h"
+#include "office_suite.h"
 #include "platform/runtime/text.h"
 #include "xsession.h"
 
@@ -70,6 +74,15 @@ protected:
         desk.key("alt+g");
         ASSERT_TRUE(desk.waitShown(kDestination)) << desk.shot("no-destination");
         desk.key("alt+v");
+    }
+    // The installed program's name, with the manifest beside it that gives
+    // the preview its themed tool bar.
+    fs::path themedProgram()
+    {
+        const fs::path program = drive.tarvelon() / "launcher.EXE";
+        fs::copy_file(testing_drive::launcherProgram(), program);
+        std::ofstream(drive.tarvelon() / "launcher.EXE.Manifest") << "<assembly/>";
+        return program;
     }
     long pdfPages(const fs::path& pdf)
     {
@@ -257,11 +270,7 @@ TEST_F(SmallScreen, TheThemedPreviewKeepsTheAccentsOfTheNames)
                                                   "PE\u00d1A 0001' USING latin1) WHERE NUMERO = '0001'",
                                                   "UPDATE empresas SET NOMBRE = 'COMPANIA PENA 0000' WHERE NUMERO = '0000'"}),
               std::vector<std::string>{});
-    // The installed program's name, with the manifest that switches the preview to its themed bar.
-    const fs::path program = drive.tarvelon() / "launcher.EXE";
-    fs::copy_file(testing_drive::launcherProgram(), program);
-    std::ofstream(drive.tarvelon() / "launcher.EXE.Manifest") << "<assembly/>";
-    start(program);
+    start(themedProgram());
     openCompanies();
     preview();
     ASSERT_TRUE(desk.waitShown(kPreview, 60)) << desk.shot("themed-no-preview");
@@ -270,4 +279,89 @@ TEST_F(SmallScreen, TheThemedPreviewKeepsTheAccentsOfTheNames)
     const int plain = firstInk(shot, 113, 90, 160, 176), accented = firstInk(shot, 113, 90, 209, 225);
     ASSERT_GT(plain, 0) << shot;
     EXPECT_LT(accented - 49, plain) << "the accents are drawn above the capitals: " << shot;
+}
+
+// ---- the themed bar's roads to the office suite ----------------------------------------------------
+
+namespace {
+
+// The themed bar of the maximised preview: its buttons' centres.
+constexpr int kBarY = 52;
+constexpr int kSaveAsX = 196, kSaveAsMenuX = 209, kWordX = 256;
+
+// The launcher of a drive whose companies listing is four pages long, with
+// the themed preview, on a desktop where the office suite is the machine's.
+class OfficeRoads : public Roads {
+protected:
+    void SetUp() override
+    {
+        Roads::SetUp();
+        companies(30);
+        start(themedProgram());
+        openCompanies();
+        preview();
+        ASSERT_TRUE(desk.waitShown(kPreview, 60)) << desk.shot("office-no-preview");
+    }
+    // The suite's "File to Save" comes up in front once the suite has made
+    // the document; a name typed and Enter store it, and the suite is gone.
+    void saveAs(const std::string& shotName, const std::string& name)
+    {
+        ASSERT_TRUE(desk.waitActive("File to Save", 120)) << desk.activeName() << " " << desk.shot(shotName + "-no-dialog");
+        desk.type(name);
+        desk.shot(shotName + "-dialog");
+        desk.key("Return");
+        const fs::path written = drive.tarvelon() / (name + ".doc");
+        for (int i = 0; i < 600 && !(fs::exists(written) && office.suiteLeftovers().empty()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(fs::exists(written)) << desk.shot(shotName + "-not-written");
+        EXPECT_EQ(office.suiteLeftovers(), std::vector<std::string>{});
+        EXPECT_TRUE(desk.waitActive(kPreview)) << desk.activeName() << " " << desk.shot(shotName + "-after");
+        documents.push_back(written.string());
+    }
+    // Each document, as the suite reads it, holds one picture on each of the listing's four pages.
+    void readBack()
+    {
+        const fs::path work = drive.root / "read";
+        const auto pdfs = officetest::asPdf(documents, work);
+        for (std::size_t i = 0; i < pdfs.size(); ++i) {
+            ASSERT_FALSE(pdfs[i].empty()) << documents[i];
+            EXPECT_EQ(pdfPages(pdfs[i]), 4) << documents[i];
+            std::vector<int> pages;
+            std::istringstream list(ostest::runProgram({"pdfimages", "-list", pdfs[i]}));
+            std::string line;
+            for (int row = 0; std::getline(list, line); ++row)
+                if (row >= 2) pages.push_back(std::atoi(line.c_str()));
+            EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4})) << documents[i];
+        }
+        ostest::runProgram({"pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "1", pdfs.at(0),
+                            (fs::path(desk.shot("office-read-back")).parent_path() / "office-document").string()});
+    }
+
+    officetest::OfficeRoom office;   // before the launcher starts: its temporary folder
+    std::vector<std::string> documents;
+};
+
+}  // namespace
+
+TEST_F(OfficeRoads, ExportaAMsWordSaysWordIsMissingThenTheOfficeSuiteStoresTheDocument)
+{
+    desk.shot("office-themed-preview");
+    desk.clickAt(kWordX, kBarY);
+    EXPECT_TRUE(desk.waitActive("Alerta", 10)) << desk.activeName() << " " << desk.shot("office-no-word-alert");
+    desk.shot("office-word-alert");
+    desk.key("Return");
+    saveAs("office-word", "informe");
+    readBack();
+}
+
+TEST_F(OfficeRoads, GuardarComoAndItsFormatoDocStoreTheDocument)
+{
+    desk.clickAt(kSaveAsX, kBarY);
+    saveAs("office-save-as", "guardado");
+    // The drop-down's "Formato DOC", by the mouse: the menu opens below the bar's left end.
+    desk.clickAt(kSaveAsMenuX, kBarY);
+    desk.shot("office-save-as-menu");
+    desk.clickAt(70, 80);
+    saveAs("office-formato-doc", "formato");
+    readBack();
 }
