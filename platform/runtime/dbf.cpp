@@ -15,9 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"
@@ -66,7 +70,9 @@ Value dbError(int gen, int sub, const char* description, const std::string& file
 
 bool isTrue(const Value& v) { return v.isLogical() && v.logical(); }
 
-constexpr std::size_t kBigMemory = 1024 * 1024;
+constexpr std::size_t kBigMemory = 512 * 1024;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+std::size_t mappedSize(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
 // A large array for the time of one operation (the entries an order is
 // sorted in), from the orders' memory; its elements are not initialised.
@@ -201,22 +207,27 @@ bool validName(const std::string& name)
 
 }  // namespace
 
-// With small pages, the page faults of tens of megabytes touched at once cost
-// more than sorting them.
+// Touched a small page at a time, fresh memory costs a fault each page, which
+// on a virtual machine costs more than sorting what the page holds: large
+// arrays are laid on huge-page boundaries, in whole huge pages.
 void* orderMemory(std::size_t bytes)
 {
     if (bytes < kBigMemory) return ::operator new(bytes);
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t size = mappedSize(bytes);
+    char* p = static_cast<char*>(::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (p == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(p, bytes, MADV_HUGEPAGE);
-    return p;
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1));
+    if (aligned > p) ::munmap(p, std::size_t(aligned - p));
+    if (aligned < p + kHugePage) ::munmap(aligned + size, std::size_t(p + kHugePage - aligned));
+    ::madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
 }
 
 void freeOrderMemory(void* p, std::size_t bytes) noexcept
 {
     if (!p) return;
     if (bytes < kBigMemory) ::operator delete(p);
-    else ::munmap(p, bytes);
+    else ::munmap(p, mappedSize(bytes));
 }
 
 bool netErr() { return netErrFlag(); }
@@ -680,82 +691,272 @@ void DbfTable::buildOrders()
     for (auto& o : orders_) buildOrder(o);
 }
 
+namespace {
+
+// ---- building an order
+//
+// Each key becomes a number that sorts as the key does: every position where
+// the keys differ is one digit of it, the rank of the position's byte among
+// the bytes found there, the first position the most significant (a
+// position that every key shares is left out). Digits are taken from the
+// first position on while the number fits; when every differing position
+// fits (`whole`), equal numbers are equal keys, otherwise the keys of equal
+// numbers are compared on their bytes from the first position left out.
+// The numbers, each with its record number, are spread into buckets by their
+// leading bits, and each bucket is then sorted apart, in the cache, by a
+// radix sort on the rest. A large table is read, and its keys numbered,
+// spread and sorted, by a few threads at once, each on a part of its own.
+
+constexpr std::size_t kMaxParts = 4;
+constexpr std::size_t kPartBytes = 8 * 1024 * 1024;   // of records read, at least, for each part
+constexpr std::size_t kPartKeys = 64 * 1024;          // of keys sorted, at least, for each part
+
+std::size_t partsFor(std::size_t amount, std::size_t least)
+{
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(amount / least, 1, std::min(kMaxParts, cores));
+}
+
+// Item i of n in part `part` of `parts` lies in [partStart(part), partStart(part + 1)).
+std::size_t partStart(std::size_t n, std::size_t parts, std::size_t part) { return n / parts * part + std::min(part, n % parts); }
+
+// Runs part(0) .. part(parts - 1) at once, each but the first on a thread of
+// its own, and waits for all. The parts throw nothing.
+template <class F> void inParallel(std::size_t parts, const F& part)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (std::size_t i = 1; i < parts; ++i) {
+        try {
+            threads.emplace_back([&part, i] { part(i); });
+        } catch (const std::system_error&) {
+            part(i);   // no thread to be had: in this one
+        }
+    }
+    part(0);
+    for (auto& t : threads) t.join();
+}
+
+// The bytes found at each position of the keys.
+using SeenBytes = std::vector<std::array<bool, 256>>;
+
+struct KeyDigits {
+    struct Digit {
+        std::size_t at;
+        std::array<std::uint64_t, 256> weight;   // a byte's rank times the digits below it
+    };
+    std::vector<Digit> digits;
+    std::uint64_t range = 1;   // every number is below it
+    bool whole = true;
+    std::size_t rest = 0;      // where comparing on the bytes starts, when not whole
+
+    // The product of the radices stays within limit.
+    KeyDigits(const SeenBytes& seen, std::uint64_t limit)
+    {
+        std::vector<std::uint32_t> radices;
+        for (std::size_t at = 0; at < seen.size(); ++at) {
+            Digit d{at, {}};
+            std::uint32_t radix = 0;
+            for (std::size_t b = 0; b < 256; ++b) {
+                d.weight[b] = radix;
+                if (seen[at][b]) ++radix;
+            }
+            if (radix <= 1) continue;
+            if (range > limit / radix) {
+                whole = false;
+                rest = at;
+                break;
+            }
+            range *= radix;
+            digits.push_back(d);
+            radices.push_back(radix);
+        }
+        std::uint64_t below = 1;
+        for (std::size_t i = digits.size(); i-- > 0;) {
+            for (std::uint64_t& w : digits[i].weight) w *= below;
+            below *= radices[i];
+        }
+    }
+    std::uint64_t of(const unsigned char* key) const
+    {
+        std::uint64_t n = 0;
+        for (const Digit& d : digits) n += d.weight[key[d.at]];
+        return n;
+    }
+};
+
+#pragma pack(push, 4)
+template <class Code> struct Keyed {   // eight or twelve bytes
+    Code code;
+    std::uint32_t rec;
+};
+#pragma pack(pop)
+static_assert(sizeof(Keyed<std::uint32_t>) == 8 && sizeof(Keyed<std::uint64_t>) == 12);
+
+// The bucket of a number: its bits from `low` up.
+template <class Code> std::size_t bucketOf(Code code, int low)
+{
+    return low >= int(8 * sizeof(Code)) ? 0 : std::size_t(code >> low);
+}
+
+// Sorts a bucket on the low `bits` of its numbers, keeping the order of equal
+// ones, a byte a pass through `spare` (a byte every entry shares costs none).
+template <class Code> void sortBucket(Keyed<Code>* e, Keyed<Code>* spare, std::size_t m, int bits)
+{
+    if (m < 2 || bits <= 0) return;
+    if (m <= 24) {
+        for (std::size_t i = 1; i < m; ++i) {
+            const Keyed<Code> x = e[i];
+            std::size_t j = i;
+            for (; j > 0 && e[j - 1].code > x.code; --j) e[j] = e[j - 1];
+            e[j] = x;
+        }
+        return;
+    }
+    Keyed<Code>* from = e;
+    Keyed<Code>* to = spare;
+    for (int shift = 0; shift < bits; shift += 8) {
+        std::uint32_t count[256] = {};
+        for (std::size_t i = 0; i < m; ++i) ++count[(from[i].code >> shift) & 0xFF];
+        if (count[(from[0].code >> shift) & 0xFF] == m) continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : count) {
+            const std::uint32_t k = c;
+            c = at;
+            at += k;
+        }
+        for (std::size_t i = 0; i < m; ++i) to[count[(from[i].code >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != e) std::memcpy(e, from, m * sizeof *e);
+}
+
+// The record numbers of the keys (n of keyLen bytes, record r's at (r - 1) * keyLen) in key order.
+template <class Code, class Recs>
+void sortKeys(const KeyDigits& kd, const char* keys, std::size_t keyLen, std::size_t n, Recs& recs)
+{
+    const std::size_t parts = partsFor(n, kPartKeys);
+    recs.resize(n);
+    // The numbers wait in the record numbers' own array when they are of its size.
+    ScratchArray<Code> own(sizeof(Code) == sizeof(std::uint32_t) ? 0 : n);
+    Code* codes;
+    if constexpr (sizeof(Code) == sizeof(std::uint32_t)) codes = recs.data();
+    else codes = own.data();
+    const int bits = int(std::bit_width(kd.range - 1));
+    const int top = std::min(bits, std::clamp(int(std::bit_width(n)) - 9, 0, 12));
+    const int low = bits - top;
+    const std::size_t buckets = std::size_t(1) << top;
+
+    // Numbers and the size of each bucket, a part's records at a time; then
+    // where each part's share of each bucket starts.
+    std::vector<std::uint32_t> next(parts * buckets, 0);
+    inParallel(parts, [&](std::size_t part) {
+        std::uint32_t* count = next.data() + part * buckets;
+        for (std::size_t r = partStart(n, parts, part); r < partStart(n, parts, part + 1); ++r) {
+            codes[r] = Code(kd.of(reinterpret_cast<const unsigned char*>(keys + r * keyLen)));
+            ++count[bucketOf(codes[r], low)];
+        }
+    });
+    std::vector<std::uint32_t> start(buckets + 1, 0);
+    std::uint32_t at = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        start[b] = at;
+        for (std::size_t part = 0; part < parts; ++part) {
+            const std::uint32_t c = next[part * buckets + b];
+            next[part * buckets + b] = at;
+            at += c;
+        }
+    }
+    start[buckets] = at;
+    ScratchArray<Keyed<Code>> sorted(n);
+    inParallel(parts, [&](std::size_t part) {
+        std::uint32_t* to = next.data() + part * buckets;
+        for (std::size_t r = partStart(n, parts, part); r < partStart(n, parts, part + 1); ++r)
+            sorted[to[bucketOf(codes[r], low)]++] = {codes[r], std::uint32_t(r + 1)};
+    });
+    own = ScratchArray<Code>(0);
+
+    // Each part takes the buckets that start in its share of the entries,
+    // sorts them through room for its largest one, and writes their record
+    // numbers.
+    std::vector<std::size_t> first(parts + 1, buckets), room(parts + 1, 0);
+    for (std::size_t part = 0; part < parts; ++part)
+        first[part] = std::size_t(std::lower_bound(start.begin(), start.end() - 1, partStart(n, parts, part)) - start.begin());
+    for (std::size_t part = 0; part < parts; ++part) {
+        std::size_t largest = 0;
+        for (std::size_t b = first[part]; b < first[part + 1]; ++b) largest = std::max<std::size_t>(largest, start[b + 1] - start[b]);
+        room[part + 1] = room[part] + (largest > 24 ? largest : 0);
+    }
+    ScratchArray<Keyed<Code>> spare(room[parts]);
+    inParallel(parts, [&](std::size_t part) {
+        Keyed<Code>* e = sorted.data();
+        for (std::size_t b = first[part]; b < first[part + 1]; ++b)
+            sortBucket(e + start[b], spare.data() + room[part], start[b + 1] - start[b], low);
+        const std::size_t begin = start[first[part]], end = start[first[part + 1]];
+        // Equal numbers lie in one bucket.
+        const std::size_t from = kd.rest;
+        for (std::size_t i = begin; !kd.whole && i < end;) {
+            std::size_t j = i + 1;
+            while (j < end && e[j].code == e[i].code) ++j;
+            if (j - i > 1)
+                std::sort(e + i, e + j, [&](const Keyed<Code>& a, const Keyed<Code>& b) {
+                    const int c = std::memcmp(keys + (a.rec - 1) * keyLen + from, keys + (b.rec - 1) * keyLen + from,
+                                              keyLen - from);
+                    return c != 0 ? c < 0 : a.rec < b.rec;
+                });
+            i = j;
+        }
+        for (std::size_t i = begin; i < end; ++i) recs[i] = e[i].rec;
+    });
+}
+
+}  // namespace
+
 void DbfTable::buildOrder(Order& o)
 {
     const std::size_t keyLen = std::size_t(o.keyLen), at = std::size_t(fieldOffset(o.field));
     const std::size_t n = std::size_t(count_), recLen = std::size_t(recLen_);
-    o.keys.assign(n * keyLen, ' ');
-    // Keys of the records on disk, read in large runs, then of those held back.
-    std::string chunk;
+    const std::size_t onDisk = std::min(n, std::size_t(std::max(flushed_, 0L)));
+    o.keys.resize(n * keyLen);
+    // Keys of the records on disk, each part's read in runs that stay in the
+    // cache, then of those held back; the bytes found at each position. A
+    // record that cannot be read has a blank key.
+    const std::size_t parts = partsFor(onDisk * recLen, kPartBytes);
     const std::size_t perChunk = std::max<std::size_t>(1, kBuildChunk / recLen);
-    for (std::size_t first = 0; first < std::size_t(flushed_) && first < n;) {
-        const std::size_t want = std::min(perChunk, std::size_t(flushed_) - first);
-        chunk.resize(want * recLen);
-        std::size_t got = 0;
-        if (!preadAll(fd_, chunk.data(), chunk.size(), recordOffset(long(first) + 1), got) || got < recLen) {
-            dbError(EG_READ, EDBF_READ, "Read error", file_);
-            break;
-        }
-        const std::size_t whole = got / recLen;
-        for (std::size_t i = 0; i < whole; ++i)
-            std::memcpy(o.keys.data() + (first + i) * keyLen, chunk.data() + i * recLen + at, keyLen);
-        first += whole;
-    }
-    for (std::size_t r = std::size_t(flushed_); r < n; ++r)
-        std::memcpy(o.keys.data() + r * keyLen, tail_.data() + (r - std::size_t(flushed_)) * recLen + at, keyLen);
-
-    // Sorted on the first eight bytes as one number by a stable radix sort (the
-    // entries start in record order, so equal keys stay in it), then each run
-    // of equal first bytes on the rest of the key and the record number.
-#pragma pack(push, 4)
-    struct Entry {   // twelve bytes: every pass moves the whole array
-        std::uint64_t head;
-        std::uint32_t rec;
+    std::vector<SeenBytes> seen(parts, SeenBytes(keyLen, std::array<bool, 256>{}));
+    ScratchArray<char> chunks(parts * std::min(perChunk, onDisk) * recLen);
+    std::vector<char> unread(parts, 0);
+    auto note = [&](SeenBytes& s, std::size_t r, const char* key) {
+        std::memcpy(o.keys.data() + r * keyLen, key, keyLen);
+        for (std::size_t i = 0; i < keyLen; ++i) s[i][(unsigned char)key[i]] = true;
     };
-#pragma pack(pop)
-    // Byte by byte from the last: 256 buckets keep every pass's writes in
-    // the cache, and a byte that every key shares costs no pass.
-    ScratchArray<Entry> sorted(n), spare(n);
-    const std::size_t headLen = std::min<std::size_t>(8, keyLen);
-    constexpr std::size_t kDigits = 8, kBuckets = 256;
-    std::vector<std::uint32_t> counts(kDigits * kBuckets, 0);
-    for (std::size_t r = 0; r < n; ++r) {
-        std::uint64_t head = 0;
-        const unsigned char* k = reinterpret_cast<const unsigned char*>(o.keys.data() + r * keyLen);
-        for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < headLen ? k[i] : 0);
-        sorted[r] = {head, std::uint32_t(r + 1)};
-        for (std::size_t d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((head >> (8 * d)) & 0xFF)];
-    }
-    for (std::size_t d = 0; d < kDigits && n > 1; ++d) {
-        std::uint32_t* count = counts.data() + d * kBuckets;
-        if (count[(sorted[0].head >> (8 * d)) & 0xFF] == n) continue;   // every key has this byte
-        std::uint32_t at = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) {
-            const std::uint32_t c = count[b];
-            count[b] = at;
-            at += c;
+    inParallel(parts, [&](std::size_t part) {
+        char* chunk = chunks.data() + part * std::min(perChunk, onDisk) * recLen;
+        const std::size_t end = partStart(onDisk, parts, part + 1);
+        std::size_t r = partStart(onDisk, parts, part);
+        while (r < end) {
+            const std::size_t want = std::min(perChunk, end - r);
+            std::size_t got = 0;
+            if (!preadAll(fd_, chunk, want * recLen, recordOffset(long(r) + 1), got) || got < recLen) break;
+            const std::size_t from = r;
+            for (const std::size_t whole = r + std::min(want, got / recLen); r < whole; ++r)
+                note(seen[part], r, chunk + (r - from) * recLen + at);
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            const Entry& e = sorted[i];
-            spare[count[(e.head >> (8 * d)) & 0xFF]++] = e;
-        }
-        sorted.swap(spare);
-    }
-    spare = ScratchArray<Entry>(0);
-    Entry* entries = sorted.data();
-    const char* keys = o.keys.data();
-    for (std::size_t i = 0; keyLen > 8 && i < n;) {
-        std::size_t j = i + 1;
-        while (j < n && entries[j].head == entries[i].head) ++j;
-        if (j - i > 1)
-            std::sort(entries + i, entries + j, [&](const Entry& a, const Entry& b) {
-                const int c = std::memcmp(keys + (a.rec - 1) * keyLen + 8, keys + (b.rec - 1) * keyLen + 8, keyLen - 8);
-                return c != 0 ? c < 0 : a.rec < b.rec;
-            });
-        i = j;
-    }
-    o.recs.resize(n);
-    for (std::size_t i = 0; i < n; ++i) o.recs[i] = entries[i].rec;
+        if (r == end) return;
+        unread[part] = 1;
+        std::memset(o.keys.data() + r * keyLen, ' ', (end - r) * keyLen);
+        for (auto& position : seen[part]) position[' '] = true;
+    });
+    for (std::size_t r = onDisk; r < n; ++r) note(seen[0], r, tail_.data() + (r - std::size_t(flushed_)) * recLen + at);
+    for (std::size_t part = 1; part < parts; ++part)
+        for (std::size_t i = 0; i < keyLen; ++i)
+            for (std::size_t b = 0; b < 256; ++b) seen[0][i][b] = seen[0][i][b] || seen[part][i][b];
+    if (std::find(unread.begin(), unread.end(), 1) != unread.end()) dbError(EG_READ, EDBF_READ, "Read error", file_);
+
+    // Numbers of four bytes where they hold every key, else of eight.
+    const KeyDigits narrow(seen[0], std::uint64_t(1) << 32);
+    if (narrow.whole) sortKeys<std::uint32_t>(narrow, o.keys.data(), keyLen, n, o.recs);
+    else sortKeys<std::uint64_t>(KeyDigits(seen[0], ~std::uint64_t(0)), o.keys.data(), keyLen, n, o.recs);
 }
 
 namespace {
@@ -1166,7 +1367,7 @@ bool DbfTable::append()
     }
     if (!rebuilt) {
         for (auto& o : orders_) {
-            o.keys.append(std::size_t(o.keyLen), ' ');
+            o.keys.insert(o.keys.end(), std::size_t(o.keyLen), ' ');
             orderInsert(o, std::uint32_t(count_));
         }
     }

@@ -22,6 +22,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "value.h"
@@ -29,9 +30,12 @@
 namespace rt {
 
 // Memory for the large arrays of an order (its keys, its record numbers):
-// from a megabyte up, mapped apart and offered to the kernel for huge pages,
-// since millions of keys touch tens of megabytes at once; smaller ones from
-// the heap.
+// from half a megabyte up, mapped apart in whole huge pages and offered to
+// the kernel for them, since millions of keys touch tens of megabytes at
+// once; smaller ones from the heap. Elements made without a value are left
+// as the memory holds them (an order writes its arrays whole before it
+// reads them), so that the threads that fill an array are the ones that
+// first touch its pages.
 void* orderMemory(std::size_t bytes);
 void freeOrderMemory(void* p, std::size_t bytes) noexcept;
 template <class T> struct OrderAllocator {
@@ -40,6 +44,8 @@ template <class T> struct OrderAllocator {
     template <class U> OrderAllocator(const OrderAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) { return static_cast<T*>(orderMemory(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { freeOrderMemory(p, n * sizeof(T)); }
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... args) { ::new (static_cast<void*>(p)) U(std::forward<A>(args)...); }
     template <class U> bool operator==(const OrderAllocator<U>&) const noexcept { return true; }
 };
 
@@ -183,7 +189,7 @@ private:
         int field = 0;
         int keyLen = 0;
         std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> recs;   // record numbers in key order
-        std::basic_string<char, std::char_traits<char>, OrderAllocator<char>> keys;   // key of record r at (r - 1) * keyLen
+        std::vector<char, OrderAllocator<char>> keys;   // key of record r at (r - 1) * keyLen
     };
 
     DbfTable() = default;

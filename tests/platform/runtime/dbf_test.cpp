@@ -796,6 +796,72 @@ TEST_F(Dbf, LongKeysAreOrderedOverEveryByteAndTiesByRecordNumber)
     EXPECT_EQ(rt::dbRecNo(), 4);
 }
 
+
+// A table written by Python, keys of one shape and a filler field, some
+// records deleted; Python prints the order it expects: the records not
+// deleted by their keys' bytes, ties by record number.
+const char* kShapedKeys = R"(
+import random, struct, sys
+path, shape, count, filler = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+rnd = random.Random(shape)
+letters = b'ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefgh\xc1\xc9\xd1\xe1\xe9\xf1\xfc'
+def key():
+    if shape == 'digits': return b'%10d' % rnd.randrange(10**9)
+    if shape == 'names':
+        head = rnd.choice([b'GARCIA ', b'GOMEZ ', b'L\xd3PEZ ', b'MART\xcdNEZ ', b''])
+        return (head + bytes(rnd.choice(letters) for _ in range(rnd.randrange(0, 14)))).ljust(20)[:20]
+    if shape == 'mostlyOne': return b'AAAA0000' if rnd.random() < 0.99 else b'AAAA%04d' % rnd.randrange(10**4)
+    if shape == 'amounts': return b'%12.2f' % rnd.uniform(-10**6, 10**6)
+    if shape == 'lateDifference': return b'X' * 50 + b'%10d' % rnd.randrange(10**4)
+    if shape == 'fewValues': return rnd.choice([b'T', b'F', b'?'])
+keys = [key() for _ in range(count)]
+length = len(keys[0]) if keys else 10
+ftype = b'N' if shape == 'amounts' else b'C'
+fields = [(b'K', ftype, length, 2 if shape == 'amounts' else 0), (b'F', b'C', filler, 0)]
+reclen = 1 + length + filler
+head = struct.pack('<B3BIHH20x', 3, 124, 1, 1, count, 32 + 32 * len(fields) + 1, reclen)
+for name, t, n, d in fields:
+    head += name.ljust(11, b'\0') + t + b'\0' * 4 + bytes([n, d]) + b'\0' * 14
+deleted = set(range(97, count + 1, 97))
+records = ((b'*' if r in deleted else b' ') + k + (b'%d' % r).ljust(filler)[:filler] for r, k in enumerate(keys, 1))
+open(path, 'wb').write(head + b'\r' + b''.join(records) + b'\x1a')
+open(path[:-4] + '.IND', 'wb').close()
+for r in sorted((r for r in range(1, count + 1) if r not in deleted), key=lambda r: (keys[r - 1], r)): print(r)
+)";
+
+TEST_F(Dbf, OrdersOfLargeTablesFollowTheKeysBytesWhateverTheirShape)
+{
+    struct Case {
+        const char* shape;
+        long records;
+        int filler;   // bytes of the other field: the table's size decides how many parts read it
+    };
+    const Case cases[] = {
+        {"digits", 300000, 60},        // ten bytes, nine of digits or blanks: each key one number
+        {"names", 120000, 10},         // more bytes than a number holds, accented, many ties
+        {"mostlyOne", 150000, 10},     // nearly every key the same
+        {"amounts", 100000, 100},      // a numeric field, negative amounts
+        {"lateDifference", 70000, 10}, // keys differing only in their last ten bytes
+        {"fewValues", 5000, 1},
+        {"digits", 20, 1},
+        {"digits", 1, 1},
+        {"digits", 0, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.shape) + std::to_string(c.records) + ".DBF";
+        const std::string expected =
+            python(dir, kShapedKeys, {path(name), c.shape, std::to_string(c.records), std::to_string(c.filler)});
+        ASSERT_TRUE(rt::dbUseArea(true, path(name), "", true, {{path(name.substr(0, name.size() - 4)), "K"}})) << name;
+        std::string walked;
+        for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip()) walked += std::to_string(rt::dbRecNo()) + "\n";
+        EXPECT_TRUE(walked == expected) << name << ": the first difference at byte "
+                                        << std::mismatch(walked.begin(), walked.end(), expected.begin(), expected.end()).first -
+                                               walked.begin()
+                                        << "\n" << walked.substr(0, 120) << "\nexpected\n" << expected.substr(0, 120);
+        rt::dbCloseArea();
+    }
+    EXPECT_EQ(errors.size(), 0u);
+}
 TEST_F(Dbf, AMissingIndexFileOrKeyFieldIsAnOpenErrorAndTheAreaStaysFree)
 {
     make("I.DBF", {{"K", 'C', 2, 0}, {"M", 'M', 10, 0}}, {});
