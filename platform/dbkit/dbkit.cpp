@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/os/os.h"
@@ -421,8 +421,12 @@ struct MysqlCloser {
 };
 using MysqlPtr = std::unique_ptr<MYSQL, MysqlCloser>;
 
+// A result set is freed on the server thread too; the caller need not wait for it.
 struct ResultFreer {
-    void operator()(MYSQL_RES* r) const { mysql_free_result(r); }
+    void operator()(MYSQL_RES* r) const
+    {
+        ServerThread::instance().post([r] { mysql_free_result(r); });
+    }
 };
 using ResultPtr = std::unique_ptr<MYSQL_RES, ResultFreer>;
 
@@ -451,11 +455,22 @@ struct TDbQuery::Impl {
         bool fixedDecimals = true;
     };
     std::vector<Column> columns;
-    std::vector<std::vector<std::optional<std::string>>> rows;
+    // The rows stay where the server library stored them (the embedded
+    // server hands its whole result over at once): each is read from there
+    // when it becomes the current row, and nothing is copied.
+    ResultPtr result;
+    long rows = 0;
     long row = 0;
+    long fetched = 0;               // the row `cells` holds (1-based; 0: none)
+    MYSQL_ROW cells = nullptr;
+    unsigned long* lengths = nullptr;
     bool released = false;
 
-    rt::Value value(const Column& c, const std::optional<std::string>& cell) const;
+    // Makes the row current in the library's result: the next one is the
+    // library's next, any other is sought.
+    void fetch(long r);
+    // nullptr for NULL (or no row).
+    rt::Value value(const Column& c, const char* cell, std::size_t size) const;
 };
 
 namespace {
@@ -506,57 +521,70 @@ TDbQuery::Impl::Column describe(const MYSQL_FIELD& f, unsigned mbmaxlen)
     }
 }
 
-long parseDate(const std::string& s)
+long parseDate(const char* s)
 {
     int y = 0, m = 0, d = 0;
-    if (std::sscanf(s.c_str(), "%d-%d-%d", &y, &m, &d) != 3) return 0;
+    if (std::sscanf(s, "%d-%d-%d", &y, &m, &d) != 3) return 0;
     return rt::jdnFromYmd(y, m, d);
 }
 
 }  // namespace
 
-rt::Value TDbQuery::Impl::value(const Column& c, const std::optional<std::string>& cell) const
+void TDbQuery::Impl::fetch(long r)
+{
+    if (r == fetched) return;
+    // The library's cells are NUL-terminated texts; they stay valid until the result is freed.
+    if (r != fetched + 1) mysql_data_seek(result.get(), static_cast<my_ulonglong>(r - 1));
+    cells = mysql_fetch_row(result.get());
+    lengths = cells ? mysql_fetch_lengths(result.get()) : nullptr;
+    fetched = cells ? r : 0;
+}
+
+rt::Value TDbQuery::Impl::value(const Column& c, const char* cell, std::size_t size) const
 {
     switch (c.kind) {
     case Kind::Logical:
-        return cell ? std::strtoll(cell->c_str(), nullptr, 10) != 0 : false;
+        return cell ? std::strtoll(cell, nullptr, 10) != 0 : false;
     case Kind::Number: {
         // The server writes a full stop, whatever the process's C locale.
         double n = 0.0;
-        if (cell) std::from_chars(cell->data(), cell->data() + cell->size(), n);
+        if (cell) std::from_chars(cell, cell + size, n);
         int decimals = c.decimals;
         if (!c.fixedDecimals && cell) {
-            std::size_t dot = cell->find('.');
-            if (dot != std::string::npos && cell->find_first_of("eE") == std::string::npos)
-                decimals = static_cast<int>(cell->size() - dot - 1);
+            const std::string_view text(cell, size);
+            std::size_t dot = text.find('.');
+            if (dot != std::string_view::npos && text.find_first_of("eE") == std::string_view::npos)
+                decimals = static_cast<int>(size - dot - 1);
         }
         return rt::Value::number(n, c.numWidth, decimals);
     }
     case Kind::Date:
-        return rt::Value::date(cell ? parseDate(*cell) : 0);
+        return rt::Value::date(cell ? parseDate(cell) : 0);
     case Kind::DateTime: {
         if (!cell) return rt::Value::dateTime(0);
         int y = 0, mo = 0, d = 0, h = 0, mi = 0;
         double sec = 0;
-        std::sscanf(cell->c_str(), "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
+        std::sscanf(cell, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
         long jdn = rt::jdnFromYmd(y, mo, d);
         return rt::Value::dateTime(jdn ? jdn + (h * 3600 + mi * 60 + sec) / 86400.0 : 0);
     }
     case Kind::PaddedText: {
-        std::string s = cell ? *cell : std::string();
+        std::string s;
+        s.reserve(std::max(size, c.width));
+        if (cell) s.assign(cell, size);
         if (s.size() < c.width) s.append(c.width - s.size(), ' ');
         return s;
     }
     case Kind::Text:
         break;
     }
-    return cell ? *cell : std::string();
+    return cell ? std::string(cell, size) : std::string();
 }
 
 TDbQuery::TDbQuery(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TDbQuery::~TDbQuery() = default;
 
-long TDbQuery::LastRec() const { return static_cast<long>(impl_->rows.size()); }
+long TDbQuery::LastRec() const { return impl_->rows; }
 
 bool TDbQuery::GetRow(long row)
 {
@@ -566,6 +594,7 @@ bool TDbQuery::GetRow(long row)
     }
     if (row < 1 || row > LastRec()) return false;
     impl_->row = row;
+    impl_->fetch(row);
     return true;
 }
 
@@ -586,8 +615,9 @@ rt::Value TDbQuery::FieldGet(int oneBasedColumn) const
         return kitFailure("FieldGet: no column " + std::to_string(oneBasedColumn));
     const auto& column = impl_->columns[oneBasedColumn - 1];
     // Without a current row (an empty result) every column gives its empty value.
-    if (impl_->row < 1 || impl_->row > LastRec()) return impl_->value(column, std::nullopt);
-    return impl_->value(column, impl_->rows[impl_->row - 1][oneBasedColumn - 1]);
+    if (impl_->row < 1 || impl_->row > LastRec() || !impl_->cells) return impl_->value(column, nullptr, 0);
+    const std::size_t at = static_cast<std::size_t>(oneBasedColumn - 1);
+    return impl_->value(column, impl_->cells[at], impl_->lengths[at]);
 }
 
 rt::Value TDbQuery::FieldGet(const std::string& column) const
@@ -601,9 +631,11 @@ rt::Value TDbQuery::FieldGet(const std::string& column) const
 
 void TDbQuery::End()
 {
-    impl_->rows.clear();
+    impl_->result.reset();
+    impl_->cells = nullptr;
+    impl_->lengths = nullptr;
+    impl_->rows = impl_->row = impl_->fetched = 0;
     impl_->columns.clear();
-    impl_->row = 0;
     impl_->released = true;
 }
 
@@ -623,21 +655,17 @@ Outcome failureOf(MYSQL* m)
     return {false, static_cast<int>(mysql_errno(m)), mysql_error(m)};
 }
 
-// Copies a result set's columns and rows into the kit's own result set.
-void copyResult(MYSQL* m, MYSQL_RES* result, TDbQuery::Impl& into)
+// The kit's result set takes the library's: its columns described, its rows
+// left where they are.
+void takeResult(MYSQL* m, ResultPtr result, TDbQuery::Impl& into)
 {
     MY_CHARSET_INFO cs{};
     mysql_get_character_set_info(m, &cs);
-    unsigned n = mysql_num_fields(result);
-    MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    unsigned n = mysql_num_fields(result.get());
+    MYSQL_FIELD* fields = mysql_fetch_fields(result.get());
     for (unsigned i = 0; i < n; ++i) into.columns.push_back(describe(fields[i], cs.mbmaxlen));
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        unsigned long* lengths = mysql_fetch_lengths(result);
-        std::vector<std::optional<std::string>> cells(n);
-        for (unsigned i = 0; i < n; ++i)
-            if (row[i]) cells[i] = std::string(row[i], lengths[i]);
-        into.rows.push_back(std::move(cells));
-    }
+    into.rows = static_cast<long>(mysql_num_rows(result.get()));
+    into.result = std::move(result);
 }
 
 }  // namespace
@@ -646,7 +674,7 @@ struct TDbServer::Impl {
     MysqlPtr mysql;
 
     // Sends a statement on the server thread and waits for it; the rows of a
-    // statement that gives any are copied into `rows` when given, else dropped.
+    // statement that gives any go to `rows` when given, else are dropped.
     Outcome execute(const std::string& sql, TDbQuery::Impl* rows)
     {
         notify(sql);
@@ -662,7 +690,7 @@ struct TDbServer::Impl {
                 outcome = failureOf(m);
                 return;
             }
-            if (rows && result) copyResult(m, result.get(), *rows);
+            if (rows && result) takeResult(m, std::move(result), *rows);
         });
         return outcome;
     }
@@ -742,7 +770,10 @@ std::shared_ptr<TDbQuery> TDbServer::Query(const std::string& sql)
         raiseServerError(o.code, o.message);
         return nullptr;
     }
-    impl->row = impl->rows.empty() ? 0 : 1;
+    if (impl->rows > 0) {
+        impl->row = 1;
+        impl->fetch(1);
+    }
     return std::make_shared<TDbQuery>(std::move(impl));
 }
 
