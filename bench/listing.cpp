@@ -15,14 +15,14 @@
 //                and frozen panes written through libxlsxwriter.
 // Prints one line per run (microseconds, kilobytes):
 //   text floor_text xlsx floor_xlsx rss
-// Usage: bench_listing companies [runs [text|xlsx|memory]]   (default 7;
-// TARVELON_DRIVE names the drive). "text" or "xlsx" runs that listing alone,
-// without the floors, for a profiler. "memory" runs the text listing against
-// floor_memory, the same query with its rows streamed through the client
-// library and each dropped once its fields are taken, and the listing's text
-// written in one write; it prints, per run, how far each took the process's
-// peak resident memory above the resident memory it started from:
-//   listing floor_memory   (kilobytes)
+// Usage: bench_listing companies [runs [text|xlsx|memory|floor-memory]]
+// (default 7; TARVELON_DRIVE names the drive). "text" or "xlsx" runs that
+// listing alone, without the floors, for a profiler. "memory" runs the text
+// listing once and "floor-memory" the memory floor once (the same query with
+// its rows streamed through the client library, each dropped once its fields
+// are taken, and the text the listing left written in one write); each
+// prints how far it took the process's peak resident memory above the
+// resident memory it started from (kilobytes).
 #include <fcntl.h>
 #include <mysql.h>
 #include <unistd.h>
@@ -352,16 +352,16 @@ private:
     bool tick()
     {
         const std::string temporal = os::resolve("\\TARVELON\\TEMPORAL");
+        if (mode_ == "memory" || mode_ == "floor-memory") return memoryRun(temporal);
         if (!warmed_) {
             // A first run of each, not counted: the listing's text taken for the floor.
             if (mode_ != "xlsx") listing(4);
-            if (mode_ != "text" && mode_ != "memory") listing(3);
+            if (mode_ != "text") listing(3);
             text_ = readFile(temporal + "/REPOEMPR.TXT");
             if (text_.empty() && mode_ != "xlsx") fail("the listing wrote no text");
             warmed_ = true;
             return true;
         }
-        if (mode_ == "memory") return memoryRun(temporal);
         if (counted_ > 0) {
             std::printf("%lld %lld %lld %lld %ld\n", run_.text, run_.floorText, run_.xlsx, run_.floorXlsx, residentKb());
             std::fflush(stdout);
@@ -385,31 +385,25 @@ private:
         return true;
     }
 
-    // One run of the text listing and one of the memory floor; each prints the peak of the process's resident
-    // memory while it ran, above the resident memory it started from.
+    // The first run of the process, the text listing or the memory floor:
+    // how far it takes the process's peak resident memory above the resident
+    // memory it starts from. A run of its own in a fresh process: memory a
+    // run has freed stays with the process, partly resident (the allocator
+    // keeps the top of a thread's heap), and would serve the next run.
     bool memoryRun(const std::string& temporal)
     {
-        if (counted_ == runs_) return false;
-        long ours = 0, floor = 0;
-        auto listingPeak = [&] {
-            const long before = bench::resetPeakKb();
-            listing(4);
-            ours = bench::peakKb() - before;
-        };
-        auto floorPeak = [&] {
-            const long before = bench::resetPeakKb();
-            floorStreamed(floor_, text_, temporal + "/FLOOR.TXT");
-            floor = bench::peakKb() - before;
-        };
-        inTurn(floorPeak, listingPeak);
-        std::printf("%ld %ld\n", ours, floor);
+        if (mode_ == "floor-memory") text_ = readFile(temporal + "/REPOEMPR.TXT");
+        if (mode_ == "floor-memory" && text_.empty()) fail("no listing's text for the floor: run the listing first");
+        const long before = bench::resetPeakKb();
+        if (mode_ == "memory") listing(4);
+        else floorStreamed(floor_, text_, temporal + "/FLOOR.TXT");
+        std::printf("%ld\n", bench::peakKb() - before);
         std::fflush(stdout);
-        ++counted_;
-        return true;
+        return false;
     }
 
     int companies_, runs_;
-    std::string mode_;   // "", "text", "xlsx" or "memory" (see the usage)
+    std::string mode_;   // "", "text", "xlsx", "memory" or "floor-memory" (see the usage)
     bool warmed_ = false;
     int counted_ = 0;
     int destination_ = 0;
@@ -427,7 +421,8 @@ int main(int argc, char** argv)
     const int companies = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const std::string mode = argc > 3 ? argv[3] : "";
-    if (!mode.empty() && mode != "text" && mode != "xlsx" && mode != "memory") fail("no mode " + mode);
+    if (!mode.empty() && mode != "text" && mode != "xlsx" && mode != "memory" && mode != "floor-memory")
+        fail("no mode " + mode);
     Bench bench(companies, runs, mode);
     if (!bench::runLauncher(argc, argv, [&bench](gui::Shown& s) { bench.onShown(s); }, [&bench] { return bench.done(); }))
         fail("the desktop was not shown");

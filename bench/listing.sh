@@ -10,9 +10,10 @@
 # (goal: at most 1.25), resident memory after the last run. Then the text
 # listing's peak memory at 2,500, 10,000 and 40,000 companies against the
 # memory floor (the query's rows streamed through the client library, each
-# dropped once taken): how far each takes the process's peak above the
-# resident memory it starts from (medians), and how that grows with the rows.
-# Usage: bench/listing.sh [runs]   (default 7; the memory runs: 3)
+# dropped once taken), each run in a process of its own: how far each takes
+# the process's peak above the resident memory it starts from (medians), and
+# how that grows with the rows.
+# Usage: bench/listing.sh [runs]   (default 7; the memory runs: 3 a size)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-7}"
@@ -46,8 +47,17 @@ done
 awk -v t1="$(median 1000 1)" -v t2="$(median 10000 1)" -v x1="$(median 1000 3)" -v x2="$(median 10000 3)" 'BEGIN {
   a = (t1 / 1000) / (t2 / 10000); b = (x1 / 1000) / (x2 / 10000)
   printf "per company, 1,000 against 10,000: text %.2f, sheet %.2f (goal: within 1.25 either way)\n", a, b }'
+# The memory runs: each run a process of its own (see bench/listing.cpp), the
+# listing's before the floor's, whose text it writes.
 install "$work/drivemem"
-for n in 2500 10000 40000; do run "m$n" "$work/drivemem" "$n" 3 memory; done
+for n in 2500 10000 40000; do
+  : > "$work/runsm$n.txt"
+  for _ in 1 2 3; do
+    run mem "$work/drivemem" "$n" 1 memory; cat "$work/runsmem.txt" > "$work/l.txt"
+    run mem "$work/drivemem" "$n" 1 floor-memory
+    echo "$(cat "$work/l.txt") $(cat "$work/runsmem.txt")" >> "$work/runsm$n.txt"
+  done
+done
 echo "the text listing's peak memory above the resident memory it starts from (medians of 3, MiB)"
 for n in 2500 10000 40000; do
   awk -v n="$n" -v l="$(median m$n 1)" -v f="$(median m$n 2)" 'BEGIN {
