@@ -15,7 +15,14 @@
 //                and frozen panes written through libxlsxwriter.
 // Prints one line per run (microseconds, kilobytes):
 //   text floor_text xlsx floor_xlsx rss
-// Usage: bench_listing companies [runs]   (default 7; TARVELON_DRIVE names the drive)
+// Usage: bench_listing companies [runs [text|xlsx|memory|floor-memory]]
+// (default 7; TARVELON_DRIVE names the drive). "text" or "xlsx" runs that
+// listing alone, without the floors, for a profiler. "memory" runs the text
+// listing once and "floor-memory" the memory floor once (the same query with
+// its rows streamed through the client library, each dropped once its fields
+// are taken, and the text the listing left written in one write); each
+// prints how far it took the process's peak resident memory above the
+// resident memory it started from (kilobytes).
 #include <fcntl.h>
 #include <mysql.h>
 #include <unistd.h>
@@ -62,6 +69,14 @@ std::string readFile(const std::string& host)
     return s.str();
 }
 
+// The company's key of four characters: 0000 to 9999, then AA00 to ZZ99.
+std::string numero(int i)
+{
+    if (i < 10000) return rt::padl(std::to_string(i), 4, '0');
+    const int k = i - 10000;
+    return std::string{char('A' + k / 2600 % 26), char('A' + k / 100 % 26)} + rt::padl(std::to_string(k % 100), 2, '0');
+}
+
 // Companies with every field the listing prints, names with accents and of
 // varying lengths, the representative's 130 characters.
 void plant(db::TDbServer& server, int n)
@@ -76,7 +91,7 @@ void plant(db::TDbServer& server, int n)
         name += ", S.A. DE C.V.";
         std::string repleg = rt::padr(rt::W("JOSÉ PÉREZ ") + std::to_string(i) + " APODERADO GENERAL", 103) +
                              "PEPJ800101HJCRRN05" + "XXXXXXXXX";
-        values += std::string(values.empty() ? "" : ", ") + "(" + db::quote(rt::padl(std::to_string(i), 4, '0')) +
+        values += std::string(values.empty() ? "" : ", ") + "(" + db::quote(numero(i)) +
                   ", " + db::quote(name) + ", 'COMERCIO AL POR MAYOR', " + db::quote(rt::W("AV. JUÁREZ")) +
                   ", '120', 'B', 'CENTRO', '44100', 'GUADALAJARA', 'JALISCO', " + db::quote(repleg) +
                   ", 'CLA010101AB1', 'PEPJ800101HJCRRN05', '12345678901')";
@@ -152,6 +167,32 @@ long long floorText(MYSQL* m, const std::string& bytes, const std::string& file)
     const auto end = Clock::now();
     if (rows.empty()) fail("no rows");
     return micros(start, end);
+}
+
+// The memory floor: the same query, its rows streamed (mysql_use_result),
+// every field of a row taken (char columns padded to their width) and dropped
+// with it, and the listing's text written in one write.
+void floorStreamed(MYSQL* m, const std::string& bytes, const std::string& file)
+{
+    if (mysql_query(m, "SELECT * FROM empresas") != 0) fail(mysql_error(m));
+    MYSQL_RES* res = mysql_use_result(m);
+    if (!res) fail(mysql_error(m));
+    const unsigned nf = mysql_num_fields(res);
+    MYSQL_FIELD* fields = mysql_fetch_fields(res);
+    std::size_t taken = 0;
+    while (MYSQL_ROW r = mysql_fetch_row(res)) {
+        unsigned long* len = mysql_fetch_lengths(res);
+        for (unsigned i = 0; i < nf; ++i) {
+            std::string v(r[i] ? r[i] : "", r[i] ? len[i] : 0);
+            if (fields[i].type == MYSQL_TYPE_STRING) v.resize(fields[i].length, ' ');
+            taken += v.size();
+        }
+    }
+    mysql_free_result(res);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || ::close(fd) != 0)
+        fail("the floor's text file");
+    if (taken == 0) fail("no rows");
 }
 
 std::string latin1ToUtf8(const std::string& s)
@@ -256,7 +297,7 @@ struct Run {
 
 class Bench {
 public:
-    Bench(int companies, int runs) : companies_(companies), runs_(runs) {}
+    Bench(int companies, int runs, std::string mode) : companies_(companies), runs_(runs), mode_(std::move(mode)) {}
     bool done() const { return done_; }
 
     void onShown(gui::Shown& s)
@@ -301,15 +342,24 @@ private:
         return micros(chosenAt_, end);
     }
 
+    // The order alternates run by run so that neither side always follows the other.
+    void inTurn(const std::function<void()>& floors, const std::function<void()>& ours) const
+    {
+        (counted_ % 2 == 0 ? floors : ours)();
+        (counted_ % 2 == 0 ? ours : floors)();
+    }
+
     bool tick()
     {
         const std::string temporal = os::resolve("\\TARVELON\\TEMPORAL");
-        if (text_.empty()) {
+        if (mode_ == "memory" || mode_ == "floor-memory") return memoryRun(temporal);
+        if (!warmed_) {
             // A first run of each, not counted: the listing's text taken for the floor.
-            listing(4);
-            listing(3);
+            if (mode_ != "xlsx") listing(4);
+            if (mode_ != "text") listing(3);
             text_ = readFile(temporal + "/REPOEMPR.TXT");
-            if (text_.empty()) fail("the listing wrote no text");
+            if (text_.empty() && mode_ != "xlsx") fail("the listing wrote no text");
+            warmed_ = true;
             return true;
         }
         if (counted_ > 0) {
@@ -319,28 +369,42 @@ private:
         if (counted_ == runs_) return false;
         run_ = Run{};
         auto ours = [&] {
-            run_.text = listing(4);
-            run_.xlsx = listing(3);
+            if (mode_ != "xlsx") run_.text = listing(4);
+            if (mode_ != "text") run_.xlsx = listing(3);
         };
         auto floors = [&] {
+            if (!mode_.empty()) return;
             run_.floorText = floorText(floor_, text_, temporal + "/FLOOR.TXT");
             run_.floorXlsx = floorXlsx(floor_, temporal + "/FLOOR.xlsx");
         };
-        // The order alternates so that neither side always follows the other.
-        if (counted_ % 2 == 0) {
-            floors();
-            ours();
-        } else {
-            ours();
-            floors();
-        }
+        inTurn(floors, ours);
         // Only the time in the title rows may differ from the first run's.
-        if (readFile(temporal + "/REPOEMPR.TXT").size() != text_.size()) fail("the listing's text changed");
+        if (mode_ != "xlsx" && readFile(temporal + "/REPOEMPR.TXT").size() != text_.size())
+            fail("the listing's text changed");
         ++counted_;
         return true;
     }
 
+    // The first run of the process, the text listing or the memory floor:
+    // how far it takes the process's peak resident memory above the resident
+    // memory it starts from. A run of its own in a fresh process: memory a
+    // run has freed stays with the process, partly resident (the allocator
+    // keeps the top of a thread's heap), and would serve the next run.
+    bool memoryRun(const std::string& temporal)
+    {
+        if (mode_ == "floor-memory") text_ = readFile(temporal + "/REPOEMPR.TXT");
+        if (mode_ == "floor-memory" && text_.empty()) fail("no listing's text for the floor: run the listing first");
+        const long before = bench::resetPeakKb();
+        if (mode_ == "memory") listing(4);
+        else floorStreamed(floor_, text_, temporal + "/FLOOR.TXT");
+        std::printf("%ld\n", bench::peakKb() - before);
+        std::fflush(stdout);
+        return false;
+    }
+
     int companies_, runs_;
+    std::string mode_;   // "", "text", "xlsx", "memory" or "floor-memory" (see the usage)
+    bool warmed_ = false;
     int counted_ = 0;
     int destination_ = 0;
     Clock::time_point chosenAt_;
@@ -356,7 +420,10 @@ int main(int argc, char** argv)
 {
     const int companies = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    Bench bench(companies, runs);
+    const std::string mode = argc > 3 ? argv[3] : "";
+    if (!mode.empty() && mode != "text" && mode != "xlsx" && mode != "memory" && mode != "floor-memory")
+        fail("no mode " + mode);
+    Bench bench(companies, runs, mode);
     if (!bench::runLauncher(argc, argv, [&bench](gui::Shown& s) { bench.onShown(s); }, [&bench] { return bench.done(); }))
         fail("the desktop was not shown");
     rt::quit(0);

@@ -555,8 +555,9 @@ void TReport::keepPushedRow()
 void TReport::Imprimir()
 {
     if (!laidOut_ || ended_) return;
-    // Kept as pushed, before anything of the page can change it.
-    keepPushedRow();
+    // Kept as pushed, before anything of the page can change it, for the
+    // spreadsheet export of the printed pages; a text file is never exported.
+    if (graphic()) keepPushedRow();
     if (auto* wheel = rt::findVar("REPO_OMET")) {
         auto* reg = rt::findVar("REPO_NREG");
         moveWheel(*wheel, reg ? reg->number() : 0);

@@ -150,7 +150,8 @@ public:
     void xlFooter(const rt::Value& oPageSetup);
 
     // Every row the report printed, as it was pushed to it: the spreadsheet
-    // export writes these instead of running the start action again.
+    // export writes these instead of running the start action again. Kept
+    // only on the graphic devices: a report to a text file keeps none.
     PushedRows oPushed;
 
     // ---- for the report's own parts ----

@@ -121,20 +121,40 @@ std::string viewerFolder()
 // decoded from its code page, of the same name (which the viewer shows), up
 // to the end-of-file byte 0x1A the program's whole-file writes put last.
 // A file that cannot be read is given as it is, so the viewer says so; made
-// tells which.
+// tells which. The copy is made a block at a time, so that a long report
+// takes no more memory than a block.
 std::string viewerCopy(const std::string& hostFile, TextCodePage codePage, bool& made)
 {
     made = false;
     struct stat st;
-    std::string bytes;
-    if (::stat(hostFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !rt::readWholeFile(hostFile, bytes))
-        return hostFile;
-    if (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
+    if (::stat(hostFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return hostFile;
     const std::string folder = viewerFolder();
     if (folder.empty()) return hostFile;
+    const int in = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return hostFile;
     const std::string copy = folder + "/" + hostFile.substr(hostFile.find_last_of('/') + 1);
-    const std::string text = codePage == TextCodePage::Dos850 ? rt::cp850ToUtf8(bytes) : rt::cp1252ToUtf8(bytes);
-    if (!rt::writeWholeFile(copy, text, false)) return hostFile;
+    std::string bytes, text;
+    bytes.resize(1 << 16);
+    std::size_t held = 0;   // the last byte read is held back until it is known not to end the file
+    const rt::Blocks blocks = [&](std::string_view& block) {
+        ssize_t n;
+        do n = ::read(in, bytes.data() + held, bytes.size() - held);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return rt::BlockState::Failed;
+        const std::size_t have = held + std::size_t(n);
+        const bool last = n == 0;
+        std::size_t take = last ? have : have - 1;
+        if (last && take > 0 && bytes[take - 1] == '\x1A') --take;
+        const std::string part = bytes.substr(0, take);
+        text = codePage == TextCodePage::Dos850 ? rt::cp850ToUtf8(part) : rt::cp1252ToUtf8(part);
+        block = text;
+        held = last ? 0 : 1;
+        if (held) bytes[0] = bytes[have - 1];
+        return last ? rt::BlockState::Last : rt::BlockState::More;
+    };
+    const bool written = rt::writeWholeFile(copy, blocks, false);
+    ::close(in);
+    if (!written) return hostFile;
     made = true;
     return copy;
 }

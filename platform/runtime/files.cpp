@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -140,33 +141,57 @@ namespace {
 // to the disk (unless toDisk is false) and the close checked; then puts the
 // file under its name: over an existing file (replace) or only where none
 // exists.
-bool writeThroughTemporary(const std::string& hostFile, const std::string& bytes, bool replace, bool toDisk)
+bool writeAll(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool writeThroughTemporary(const std::string& hostFile, const Blocks& next, bool replace, bool toDisk)
 {
     NewFile file(hostFile);
     if (!file.ok()) return false;
     // The mode a plain creation gives, or the replaced file's own.
     struct stat st;
     const unsigned mode = stat(hostFile.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : NewFile::plainMode();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+    for (;;) {
+        std::string_view block;
+        const BlockState state = next(block);
+        if (state == BlockState::Failed || !writeAll(file.fd(), block)) return false;
+        if (state == BlockState::Last) break;
     }
     return file.commit(replace, toDisk, mode);
+}
+
+Blocks oneBlock(const std::string& bytes)
+{
+    return [&bytes](std::string_view& block) {
+        block = bytes;
+        return BlockState::Last;
+    };
 }
 
 }  // namespace
 
 bool writeWholeFile(const std::string& hostFile, const std::string& bytes, bool toDisk)
 {
-    return writeThroughTemporary(hostFile, bytes, true, toDisk);
+    return writeThroughTemporary(hostFile, oneBlock(bytes), true, toDisk);
+}
+
+bool writeWholeFile(const std::string& hostFile, const Blocks& blocks, bool toDisk)
+{
+    return writeThroughTemporary(hostFile, blocks, true, toDisk);
 }
 
 bool writeNewFile(const std::string& hostFile, const std::string& bytes, bool toDisk)
 {
-    return writeThroughTemporary(hostFile, bytes, false, toDisk);
+    return writeThroughTemporary(hostFile, oneBlock(bytes), false, toDisk);
 }
 
 bool readWholeFile(const std::string& hostFile, std::string& bytes)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace rt {
 
@@ -18,6 +19,12 @@ std::string hostPath(const std::string& programPath);
 // toDisk false does not wait for the bytes to reach the disk (a copy made
 // only to be shown, which need not outlive a crash).
 bool writeWholeFile(const std::string& hostFile, const std::string& bytes, bool toDisk = true);
+// The same for a file made a block at a time: next shows the bytes that
+// come next (valid until it is called again) and tells whether more follow;
+// Failed drops the file.
+enum class BlockState { More, Last, Failed };
+using Blocks = std::function<BlockState(std::string_view& block)>;
+bool writeWholeFile(const std::string& hostFile, const Blocks& next, bool toDisk = true);
 // The same for a file that must not exist yet: false, and the existing file
 // untouched, when the name is taken. toDisk false does not wait for the
 // bytes to reach the disk (a temporary file that need not outlive a crash).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace rt {
@@ -323,13 +324,22 @@ std::array<std::string, 256> utf8Table(const char* codePage)
     return t;
 }
 
+// Sized first, then filled: a long text (a report's file for the viewer) is
+// converted without the output growing and moving on the way.
 std::string toUtf8(const std::array<std::string, 256>& t, const std::string& s)
 {
-    std::string out;
-    out.reserve(s.size() * 2);
+    std::size_t size = 0;
+    for (unsigned char c : s) size += c < 0x80 ? 1 : t[c].size();
+    std::string out(size, '\0');
+    char* o = out.data();
     for (unsigned char c : s) {
-        if (c < 0x80) out += static_cast<char>(c);
-        else out += t[c];
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+        } else {
+            const std::string& u = t[c];
+            std::memcpy(o, u.data(), u.size());
+            o += u.size();
+        }
     }
     return out;
 }

@@ -189,9 +189,8 @@ TEST_F(RowFunctions, ThePageFillEndsOnItsPageWithTheClosingDash)
     for (const Case& c : cases) {
         const ReportP report = runReport(nullptr, records(c.records));
         EXPECT_EQ(rt::var("REPO_NTOTREN").number(), c.fill) << c.records;
-        // The report keeps the listing's rows, not the fill's.
-        ASSERT_EQ(report->oPushed.size(), std::size_t(c.records));
-        for (int k = 1; k <= c.records; ++k) EXPECT_EQ(report->oPushed.cell(std::size_t(k - 1), 0, 0).text(), std::to_string(k));
+        // Nothing exports a text file: its report keeps none of its rows.
+        EXPECT_EQ(report->oPushed.size(), 0u) << c.records;
         const auto pages = pagesOf(read(textFile()));
         ASSERT_EQ(pages.size(), c.pages) << c.records;
         const auto& last = pages.back();
@@ -213,8 +212,11 @@ TEST_F(RowFunctions, ThePageFillIsShorterInLandscape)
         auto device = std::make_shared<RecordingDevice>();
         device->paperHeight = 40;   // room for every row on the first page
         device->orientation = c.orientation;
-        runReport(device, records(10));
+        const ReportP report = runReport(device, records(10));
         EXPECT_EQ(rt::var("REPO_NTOTREN").number(), c.fill);
+        // The report keeps the listing's rows for its export, not the fill's.
+        ASSERT_EQ(report->oPushed.size(), 10u);
+        for (int k = 1; k <= 10; ++k) EXPECT_EQ(report->oPushed.cell(std::size_t(k - 1), 0, 0).text(), std::to_string(k));
         EXPECT_EQ(rt::var("REPO_NREN").number(), 10 + c.fill + 1) << "the blank rows and the \"-\" row";
         EXPECT_EQ(device->pages, 1);
         int dashes = 0;

@@ -250,6 +250,28 @@ TEST_F(Dbkit, ColumnsComeBackAsTheProgramsValues)
     EXPECT_EQ(q->RecNo(), 1);
 }
 
+TEST_F(Dbkit, AResultSetReadsItsOwnRowsInAnyOrderWhileTheConnectionGoesOn)
+{
+    ASSERT_TRUE(server().SqlQuery("CREATE TABLE t (k int, s char(4))"));
+    std::string values;
+    for (int k = 1; k <= 300; ++k) values += (k > 1 ? ", (" : "(") + std::to_string(k) + ", 's" + std::to_string(k % 7) + "')";
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO t VALUES " + values));
+    auto q = query("SELECT * FROM t ORDER BY k");
+    ASSERT_EQ(q->LastRec(), 300);
+    EXPECT_EQ(q->FieldGet("k").number(), 1) << "on its first row";
+    // Other statements and result sets on the same connection change nothing of it.
+    ASSERT_TRUE(server().SqlQuery("INSERT INTO t VALUES (301, 'new')"));
+    ASSERT_TRUE(server().SqlQuery("FLUSH TABLES"));
+    EXPECT_EQ(query("SELECT * FROM t WHERE k > 290")->LastRec(), 11);
+    EXPECT_EQ(q->LastRec(), 300);
+    for (long row : {2L, 3L, 300L, 1L, 150L, 149L, 151L, 300L, 299L, 1L}) {
+        ASSERT_TRUE(q->GetRow(row));
+        EXPECT_EQ(q->FieldGet("k").number(), row);
+        EXPECT_EQ(q->FieldGet(2).text(), "s" + std::to_string(row % 7) + "  ") << row;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Dbkit, NumbersReadBackWholeUnderACommaLocale)
 {
     ASSERT_TRUE(server().SqlQuery("CREATE TABLE t (n double(9,3), d decimal(6,2))"));

@@ -247,6 +247,22 @@ TEST_F(Batch, EveryRoadToTheViewerShowsAUtf8CopyDecodedFromTheFilesCodePage)
                         ".arg\" && mv \"" + seen.string() + ".tmp\" \"" + seen.string() + "\"\n");
     setenv("TARVELON_TEXT_VIEWER", (top / "bin/visor").c_str(), 1);
     const std::string file = "C:\\TARVELON\\TEMPORAL\\INFORME.TXT";
+    // Files longer than the blocks the copy is made in (64 KiB), with 0x1A on
+    // a block's edge, and how they read in UTF-8.
+    const auto lines = [](std::size_t size) {
+        std::string s;
+        while (s.size() < size) s += "Tama\xF1o\r\n";
+        s.resize(size);
+        return s;
+    };
+    const auto utf8 = [](const std::string& s) {
+        std::string out;
+        for (char c : s) out += c == '\xF1' ? std::string("\xC3\xB1") : std::string(1, c);
+        return out;
+    };
+    std::string edges = lines(200000);
+    edges[65535] = edges[65536] = '\x1A';
+    const std::string block = lines(65535);
     struct Case { const char* road; std::string bytes; std::function<bool()> show; std::string shown; };
     const Case cases[] = {
         {"Notepad.exe on a command line reads Windows-1252", "Aplicaci\xF3n Tama\xF1o descripci\xF3n\r\n\x1A",
@@ -258,6 +274,10 @@ TEST_F(Batch, EveryRoadToTheViewerShowsAUtf8CopyDecodedFromTheFilesCodePage)
          [&] { return os::runBatch(batch("NOTEPAD %1\r\n\x1a"), {file}); }, "CA\xC3\x91" "ADA \xC3\x89L\r\n"},
         {"a 0x1A inside the text stays", "a\x1A" "b", [&] { return os::WinExec("Notepad.exe " + file, 1) > 31; },
          "a\x1A" "b"},
+        {"a long file whole, its 0x1A on the blocks' edges kept", edges + "\x1A",
+         [&] { return os::WinExec("Notepad.exe " + file, 1) > 31; }, utf8(edges)},
+        {"a file of one block ending in 0x1A", block + "\x1A", [&] { return os::WinExec("Notepad.exe " + file, 1) > 31; },
+         utf8(block)},
     };
     for (const Case& c : cases) {
         fs::remove(seen);
