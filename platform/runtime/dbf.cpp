@@ -762,6 +762,20 @@ template <class F> void inParallel(std::size_t parts, const F& part)
 // The bytes found at each position of the keys.
 using SeenBytes = std::vector<std::array<bool, 256>>;
 
+// Copies the keys of `count` records (the first key at `keys`, one every
+// recLen bytes) one after the other into `to`, noting the bytes found at
+// each position.
+void takeKeys(const char* keys, std::size_t count, std::size_t recLen, std::size_t keyLen, char* to, std::array<bool, 256>* seen)
+{
+    for (std::size_t r = 0; r < count; ++r, keys += recLen, to += keyLen) {
+        for (std::size_t i = 0; i < keyLen; ++i) {
+            const unsigned char b = static_cast<unsigned char>(keys[i]);
+            to[i] = char(b);
+            seen[i][b] = true;
+        }
+    }
+}
+
 struct KeyDigits {
     struct Digit {
         std::size_t at;
@@ -948,13 +962,6 @@ void DbfTable::buildOrder(Order& o)
     std::vector<SeenBytes> seen(parts, SeenBytes(keyLen, std::array<bool, 256>{}));
     ScratchArray<char> chunks(parts * std::min(perChunk, onDisk) * recLen);
     std::vector<char> unread(parts, 0);
-    auto note = [&](SeenBytes& s, std::size_t r, const char* key) {
-        char* to = o.keys.data() + r * keyLen;
-        for (std::size_t i = 0; i < keyLen; ++i) {
-            to[i] = key[i];
-            s[i][(unsigned char)key[i]] = true;
-        }
-    };
     inParallel(parts, [&](std::size_t part) {
         char* chunk = chunks.data() + part * std::min(perChunk, onDisk) * recLen;
         const std::size_t end = partStart(onDisk, parts, part + 1);
@@ -963,16 +970,16 @@ void DbfTable::buildOrder(Order& o)
             const std::size_t want = std::min(perChunk, end - r);
             std::size_t got = 0;
             if (!preadAll(fd_, chunk, want * recLen, recordOffset(long(r) + 1), got) || got < recLen) break;
-            const std::size_t from = r;
-            for (const std::size_t whole = r + std::min(want, got / recLen); r < whole; ++r)
-                note(seen[part], r, chunk + (r - from) * recLen + at);
+            const std::size_t whole = std::min(want, got / recLen);
+            takeKeys(chunk + at, whole, recLen, keyLen, o.keys.data() + r * keyLen, seen[part].data());
+            r += whole;
         }
         if (r == end) return;
         unread[part] = 1;
         std::memset(o.keys.data() + r * keyLen, ' ', (end - r) * keyLen);
         for (auto& position : seen[part]) position[' '] = true;
     });
-    for (std::size_t r = onDisk; r < n; ++r) note(seen[0], r, tail_.data() + (r - std::size_t(flushed_)) * recLen + at);
+    takeKeys(tail_.data() + at, n - onDisk, recLen, keyLen, o.keys.data() + onDisk * keyLen, seen[0].data());
     for (std::size_t part = 1; part < parts; ++part)
         for (std::size_t i = 0; i < keyLen; ++i)
             for (std::size_t b = 0; b < 256; ++b) seen[0][i][b] = seen[0][i][b] || seen[part][i][b];
