@@ -6,7 +6,7 @@
 //                                  description, an amount, a date and a flag
 //   bench_appearch appearch FILE   restructures it in its folder; prints the microseconds the
 //                                  restructure took (timed from inside, once the GUI kit has
-//                                  started) and the program's peak memory in KiB; with
+//                                  shown a window) and the program's peak memory in KiB; with
 //                                  BENCH_STEPS set, the time of each of its steps on the
 //                                  standard error
 #include <sys/resource.h>
@@ -27,6 +27,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
+#include "warm_window.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ int restructure(const std::string& file)
                      e.FILENAME.c_str());
         std::exit(1);
     });
+    // The older programs restructure their tables once their windows are up.
+    bench::showWarmWindow();
     const auto start = std::chrono::steady_clock::now();
     if (std::getenv("BENCH_STEPS"))
         setAppearchProbe([start](const std::string& step) {

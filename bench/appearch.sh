@@ -8,10 +8,10 @@
 # CLAVE built (bench_dbf_open open) against a plain read of it (cat FILE >
 # /dev/null), these and cp each in a process of its own through
 # bench_measure. Interleaved, the files in the page cache, sync between runs.
-# Medians of the wall times and peak memories, and the ratios of the medians
-# (goals: at most 5 and 3). The restructure also waits for its table to
-# reach the disk, which cp does not: cp followed by a sync of the copy is
-# shown beside it.
+# Medians of the wall times and peak memories, and the ratios of the medians.
+# The restructure waits for its table to reach the disk, which cp does not:
+# its goal is against cp followed by a sync of the copy (at most 1.5), bare
+# cp shown beside it; the open's goal at most 2.
 # Usage: bench/appearch.sh [runs] [megabytes]   (default 9, 100)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,7 +44,7 @@ old=$(stat -c %s "$work/ORIG.DBF"); new=$(stat -c %s "$work/t/T.DBF")
 echo "$runs interleaved runs each; medians; $(cat "$work/made"), $(awk -v s="$old" 'BEGIN {printf "%.1f MB", s / 1048576}') to $(awk -v s="$new" 'BEGIN {printf "%.1f MB", s / 1048576}')"
 awk -v a="$(med appearch 1)" -v c="$(med cp 1)" -v cs="$(med cpsync 1)" -v am="$(med appearch 2)" -v cm="$(med cp 2)" \
     -v o="$(med open 1)" -v k="$(med cat 1)" -v om="$(med open 2)" -v km="$(med cat 2)" 'BEGIN {
-  printf "APPEARCH %8.2f ms (peak %d KiB), cp %7.2f ms (peak %d KiB), ratio %.2f (goal: at most 5); cp and sync %7.2f ms, ratio %.2f\n",
+  printf "APPEARCH %8.2f ms (peak %d KiB), cp %7.2f ms (peak %d KiB), ratio %.2f; cp and sync %7.2f ms, ratio %.2f (goal: at most 1.5)\n",
     a / 1000, am, c / 1000, cm, a / c, cs / 1000, a / cs
-  printf "open with keys %7.2f ms (peak %d KiB), cat %7.2f ms (peak %d KiB), ratio %.2f (goal: at most 3)\n",
+  printf "open with keys %7.2f ms (peak %d KiB), cat %7.2f ms (peak %d KiB), ratio %.2f (goal: at most 2)\n",
     o / 1000, om, k / 1000, km, o / k }'

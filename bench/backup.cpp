@@ -16,6 +16,7 @@
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/runtime/vars.h"
+#include "warm_window.h"
 
 namespace fs = std::filesystem;
 
@@ -47,19 +48,8 @@ int main(int argc, char** argv)
                               fs::copy_options::overwrite_existing);
         return 0;
     }
-    // The backup runs when the desktop closes: the GUI kit has shown its
-    // windows by then. A box with a text stands in for them here.
-    {
-        gui::TDialog::Options o;
-        o.right = 100;
-        o.bottom = 50;
-        auto warm = gui::TDialog::New(o);
-        gui::TSay::New(warm, "Tarvelon", {});
-        warm->Activate(true, false);
-        gui::processEvents();
-        warm->End();
-        gui::processEvents();
-    }
+    // The backup runs when the desktop closes.
+    bench::showWarmWindow();
     const auto start = std::chrono::steady_clock::now();
     COPISEGU();
     const auto end = std::chrono::steady_clock::now();

@@ -5,7 +5,7 @@
 # bench_measure, interleaved, the file in the page cache. Two layouts: the
 # printer catalog's 641-byte records, and narrow 48-byte records (13 times as
 # many keys to sort). Medians of the wall times and peak memories, and the
-# ratio of the medians (goal: at most 3).
+# ratio of the medians (goal: at most 2).
 # Usage: bench/dbf_open.sh [runs]   (default 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +33,6 @@ for shape in catalog narrow; do
   o=$(cut -d' ' -f1 "$work/$shape.open" | median); c=$(cut -d' ' -f1 "$work/$shape.cat" | median)
   om=$(cut -d' ' -f2 "$work/$shape.open" | median); cm=$(cut -d' ' -f2 "$work/$shape.cat" | median)
   awk -v s="$shape" -v m="$(cat "$work/$shape.made")" -v z="$size" -v o="$o" -v c="$c" -v om="$om" -v cm="$cm" 'BEGIN {
-    printf "%-8s %s, %.1f MB: open with keys %7.2f ms (peak %d KiB), cat %7.2f ms (peak %d KiB), ratio %.2f\n",
+    printf "%-8s %s, %.1f MB: open with keys %7.2f ms (peak %d KiB), cat %7.2f ms (peak %d KiB), ratio %.2f (goal: at most 2)\n",
       s, m, z / 1048576, o / 1000, om, c / 1000, cm, o / c }'
 done

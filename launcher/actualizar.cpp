@@ -254,10 +254,10 @@ void COPYFILE(const std::string& source, const std::string& target)
     copyFailed(source, target, errno);
 }
 
-void COPYFILES(const std::vector<std::pair<std::string, std::string>>& sourceTarget)
+void COPYFILES(const std::vector<std::pair<std::string, std::string>>& sourceTarget, bool toDisk)
 {
-    ROUTINE(sourceTarget);
-    const std::vector<int> failed = os::copyFiles(sourceTarget);
+    ROUTINE(sourceTarget, toDisk);
+    const std::vector<int> failed = os::copyFiles(sourceTarget, toDisk);
     for (std::size_t i = 0; i < failed.size(); ++i)
         if (failed[i]) return copyFailed(sourceTarget[i].first, sourceTarget[i].second, failed[i]);
 }

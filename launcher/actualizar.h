@@ -32,5 +32,7 @@ std::string MAKER_URL(const std::string& path);
 bool MENU_ARCHIVO_ABIERTO(const std::string& file);
 // Copies a file; a copy that fails is a run-time error.
 void COPYFILE(const std::string& source, const std::string& target);
-// Copies several files at once; the first copy that failed is the run-time error.
-void COPYFILES(const std::vector<std::pair<std::string, std::string>>& sourceTarget);
+// Copies several files at once; the first copy that failed is the run-time
+// error. toDisk false does not wait for the copies to reach the disk (copies
+// into a folder whose replacement puts the whole set there).
+void COPYFILES(const std::vector<std::pair<std::string, std::string>>& sourceTarget, bool toDisk = true);

@@ -162,8 +162,9 @@ bool COPISEGU()
                 os::eraseFile(work + "\\" + table + extension);   // no stale copy of a file that is gone
             if (!own.empty()) copies.emplace_back(source + "\\" + own, work + "\\" + own);
         }
-        // The table's files are copied together, each whole on the disk.
-        COPYFILES(copies);
+        // The table's files are copied together, on their way to the disk;
+        // the set reaches it whole before it takes the weekday folder's place.
+        COPYFILES(copies, false);
         wheel->Set(++n);
         gui::processEvents();
     }

@@ -200,24 +200,23 @@ void APPEARCH(const rt::Value& structure, const std::string& file, const std::st
     const long total = from->recCount();
     meter->SetTotal(double(total));
 
-    // 6-7. Every record not deleted, in physical order; the meter follows
-    // the record number, repainted when its figure changes.
-    int figure = -1;
-    for (; !from->eof(); from->skip(1)) {
-        if (from->deleted()) continue;
-        const long recno = from->recNo();
-        if (!to->appendFrom(*from, asStored)) return;
+    // 6-7. Every record not deleted, in physical order, the fields that
+    // carry their value copied by the table layer in large runs; the meter
+    // follows the record number, repainted when its figure changes (at the
+    // record where it next does).
+    long repaintAt = 0;
+    const auto each = [&](long recno) {
         for (const Move& m : moves) {
             const rt::Value v = converted(m.fromType, from->get(m.from), m.field);
             if (!v.isNil()) to->put(m.to, v);
         }
         if (probe()) reached("registro " + std::to_string(recno));
-        const int now = int(recno * 100 / total);
-        if (now != figure) {
-            figure = now;
-            meter->Set(double(recno));
-        }
-    }
+        if (recno < repaintAt) return;
+        const long figure = recno * 100 / total;
+        meter->Set(double(recno));
+        repaintAt = ((figure + 1) * total + 99) / 100;
+    };
+    if (!to->appendRecords(*from, asStored, !moves.empty(), each)) return;
     meter->Set(double(total));
     reached("registros copiados");
 

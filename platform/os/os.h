@@ -59,11 +59,13 @@ bool renameFile(const std::string& from, const std::string& to);
 bool replaceFile(const std::string& from, const std::string& to);
 // Copies a file: the copy is written without a name, forced to the disk and
 // then renamed over the target in one step. False with errno set on failure
-// (the target untouched).
-bool copyFile(const std::string& from, const std::string& to);
+// (the target untouched). toDisk false does not wait for the copy to reach
+// the disk, only starts its way there (a copy into a FolderReplacement's
+// work folder, whose commit puts the whole set on the disk at once).
+bool copyFile(const std::string& from, const std::string& to, bool toDisk = true);
 // Copies several files at once (each as copyFile does, on threads of their
 // own) and waits for all of them; for each, in order, 0 or the errno of its failure.
-std::vector<int> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo);
+std::vector<int> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo, bool toDisk = true);
 // A folder whose whole content is replaced in one step: the new content is
 // made in a hidden sibling folder, which starts with the folder's present
 // files (hard links, so nothing is copied twice) and replaces the folder by
@@ -78,8 +80,9 @@ public:
     bool ok() const { return ok_; }
     // The sibling, as a program path, where the new content is written.
     const std::string& workFolder() const { return work_; }
-    // Writes the sibling's entries to the disk, exchanges it with the folder
-    // and removes the old content. False (the folder as it was) on failure.
+    // Writes what the file system holds (the sibling's files and entries
+    // among it) to the disk, exchanges the sibling with the folder and
+    // removes the old content. False (the folder as it was) on failure.
     bool commit();
 
 private:

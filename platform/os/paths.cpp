@@ -430,11 +430,11 @@ bool copyContents(int in, int out, off_t size)
 
 void setCopyFault(long long afterBytes) { copyFault = afterBytes; }
 
-std::vector<int> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo)
+std::vector<int> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo, bool toDisk)
 {
     std::vector<int> failed(fromTo.size(), 0);
     auto one = [&](std::size_t i) {
-        if (!copyFile(fromTo[i].first, fromTo[i].second)) failed[i] = errno ? errno : EIO;
+        if (!copyFile(fromTo[i].first, fromTo[i].second, toDisk)) failed[i] = errno ? errno : EIO;
     };
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < fromTo.size(); ++i) {
@@ -449,7 +449,7 @@ std::vector<int> copyFiles(const std::vector<std::pair<std::string, std::string>
     return failed;
 }
 
-bool copyFile(const std::string& from, const std::string& to)
+bool copyFile(const std::string& from, const std::string& to, bool toDisk)
 {
     const std::string src = resolve(from);
     const std::string dst = resolve(to);
@@ -477,7 +477,9 @@ bool copyFile(const std::string& from, const std::string& to)
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd(), times);
     ::close(in);
-    if (ok && !out.commit(true, true, unsigned(st.st_mode & 07777))) {
+    // Not waited for, the copy still goes on its way to the disk at once.
+    if (ok && !toDisk) ::sync_file_range(out.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (ok && !out.commit(true, toDisk, unsigned(st.st_mode & 07777))) {
         ok = false;
         err = out.error();
     }
@@ -522,21 +524,13 @@ bool linkTree(const std::string& from, const std::string& to)
     return ok;
 }
 
-// Writes a folder's entries (and, when deep, those of the folders in it) to the disk.
-void syncTree(const std::string& host, bool deep = true)
+// Writes a folder's entries to the disk.
+void syncFolder(const std::string& host)
 {
     const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-    if (!deep) return;
-    if (DIR* d = ::opendir(host.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != ".." && e->d_type == DT_DIR) syncTree(host + "/" + n);
-        }
-        ::closedir(d);
-    }
 }
 
 }  // namespace
@@ -558,7 +552,13 @@ FolderReplacement::FolderReplacement(const std::string& programFolder)
 bool FolderReplacement::commit()
 {
     if (!ok_) return false;
-    syncTree(workHost_);
+    // One flush of the file system puts every file and entry of the new
+    // content on the disk, however many there are, before it is swapped in.
+    const int work = ::open(workHost_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (work < 0) return false;
+    const bool synced = ::syncfs(work) == 0;
+    ::close(work);
+    if (!synced) return false;
     if (::renameat2(AT_FDCWD, workHost_.c_str(), AT_FDCWD, folderHost_.c_str(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return false;
         // A file system without the exchange: the old content steps aside
@@ -572,7 +572,7 @@ bool FolderReplacement::commit()
         }
         ::rename(old.c_str(), workHost_.c_str());
     }
-    syncTree(folderHost_.substr(0, folderHost_.rfind('/')), false);
+    syncFolder(folderHost_.substr(0, folderHost_.rfind('/')));
     removeTree(workHost_);   // now the old content
     ok_ = false;
     return true;

@@ -36,7 +36,7 @@ constexpr unsigned char kFieldEnd = 0x0D;
 constexpr char kEndByte = 0x1A;
 constexpr std::size_t kMemoBlock = 512;
 constexpr std::size_t kReadAhead = 64 * 1024;      // bytes of records read at once
-constexpr std::size_t kBuildChunk = 1024 * 1024;   // bytes read at once while building orders
+constexpr std::size_t kBuildChunk = 256 * 1024;    // bytes read at once while building orders (a part's)
 constexpr std::size_t kTailMax = 1024 * 1024;      // appended bytes an exclusive table holds back
 constexpr int kHeaderTries = 500;                  // header lock: tries, 100 microseconds apart
 constexpr off_t kHeaderLockAt = kLockBase + 1;
@@ -426,6 +426,27 @@ int DbfTable::createNew(const std::string& file, const std::vector<DbField>& giv
     return dosErrorCode(err ? err : EIO);
 }
 
+namespace {
+// The last close of a file whose name went to another file (a table replaced
+// by its restructured copy) gives its blocks back, which for a large file
+// takes a while that nobody needs to wait for: that close runs on a thread
+// of its own.
+void closeFile(int fd)
+{
+    struct stat st;
+    if (fd < 0) return;
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0 && st.st_size >= off_t(kBigMemory)) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: here.
+        }
+    }
+    ::close(fd);
+}
+}  // namespace
+
 DbfTable::~DbfTable()
 {
     // Closing must not throw out of a destructor; a failure here was already reported by close().
@@ -433,8 +454,8 @@ DbfTable::~DbfTable()
         close();
     } catch (...) {
     }
-    if (fd_ >= 0) ::close(fd_);
-    if (memoFd_ >= 0) ::close(memoFd_);
+    closeFile(fd_);
+    closeFile(memoFd_);
 }
 
 void DbfTable::close()
@@ -577,6 +598,7 @@ void DbfTable::flushTail()
     // for the records that follow.
     tail_ += kEndByte;
     const bool written = pwriteAll(fd_, tail_.data(), tail_.size(), recordOffset(first));
+    if (written && writeBehind_) ::sync_file_range(fd_, recordOffset(first), off_t(tail_.size()), SYNC_FILE_RANGE_WRITE);
     tail_.clear();
     if (!written) writeFailed(file_);
 }
@@ -739,6 +761,20 @@ template <class F> void inParallel(std::size_t parts, const F& part)
 
 // The bytes found at each position of the keys.
 using SeenBytes = std::vector<std::array<bool, 256>>;
+
+// Copies the keys of `count` records (the first key at `keys`, one every
+// recLen bytes) one after the other into `to`, noting the bytes found at
+// each position.
+void takeKeys(const char* keys, std::size_t count, std::size_t recLen, std::size_t keyLen, char* to, std::array<bool, 256>* seen)
+{
+    for (std::size_t r = 0; r < count; ++r, keys += recLen, to += keyLen) {
+        for (std::size_t i = 0; i < keyLen; ++i) {
+            const unsigned char b = static_cast<unsigned char>(keys[i]);
+            to[i] = char(b);
+            seen[i][b] = true;
+        }
+    }
+}
 
 struct KeyDigits {
     struct Digit {
@@ -926,10 +962,6 @@ void DbfTable::buildOrder(Order& o)
     std::vector<SeenBytes> seen(parts, SeenBytes(keyLen, std::array<bool, 256>{}));
     ScratchArray<char> chunks(parts * std::min(perChunk, onDisk) * recLen);
     std::vector<char> unread(parts, 0);
-    auto note = [&](SeenBytes& s, std::size_t r, const char* key) {
-        std::memcpy(o.keys.data() + r * keyLen, key, keyLen);
-        for (std::size_t i = 0; i < keyLen; ++i) s[i][(unsigned char)key[i]] = true;
-    };
     inParallel(parts, [&](std::size_t part) {
         char* chunk = chunks.data() + part * std::min(perChunk, onDisk) * recLen;
         const std::size_t end = partStart(onDisk, parts, part + 1);
@@ -938,16 +970,16 @@ void DbfTable::buildOrder(Order& o)
             const std::size_t want = std::min(perChunk, end - r);
             std::size_t got = 0;
             if (!preadAll(fd_, chunk, want * recLen, recordOffset(long(r) + 1), got) || got < recLen) break;
-            const std::size_t from = r;
-            for (const std::size_t whole = r + std::min(want, got / recLen); r < whole; ++r)
-                note(seen[part], r, chunk + (r - from) * recLen + at);
+            const std::size_t whole = std::min(want, got / recLen);
+            takeKeys(chunk + at, whole, recLen, keyLen, o.keys.data() + r * keyLen, seen[part].data());
+            r += whole;
         }
         if (r == end) return;
         unread[part] = 1;
         std::memset(o.keys.data() + r * keyLen, ' ', (end - r) * keyLen);
         for (auto& position : seen[part]) position[' '] = true;
     });
-    for (std::size_t r = onDisk; r < n; ++r) note(seen[0], r, tail_.data() + (r - std::size_t(flushed_)) * recLen + at);
+    takeKeys(tail_.data() + at, n - onDisk, recLen, keyLen, o.keys.data() + onDisk * keyLen, seen[0].data());
     for (std::size_t part = 1; part < parts; ++part)
         for (std::size_t i = 0; i < keyLen; ++i)
             for (std::size_t b = 0; b < 256; ++b) seen[0][i][b] = seen[0][i][b] || seen[part][i][b];
@@ -1324,7 +1356,7 @@ bool DbfTable::append()
     if (!shared_) {
         if (tail_.size() >= kTailMax) flushTail();
         if (tail_.capacity() < kTailMax + blank_.size() + 1) tail_.reserve(kTailMax + blank_.size() + 1);
-        tail_ += blank_;
+        tail_.append(blank_.data(), blank_.size());
         ++count_;
         headerDirty_ = dateDirty_ = true;
     } else {
@@ -1377,19 +1409,133 @@ bool DbfTable::append()
     return true;
 }
 
+std::vector<DbfTable::ByteRun> DbfTable::runsFrom(const DbfTable& from, const std::vector<std::pair<int, int>>& fields) const
+{
+    std::vector<ByteRun> runs;
+    for (const auto& [to, there] : fields) {
+        if (to < 1 || to > fieldCount() || there < 1 || there > from.fieldCount()) continue;
+        const std::size_t len = std::size_t(fields_[std::size_t(to - 1)].len);
+        const std::size_t n = std::min(len, std::size_t(from.fields_[std::size_t(there - 1)].len));
+        const ByteRun run{std::size_t(fieldOffset(to)), std::size_t(from.fieldOffset(there)), n, len - n};
+        ByteRun* last = runs.empty() ? nullptr : &runs.back();
+        if (last && last->fill == 0 && last->to + last->len == run.to && last->from + last->len == run.from) {
+            last->len += run.len;
+            last->fill = run.fill;
+        } else {
+            runs.push_back(run);
+        }
+    }
+    return runs;
+}
+
+void DbfTable::copyRuns(char* to, const char* from, const std::vector<ByteRun>& runs)
+{
+    for (const auto& r : runs) {
+        std::memcpy(to + r.to, from + r.from, r.len);
+        std::memset(to + r.to + r.len, ' ', r.fill);
+    }
+}
+
 bool DbfTable::appendFrom(const DbfTable& from, const std::vector<std::pair<int, int>>& fields)
 {
     if (!append()) return false;
-    for (const auto& [to, there] : fields) {
-        if (to < 1 || to > fieldCount() || there < 1 || there > from.fieldCount() || from.rec_.empty()) continue;
-        const std::size_t len = std::size_t(fields_[std::size_t(to - 1)].len);
-        const std::size_t n = std::min(len, std::size_t(from.fields_[std::size_t(there - 1)].len));
-        char* field = rec_.data() + fieldOffset(to);
-        std::memcpy(field, from.rec_.data() + from.fieldOffset(there), n);
-        std::memset(field + n, ' ', len - n);
-        dirty_ = true;
-        if (!orders_.empty()) keyChanged(to, std::string(field, len));
+    const std::vector<ByteRun> runs = from.rec_.empty() ? std::vector<ByteRun>() : runsFrom(from, fields);
+    if (runs.empty()) return true;
+    copyRuns(rec_.data(), from.rec_.data(), runs);
+    dirty_ = true;
+    for (const auto& [to, there] : fields)
+        if (!orders_.empty() && to >= 1 && to <= fieldCount() && there >= 1 && there <= from.fieldCount())
+            keyChanged(to, rec_.substr(std::size_t(fieldOffset(to)), std::size_t(fields_[std::size_t(to - 1)].len)));
+    return true;
+}
+
+bool DbfTable::appendRecords(DbfTable& from, const std::vector<std::pair<int, int>>& fields, bool positioned,
+                             const std::function<void(long)>& each)
+{
+    if (shared_) {
+        dbError(EG_SHARED, EDBF_SHARED, "Exclusive required", file_);
+        return false;
     }
+    setNetErr(false);
+    flushRecord();
+    from.flushRecord();
+    if (blank_.empty()) blank_.assign(std::size_t(recLen_), ' ');
+    const std::vector<ByteRun> runs = runsFrom(from, fields);
+    // The orders are set aside while the records come (a put finds none)
+    // and built again at the end, whatever way the run ends.
+    struct Aside {
+        DbfTable& t;
+        std::vector<Order> orders;
+        bool back = false;
+        void restore()
+        {
+            back = true;
+            t.writeBehind_ = false;
+            t.orders_ = std::move(orders);
+            t.buildOrders();
+        }
+        ~Aside()
+        {
+            if (back) return;
+            try {
+                restore();
+            } catch (...) {
+                // The failure was reported by the error action already.
+            }
+        }
+    } aside{*this, std::move(orders_)};
+    orders_.clear();
+    writeBehind_ = true;
+    if (tail_.capacity() < kTailMax + blank_.size() + 1) tail_.reserve(kTailMax + blank_.size() + 1);
+
+    const std::size_t inLen = std::size_t(from.recLen_);
+    const long perChunk = std::max<long>(1, long(kBuildChunk / inLen));
+    ScratchArray<char> chunk(std::size_t(std::min(perChunk, std::max(from.flushed_, 1L))) * inLen);
+    for (long first = 1; first <= from.count_;) {
+        // A run of the old records: from the disk, or held back in memory.
+        const char* bytes;
+        long got;
+        if (first > from.flushed_) {
+            bytes = from.tail_.data() + std::size_t(first - from.flushed_ - 1) * inLen;
+            got = from.count_ - first + 1;
+        } else {
+            std::size_t read = 0;
+            const long want = std::min(perChunk, from.flushed_ - first + 1);
+            if (!preadAll(from.fd_, chunk.data(), std::size_t(want) * inLen, from.recordOffset(first), read) || read < inLen) {
+                dbError(EG_READ, EDBF_READ, "Read error", from.file_, dosErrorCode(errno));
+                return false;
+            }
+            bytes = chunk.data();
+            got = long(read / inLen);
+        }
+        for (long i = 0; i < got; ++i) {
+            const char* old = bytes + std::size_t(i) * inLen;
+            if (old[0] == '*') continue;
+            if (tail_.size() >= kTailMax) flushTail();
+            tail_.append(blank_.data(), blank_.size());
+            char* record = tail_.data() + tail_.size() - blank_.size();
+            copyRuns(record, old, runs);
+            ++count_;
+            headerDirty_ = dateDirty_ = true;
+            if (!each) continue;
+            if (positioned) {
+                from.rec_.assign(old, inLen);
+                from.recno_ = first + i;
+                rec_.assign(record, blank_.size());
+                recno_ = count_;
+                dirty_ = false;
+            }
+            each(first + i);
+            flushRecord();
+        }
+        first += got;
+    }
+    aside.restore();
+    from.found_ = from.bof_ = false;
+    from.atEnd(false);
+    if (count_ > 0) load(count_);
+    else atEnd(true);
+    found_ = bof_ = eof_ = false;
     return true;
 }
 

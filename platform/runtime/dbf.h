@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,10 +30,11 @@
 
 namespace rt {
 
-// Memory for the large arrays of an order (its keys, its record numbers):
-// from half a megabyte up, mapped apart in whole huge pages and offered to
-// the kernel for them, since millions of keys touch tens of megabytes at
-// once; smaller ones from the heap. Elements made without a value are left
+// Memory for the large arrays of an order (its keys, its record numbers) and
+// for the records an exclusive table holds back: from half a megabyte up,
+// mapped apart in whole huge pages and offered to the kernel for them, since
+// millions of keys touch tens of megabytes at once; smaller ones from the
+// heap. Elements made without a value are left
 // as the memory holds them (an order writes its arrays whole before it
 // reads them), so that the threads that fill an array are the ones that
 // first touch its pages.
@@ -168,6 +170,19 @@ public:
     // moving records between tables of fields of the same definitions (a
     // memo's block number stays valid where the memo file was copied).
     bool appendFrom(const DbfTable& from, const std::vector<std::pair<int, int>>& fields);
+    // Appends to this table, which must be exclusive (else EG_SHARED), a
+    // record for each record of `from` that is not deleted, in physical
+    // order, its fields copied as appendFrom copies them; the records are read
+    // and written in large runs, and what is written is sent on to the disk at
+    // once, so that a sync that follows waits for less. After each record,
+    // `each` (when given) is called with the old record's number; with
+    // `positioned`, this table is then on the new record and `from` on the
+    // old one, so that it may get from the one and put into the other. The
+    // orders of this table are built again at the end. Afterwards this table
+    // is on its last record, `from` at its end. False when a read or a write
+    // failed (the error action gave up).
+    bool appendRecords(DbfTable& from, const std::vector<std::pair<int, int>>& fields, bool positioned,
+                       const std::function<void(long)>& each);
     // Empties the table and its memo file; exclusive tables only (else EG_SHARED).
     void zap();
 
@@ -206,6 +221,12 @@ private:
     void writeRecordBytes(long recno, const std::string& bytes);
     void writeHeader(bool withCount);
     void writeFailed(const std::string& file);   // raises EG_WRITE with errno's code
+    // Bytes of a record of `from` copied into one of this table: len bytes, then fill blanks.
+    struct ByteRun {
+        std::size_t to, from, len, fill;
+    };
+    std::vector<ByteRun> runsFrom(const DbfTable& from, const std::vector<std::pair<int, int>>& fields) const;
+    static void copyRuns(char* to, const char* from, const std::vector<ByteRun>& runs);
     bool isVisible(long recno);
 
     // Another writer: the header's count and the file's time and size.
@@ -248,9 +269,10 @@ private:
 
     long count_ = 0;            // records known to this table
     long flushed_ = 0;          // of them, on disk (the rest wait in tail_: exclusive tables)
-    std::string tail_;
+    std::basic_string<char, std::char_traits<char>, OrderAllocator<char>> tail_;
     bool headerDirty_ = false, dateDirty_ = false;
     bool writeFailed_ = false;  // a write of this table failed since it was opened
+    bool writeBehind_ = false;  // what is written goes on to the disk at once
     bool foreign_ = false;      // another writer seen before one of our writes
     struct timespec mtime_ {};
     off_t size_ = 0;

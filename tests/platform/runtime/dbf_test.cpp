@@ -453,6 +453,71 @@ TEST_F(Dbf, AppendFromCopiesFieldsAsStoredKeepingTheOrdersCurrent)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(Dbf, AppendRecordsMovesEveryRecordNotDeletedInLargeRunsAndKeepsTheOrders)
+{
+    // Many runs of reads and of writes, every seventh record deleted, and
+    // records the old table still holds back in memory.
+    const std::vector<DbField> old = {{"CLAVE", 'C', 8, 0}, {"NOMBRE", 'C', 20, 0}, {"IMPORTE", 'N', 10, 2}};
+    std::vector<Row> rows;
+    for (int i = 1; i <= 30000; ++i)
+        rows.push_back({i % 7 == 0, {Value(rt::str(double((i * 7919) % 30011), 8, 0)), Value("Nombre " + std::to_string(i)), num(i / 4.0)}});
+    make("SRC.DBF", old, rows);
+    auto from = rt::DbfTable::open(path("SRC.DBF"), false);
+    ASSERT_TRUE(from);
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_TRUE(from->append());
+        from->put(1, Value("X" + std::to_string(i)));
+        from->put(2, Value(W("Añadido ") + std::to_string(i)));
+    }
+    const std::vector<DbField> fields = {{"NOMBRE", 'C', 10, 0}, {"CLAVE", 'C', 8, 0}, {"INICIO", 'C', 3, 0}};
+    ASSERT_TRUE(rt::dbCreate(path("DST.DBF"), fields));
+    spit(dir / "DST.IND", "");
+
+    // A shared table takes no records this way.
+    auto shared = rt::DbfTable::open(path("DST.DBF"), true);
+    ASSERT_TRUE(shared);
+    EXPECT_FALSE(shared->appendRecords(*from, {{1, 2}}, false, nullptr));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].GENCODE, rt::EG_SHARED);
+    shared.reset();
+    errors.clear();
+
+    auto to = rt::DbfTable::open(path("DST.DBF"), false);
+    ASSERT_TRUE(to);
+    ASSERT_TRUE(to->addOrder(path("DST.IND"), "CLAVE"));
+    std::vector<long> seen;
+    // Positioned, each record gets a field of its own from the old record.
+    ASSERT_TRUE(to->appendRecords(*from, {{1, 2}, {2, 1}}, true, [&](long recno) {
+        seen.push_back(recno);
+        to->put(3, Value(rt::left(rt::trim(from->get(2).text()), 3)));
+    }));
+    EXPECT_TRUE(from->eof());
+    EXPECT_EQ(to->recNo(), to->recCount()) << "on its last record";
+    EXPECT_EQ(long(seen.size()), 30000 - 30000 / 7 + 10);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()) && std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+    // The order holds the new records.
+    ASSERT_TRUE(to->seek(Value("X7"), false));
+    EXPECT_EQ(rt::trim(to->get(1).text()), W("Añadido 7").substr(0, 10));
+    ASSERT_TRUE(to->seek(Value(rt::str(double((8 * 7919) % 30011), 8, 0)), false));
+    EXPECT_EQ(to->get(1).text(), "Nombre 8  ");
+    from.reset();
+    to.reset();
+
+    // dbfread: the new table holds the old one's records not deleted, in order, each field as copied.
+    const std::string check = python(dir, R"(
+import sys
+from dbfread import DBF
+src = list(DBF(sys.argv[1], encoding='cp1252'))
+dst = list(DBF(sys.argv[2], encoding='cp1252'))
+want = [(r['NOMBRE'][:10].rstrip(), r['CLAVE'], r['NOMBRE'][:3]) for r in src]
+got = [(r['NOMBRE'], r['CLAVE'], r['INICIO']) for r in dst]
+print(len(src), len(dst), 'same' if want == got else 'differ at %d' % next(i for i in range(len(want)) if want[i] != got[i]))
+)",
+                                    {path("SRC.DBF"), path("DST.DBF")});
+    EXPECT_EQ(check, "25725 25725 same\n");
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST(DbfNames, AMemoFileTakesTheTablesNameWithDbtInTheCaseOfItsExtension)
 {
     struct Case { const char* table; const char* memo; };
