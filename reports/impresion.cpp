@@ -188,7 +188,7 @@ bool emptyCell(const rt::Value& v)
 {
     switch (v.type()) {
     case rt::Value::Type::Nil: return true;
-    case rt::Value::Type::Text: return rt::alltrim(v.text()).empty();
+    case rt::Value::Type::Text: return v.text().find_first_not_of(' ') == std::string::npos;
     case rt::Value::Type::Number: return v.number() == 0;
     case rt::Value::Type::Logical: return !v.logical();
     default: return false;
