@@ -85,16 +85,31 @@ void BODYEMPR()
     UTILERIA_ACTUALIZAR_DB(server);
 
     // 5. Six rows per company, in the server's order.
-    // The columns by their positions, found once.
+    // The columns by their positions, found once; a column the table lacks
+    // is asked for by its name, which the kit reports.
     std::map<std::string, int> at;
     for (int i = 1; i <= q->FCount(); ++i) at.emplace(rt::upper(rt::alltrim(q->FieldName(i))), i);
-    auto value = [&](const char* name) {
-        auto it = at.find(name);
-        return it == at.end() ? q->FieldGet(name) : q->FieldGet(it->second);
+    struct Column {
+        const char* name;
+        int position;
     };
-    auto field = [&](const char* name) {
-        const rt::Value v = value(name);
-        return v.isText() ? v.text() : std::string();
+    auto column = [&](const char* name) {
+        auto it = at.find(name);
+        return Column{name, it == at.end() ? 0 : it->second};
+    };
+    const Column NUMERO = column("NUMERO"), NOMBRE = column("NOMBRE"), ACTIVIDAD = column("ACTIVIDAD"),
+                 CALLE = column("CALLE"), EXTERIOR = column("EXTERIOR"), INTERIOR = column("INTERIOR"),
+                 COLONIA = column("COLONIA"), CP = column("CP"), CIUDAD = column("CIUDAD"), ESTADO = column("ESTADO"),
+                 REPLEG = column("REPLEG"), RFC = column("RFC"), CURP = column("CURP"), IMSS = column("IMSS");
+    auto value = [&](const Column& c) { return c.position ? q->FieldGet(c.position) : q->FieldGet(c.name); };
+    static const std::string none;
+    auto text = [](const rt::Value& v) -> const std::string& { return v.isText() ? v.text() : none; };
+    // A field's text without the blanks around it, put after the others.
+    auto append = [&](std::string& to, const Column& c) {
+        const rt::Value v = value(c);
+        const std::string& t = text(v);
+        const auto first = t.find_first_not_of(' ');
+        if (first != std::string::npos) to.append(t, first, t.find_last_not_of(' ') - first + 1);
     };
     auto push = [&](rt::Value a, rt::Value b, rt::Value c, rt::Value d) {
         row.at(1) = std::move(a);
@@ -105,16 +120,29 @@ void BODYEMPR()
     };
     for (long r = 1; r <= total; ++r) {
         q->GetRow(r);
-        const std::string repleg = field("REPLEG");
-        const rt::Value imss = value("IMSS");
+        const rt::Value replegValue = value(REPLEG);
+        const std::string& repleg = text(replegValue);
+        const rt::Value imss = value(IMSS);
         push({}, {}, {}, {});
-        push(value("NUMERO"), value("NOMBRE"), rt::substr(repleg, 1, 30), value("RFC"));
-        push("", value("ACTIVIDAD"), rt::substr(repleg, 31, 30), value("CURP"));
-        push("",
-             rt::alltrim(field("CALLE")) + " " + rt::alltrim(field("EXTERIOR")) + " " + rt::alltrim(field("INTERIOR")) +
-                 " " + rt::alltrim(field("COLONIA")) + ", CP " + rt::alltrim(field("CP")) + " ",
-             rt::substr(repleg, 61, 30), imss);
-        push("", rt::alltrim(field("CIUDAD")) + "," + field("ESTADO"), rt::substr(repleg, 91, 13), imss);
+        push(value(NUMERO), value(NOMBRE), rt::substr(repleg, 1, 30), value(RFC));
+        push("", value(ACTIVIDAD), rt::substr(repleg, 31, 30), value(CURP));
+        std::string address;
+        append(address, CALLE);
+        address += ' ';
+        append(address, EXTERIOR);
+        address += ' ';
+        append(address, INTERIOR);
+        address += ' ';
+        append(address, COLONIA);
+        address += ", CP ";
+        append(address, CP);
+        address += ' ';
+        push("", std::move(address), rt::substr(repleg, 61, 30), imss);
+        std::string city;
+        append(city, CIUDAD);
+        city += ',';
+        city += text(value(ESTADO));
+        push("", std::move(city), rt::substr(repleg, 91, 13), imss);
         // The representative's CURP whole: characters 104 to 121.
         push("", "", rt::substr(repleg, 104, 18), "");
         rt::setPublic("REPO_NREG", rt::Value(r));

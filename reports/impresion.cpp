@@ -33,55 +33,75 @@ bool logicalOf(const char* name)
     return v && v->isLogical() && v->logical();
 }
 
+const rt::Value none;
+
 const rt::Value& varOr(const char* name)
 {
-    static const rt::Value none;
     const rt::Value* v = rt::findVar(name);
     return v ? *v : none;
 }
 
-double destination() { return numberOf("IMP_TDR"); }
+// The variables read for every row, found by their names once.
+rt::VarRef IMP_TDR("IMP_TDR"), REPO_OREP("REPO_OREP"), XLS_OSHEET("XLS_OSHEET"), REPO_OMET("REPO_OMET"),
+    REPO_NREG("REPO_NREG"), REPO_NREN("REPO_NREN"), REPO_AFMT("REPO_AFMT"), REPO_AREPF("REPO_AREPF"),
+    REPO_APAD("REPO_APAD");
 
-ReportP runningReport() { return varOr("REPO_OREP").as<TReport>(); }
+const rt::Value& varOr(rt::VarRef& ref)
+{
+    const rt::Value* v = ref.get();
+    return v ? *v : none;
+}
 
-XlsBookP workbook() { return varOr("XLS_OSHEET").as<TXlsBook>(); }
+double numberOf(rt::VarRef& ref)
+{
+    const rt::Value& v = varOr(ref);
+    return v.isNumber() ? v.number() : 0;
+}
 
-void moveWheelToRecord() { moveWheel(varOr("REPO_OMET"), numberOf("REPO_NREG")); }
+double destination() { return numberOf(IMP_TDR); }
+
+ReportP runningReport() { return varOr(REPO_OREP).as<TReport>(); }
+
+XlsBookP workbook() { return varOr(XLS_OSHEET).as<TXlsBook>(); }
+
+void moveWheelToRecord() { moveWheel(varOr(REPO_OMET), numberOf(REPO_NREG)); }
 
 void nextRow()
 {
-    rt::Value* row = rt::findVar("REPO_NREN");
+    rt::Value* row = REPO_NREN.get();
     if (!row) return rt::setPublic("REPO_NREN", rt::Value(1));
     *row = rt::Value(row->number() + 1);
 }
 
 // Pending window messages run after the rows, so that the progress window
-// stays live; a run of rows within a few milliseconds of the last time lets
-// them wait for the next (a window is not redrawn faster than that anyway).
+// stays live; a run of rows within a screen's frame (some 16 ms at 60 Hz) of
+// the last time lets them wait for the next: the wheel is not seen redrawn
+// faster than that, and redrawing it costs as much as a few hundred rows.
 void letMessagesRun()
 {
     using Clock = std::chrono::steady_clock;
     static Clock::time_point last;
     const Clock::time_point now = Clock::now();
-    if (now - last < std::chrono::milliseconds(5)) return;
+    if (now - last < std::chrono::milliseconds(16)) return;
     gui::processEvents();
     last = Clock::now();
 }
 
 // An element of a program-wide array (1-based); nil outside it.
-rt::Value element(const char* array, std::size_t i)
+rt::Value element(const rt::Value& a, std::size_t i)
 {
-    const rt::Value& a = varOr(array);
     return a.isArray() && i >= 1 && i <= a.len() ? a.at(i) : rt::Value();
 }
+
+rt::Value element(const char* array, std::size_t i) { return element(varOr(array), i); }
 
 // The picture for numbers of column i: REPO_AREPF at the column's position
 // in REPO_AFMT; none (the number unformatted) for position 0 or one outside
 // the pictures.
 std::string pictureOf(std::size_t i)
 {
-    const rt::Value position = element("REPO_AFMT", i);
-    const rt::Value picture = position.isNumber() ? element("REPO_AREPF", std::size_t(std::max(0.0, position.number())))
+    const rt::Value position = element(varOr(REPO_AFMT), i);
+    const rt::Value picture = position.isNumber() ? element(varOr(REPO_AREPF), std::size_t(std::max(0.0, position.number())))
                                                   : rt::Value();
     return picture.isText() ? picture.text() : std::string();
 }
@@ -168,7 +188,7 @@ bool emptyCell(const rt::Value& v)
 {
     switch (v.type()) {
     case rt::Value::Type::Nil: return true;
-    case rt::Value::Type::Text: return rt::alltrim(v.text()).empty();
+    case rt::Value::Type::Text: return v.text().find_first_not_of(' ') == std::string::npos;
     case rt::Value::Type::Number: return v.number() == 0;
     case rt::Value::Type::Logical: return !v.logical();
     default: return false;
@@ -178,13 +198,13 @@ bool emptyCell(const rt::Value& v)
 void sheetRow(rt::Array& row)
 {
     auto book = workbook();
-    const int sheetRow = int(numberOf("REPO_NREN"));
+    const int sheetRow = int(numberOf(REPO_NREN));
     for (std::size_t i = 1; book && i <= row.size(); ++i) {
         const rt::Value& v = row[i - 1];
         if (emptyCell(v)) continue;
         const int col = int(i) + 1;
         if (v.isText()) {
-            const double pad = element("REPO_APAD", i).number();
+            const double pad = element(varOr(REPO_APAD), i).number();
             const auto align = pad == 1   ? TXlsBook::LEFT
                                : pad == 2 ? TXlsBook::RIGHT
                                : pad == 3 ? TXlsBook::CENTRE

@@ -51,6 +51,7 @@ RColumnP TRColumn::New(const NewArgs& a, const std::shared_ptr<TReport>& oReport
 
 int TRColumn::fontIndex(const rt::Value& bFont) const
 {
+    if (bFont.isNumber()) return int(bFont.number());
     rt::Value v = evalValue(bFont);
     return v.isNumber() ? int(v.number()) : 1;
 }
@@ -117,7 +118,7 @@ void TRColumn::SayData(double nRow, std::optional<double> nColAt, int nLine)
     auto rep = oReport.lock();
     nCurLine = nLine;
     int fi = fontIndex(bDataFont);
-    auto f = rep->font(fi);
+    const gui::FontP& f = rep->font(fi);
     // A pushed row's plain text is printed where it lies; anything else is made text first.
     const rt::Value& line = aData[std::size_t(nLine - 1)];
     const bool plain = line.isText() && (nLine > int(aPicture.size()) || aPicture[std::size_t(nLine - 1)].empty());

@@ -211,9 +211,10 @@ void TReport::DelGroup(int n)
     if (n >= 1 && n <= int(aGroups.size())) aGroups.erase(aGroups.begin() + (n - 1));
 }
 
-gui::FontP TReport::font(int index) const
+const gui::FontP& TReport::font(int index) const
 {
-    if (aFont.empty()) return nullptr;
+    static const gui::FontP none;
+    if (aFont.empty()) return none;
     if (index < 1 || index > int(aFont.size())) index = 1;
     return aFont[std::size_t(index - 1)];
 }
@@ -558,8 +559,9 @@ void TReport::Imprimir()
     // Kept as pushed, before anything of the page can change it, for the
     // spreadsheet export of the printed pages; a text file is never exported.
     if (graphic()) keepPushedRow();
-    if (auto* wheel = rt::findVar("REPO_OMET")) {
-        auto* reg = rt::findVar("REPO_NREG");
+    static rt::VarRef REPO_OMET("REPO_OMET"), REPO_NREG("REPO_NREG");
+    if (auto* wheel = REPO_OMET.get()) {
+        auto* reg = REPO_NREG.get();
         moveWheel(*wheel, reg ? reg->number() : 0);
     }
     nDataLine = 1;

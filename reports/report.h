@@ -156,7 +156,7 @@ public:
 
     // ---- for the report's own parts ----
     bool graphic() const { return lScreen || lPrinter; }     // lines with pens, not characters
-    gui::FontP font(int index) const;                        // 1-based; out of range: font 1
+    const gui::FontP& font(int index) const;                 // 1-based; out of range: font 1
     long long textColour(int index) const;                   // aClrText of that font
     int stdFont() const;                                     // bStdFont's answer
     gui::PenP pen(int index) const;                          // 1-based; nullptr when none

@@ -203,16 +203,36 @@ int TXlsBook::baseStyle(int col) const
     return it == columnStyles_.end() ? sheetStyle_ : it->second;
 }
 
+namespace {
+
+// Where the column's cell is, or goes, in its row.
+template <class Cells> auto placeOf(Cells& cells, int col)
+{
+    if (cells.empty() || cells.back().first < col) return cells.end();
+    return std::lower_bound(cells.begin(), cells.end(), col, [](const auto& c, int k) { return c.first < k; });
+}
+
+}  // namespace
+
 TXlsBook::Cell& TXlsBook::cell(int row, int col)
 {
-    const std::pair<int, int> at{row, col};
-    auto it = cells_.lower_bound(at);
-    if (it == cells_.end() || it->first != at) {
+    if (std::size_t(row) >= rows_.size()) rows_.resize(std::size_t(row) + 1);
+    RowCells& cells = rows_[std::size_t(row)];
+    auto it = placeOf(cells, col);
+    if (it == cells.end() || it->first != col) {
         Cell c;
         c.style = baseStyle(col);
-        it = cells_.emplace_hint(it, at, std::move(c));
+        it = cells.emplace(it, col, std::move(c));
     }
     return it->second;
+}
+
+const TXlsBook::Cell* TXlsBook::find(int row, int col) const
+{
+    if (row < 0 || std::size_t(row) >= rows_.size()) return nullptr;
+    const RowCells& cells = rows_[std::size_t(row)];
+    auto it = placeOf(cells, col);
+    return it == cells.end() || it->first != col ? nullptr : &it->second;
 }
 
 void TXlsBook::Format(int row1, int col1, int row2, int col2, const Change& change)
@@ -237,8 +257,9 @@ void TXlsBook::FormatColumns(int col1, int col2, const Change& change)
         return it->second;
     };
     for (int c = col1; c <= col2; ++c) columnStyles_[c] = once(baseStyle(c));
-    for (auto& [at, x] : cells_)
-        if (at.second >= col1 && at.second <= col2) x.style = once(x.style);
+    eachCell([&](int, int col, Cell& x) {
+        if (col >= col1 && col <= col2) x.style = once(x.style);
+    });
 }
 
 void TXlsBook::FormatSheet(const Change& change)
@@ -251,7 +272,7 @@ void TXlsBook::FormatSheet(const Change& change)
     };
     sheetStyle_ = once(sheetStyle_);
     for (auto& [col, style] : columnStyles_) style = once(style);
-    for (auto& [at, x] : cells_) x.style = once(x.style);
+    eachCell([&](int, int, Cell& x) { x.style = once(x.style); });
 }
 
 void TXlsBook::SetFont(const std::string& face, double size)
@@ -402,10 +423,9 @@ void TXlsBook::Formula(int row, int col, const std::string& formula, double resu
 
 double TXlsBook::NumberAt(int row, int col) const
 {
-    auto it = cells_.find({row, col});
-    if (it == cells_.end()) return 0;
-    const Cell& c = it->second;
-    return c.kind == Kind::NUMBER || c.kind == Kind::FORMULA ? c.number : 0;
+    const Cell* c = find(row, col);
+    if (!c) return 0;
+    return c->kind == Kind::NUMBER || c->kind == Kind::FORMULA ? c->number : 0;
 }
 
 // ---- rows, columns, the page -----------------------------------------------------------------
@@ -416,8 +436,10 @@ double TXlsBook::FitWidth(int col) const
 {
     double widest = 0;
     bool any = false;
-    for (const auto& [at, c] : cells_) {
-        if (at.second != col || c.kind == Kind::BLANK || inMergedRange(at.first, col)) continue;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        const Cell* found = find(int(row), col);
+        if (!found || found->kind == Kind::BLANK || inMergedRange(int(row), col)) continue;
+        const Cell& c = *found;
         const Style& s = styles_[std::size_t(c.style)];
         std::string text;
         switch (c.kind) {
@@ -447,13 +469,13 @@ double TXlsBook::RowHeightOf(int row) const
 {
     if (auto h = heights_.find(row); h != heights_.end()) return h->second;
     double height = heightForFont(styles_[std::size_t(sheetStyle_)].size);
-    for (auto it = cells_.lower_bound({row, 0}); it != cells_.end() && it->first.first == row; ++it) {
-        const Cell& c = it->second;
+    static const RowCells none;
+    for (const auto& [col, c] : row >= 0 && std::size_t(row) < rows_.size() ? rows_[std::size_t(row)] : none) {
         const Style& s = styles_[std::size_t(c.style)];
         double lines = 1;
         // A wrapped text that is no merged cell is as many lines high as it takes in its column.
-        if (s.wrap && c.kind == Kind::TEXT && !inMergedRange(row, it->first.second)) {
-            auto w = widths_.find(it->first.second);
+        if (s.wrap && c.kind == Kind::TEXT && !inMergedRange(row, col)) {
+            auto w = widths_.find(col);
             const double columnPixels = (w == widths_.end() ? LXW_DEF_COL_WIDTH : w->second) * kDigitPixels;
             lines = 0;
             for (std::size_t from = 0; from <= c.text.size();) {
@@ -529,17 +551,17 @@ bool TXlsBook::write(std::string* error)
 
     // Row by row: the merged ranges that start in it, then its cells.
     auto merge = merged_.begin();
-    for (auto it = cells_.begin(); it != cells_.end();) {
-        const int row = it->first.first;
-        for (; merge != merged_.end() && (*merge)[0] <= row; ++merge) {
+    for (std::size_t rowAt = 0; rowAt < rows_.size(); ++rowAt) {
+        if (rows_[rowAt].empty()) continue;
+        const int r = int(rowAt);
+        for (; merge != merged_.end() && (*merge)[0] <= r; ++merge) {
             const auto& m = *merge;
-            const Cell& first = cell(m[0], m[1]);
+            // Merge made every cell of its range.
+            const Cell* first = find(m[0], m[1]);
             worksheet_merge_range(sheet_, rowOf(m[0]), colOf(m[1]), rowOf(m[2]), colOf(m[3]), "",
-                                  formats[std::size_t(first.style)]);
+                                  formats[std::size_t(first ? first->style : baseStyle(m[1]))]);
         }
-        for (; it != cells_.end() && it->first.first == row; ++it) {
-            const auto [r, c] = it->first;
-            const Cell& cell = it->second;
+        for (const auto& [c, cell] : rows_[rowAt]) {
             lxw_format* f = formats[std::size_t(cell.style)];
             switch (cell.kind) {
             case Kind::TEXT: worksheet_write_string(sheet_, rowOf(r), colOf(c), cell.text.c_str(), f); break;

@@ -128,21 +128,33 @@ private:
         int style = 0;      // in styles_
     };
 
+    using RowCells = std::vector<std::pair<int, Cell>>;   // by column, ascending
+
     int intern(const Style& s);
     int restyled(int style, const Change& change);
     int baseStyle(int col) const;   // the column's style, else the sheet's
     // The cell at (row, col), made blank in its column's style when new.
     Cell& cell(int row, int col);
-    bool fresh(int row, int col) const { return cells_.find({row, col}) == cells_.end(); }
+    // The cell at (row, col) when there is one.
+    const Cell* find(int row, int col) const;
+    bool fresh(int row, int col) const { return find(row, col) == nullptr; }
+    // Every cell, row by row and in each row column by column.
+    template <class F> void eachCell(F&& f)
+    {
+        for (std::size_t r = 0; r < rows_.size(); ++r)
+            for (auto& [col, c] : rows_[r]) f(int(r), col, c);
+    }
     bool inMergedRange(int row, int col) const;
     bool write(std::string* error);
 
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::string file_, temp_;
-    // The sheet as it is built: cells in row and column order, their styles
-    // interned, written out in one pass by Close.
-    std::map<std::pair<int, int>, Cell> cells_;
+    // The sheet as it is built: by row number, each row's cells in column
+    // order (a sheet is filled row by row, left to right, so that a new cell
+    // mostly goes at the end of its row), their styles interned, written out
+    // in one pass by Close.
+    std::vector<RowCells> rows_;
     std::vector<Style> styles_;
     std::map<Style, int> styleIndex_;
     int sheetStyle_ = 0;

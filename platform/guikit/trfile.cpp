@@ -38,19 +38,36 @@ void TRFile::StartPage()
 {
     if (fd_ < 0) return;
     if (pageOpen_) EndPage();
-    page_.assign(PAGE_LINES, std::string(PAGE_COLUMNS, ' '));
+    // The lines keep the room a page before took.
+    page_.resize(PAGE_LINES);
+    for (auto& line : page_) line.assign(PAGE_COLUMNS, ' ');
     pageOpen_ = true;
 }
+
+namespace {
+
+// The length of a line without its trailing blanks.
+std::size_t trimmedSize(const std::string& line)
+{
+    const auto end = line.find_last_not_of(' ');
+    return end == std::string::npos ? 0 : end + 1;
+}
+
+}  // namespace
 
 void TRFile::EndPage()
 {
     if (fd_ < 0 || !pageOpen_) return;
     pageOpen_ = false;
-    std::string out;
+    std::string& out = out_;
+    out.clear();
     // A line longer than the page's normal width asks for condensed print.
-    if (std::any_of(page_.begin(), page_.end(), [](const std::string& l) { return rt::trim(l).size() > PAGE_COLUMNS; }))
+    if (std::any_of(page_.begin(), page_.end(), [](const std::string& l) { return trimmedSize(l) > PAGE_COLUMNS; }))
         out += '\x0F';
-    for (const auto& line : page_) out += rt::trim(line) + "\r\n";
+    for (const auto& line : page_) {
+        out.append(line, 0, trimmedSize(line));
+        out += "\r\n";
+    }
     out += '\x0C';
     const char* p = out.data();
     std::size_t left = out.size();

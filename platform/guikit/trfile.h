@@ -77,6 +77,7 @@ private:
     bool pageOpen_ = false;
     bool failed_ = false, closed_ = false;
     std::vector<std::string> page_;
+    std::string out_;   // the bytes of the page ended last
 };
 using TRFileP = std::shared_ptr<TRFile>;
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -308,48 +309,80 @@ void appendUtf8(std::string& out, unsigned cp)
 }
 
 // Each byte of a single-byte code page as UTF-8; a byte the code page leaves
-// undefined stands for the character of the same position.
-std::array<std::string, 256> utf8Table(const char* codePage)
+// undefined stands for the character of the same position. The sequences
+// are kept as texts and packed, a byte's at most four bytes with their count.
+struct Utf8Table {
+    std::array<std::string, 256> text;
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<std::uint8_t, 256> size{};
+};
+
+Utf8Table utf8Table(const char* codePage)
 {
-    std::array<std::string, 256> t;
+    Utf8Table t;
     for (unsigned b = 0; b < 256; ++b) {
         bool ok = false;
         std::string u = iconvOne("UTF-8", codePage, std::string(1, static_cast<char>(b)), ok);
-        if (!ok || u.empty()) {
+        if (!ok || u.empty() || u.size() > 4) {
             u.clear();
             appendUtf8(u, b);
         }
-        t[b] = u;
+        t.text[b] = u;
+        std::memcpy(t.bytes[b].data(), u.data(), u.size());
+        t.size[b] = static_cast<std::uint8_t>(u.size());
     }
     return t;
 }
 
+// Eight bytes at once are taken as they are when none of them is past ASCII.
+bool asciiWord(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (w & 0x8080808080808080ull) == 0;
+}
+
 // Sized first, then filled: a long text (a report's file for the viewer) is
 // converted without the output growing and moving on the way.
-std::string toUtf8(const std::array<std::string, 256>& t, const std::string& s)
+std::string toUtf8(const Utf8Table& t, const std::string& s)
 {
+    const char* const begin = s.data();
+    const char* const end = begin + s.size();
     std::size_t size = 0;
-    for (unsigned char c : s) size += c < 0x80 ? 1 : t[c].size();
-    std::string out(size, '\0');
-    char* o = out.data();
-    for (unsigned char c : s) {
-        if (c < 0x80) {
-            *o++ = static_cast<char>(c);
+    for (const char* p = begin; p < end;) {
+        if (end - p >= 8 && asciiWord(p)) {
+            size += 8;
+            p += 8;
         } else {
-            const std::string& u = t[c];
-            std::memcpy(o, u.data(), u.size());
-            o += u.size();
+            const unsigned char c = static_cast<unsigned char>(*p++);
+            size += c < 0x80 ? 1 : t.size[c];
         }
     }
+    // Room for a whole packed sequence past the end, cut off afterwards.
+    std::string out(size + 4, '\0');
+    char* o = out.data();
+    for (const char* p = begin; p < end;) {
+        if (end - p >= 8 && asciiWord(p)) {
+            std::memcpy(o, p, 8);
+            o += 8;
+            p += 8;
+        } else if (const unsigned char c = static_cast<unsigned char>(*p++); c < 0x80) {
+            *o++ = static_cast<char>(c);
+        } else {
+            std::memcpy(o, t.bytes[c].data(), 4);
+            o += t.size[c];
+        }
+    }
+    out.resize(size);
     return out;
 }
 
 struct Cp1252Tables {
-    std::array<std::string, 256> utf8 = utf8Table("CP1252");
+    Utf8Table utf8 = utf8Table("CP1252");
     std::map<std::string, unsigned char> fromUtf8;
     Cp1252Tables()
     {
-        for (unsigned b = 0; b < 256; ++b) fromUtf8.emplace(utf8[b], static_cast<unsigned char>(b));
+        for (unsigned b = 0; b < 256; ++b) fromUtf8.emplace(utf8.text[b], static_cast<unsigned char>(b));
     }
 };
 
@@ -393,9 +426,9 @@ const DosTables& dos()
     return t;
 }
 
-const std::array<std::string, 256>& cp850()
+const Utf8Table& cp850()
 {
-    static const std::array<std::string, 256> t = utf8Table("CP850");
+    static const Utf8Table t = utf8Table("CP850");
     return t;
 }
 

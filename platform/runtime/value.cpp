@@ -155,18 +155,32 @@ std::size_t Value::len() const
     return 0;
 }
 
+// The array and the object are reached without taking a share of them.
+rt::Array* Value::arrayPtr() const
+{
+    auto p = std::get_if<std::shared_ptr<rt::Array>>(&v_);
+    return p ? p->get() : nullptr;
+}
+
 Value& Value::at(std::size_t oneBased)
 {
-    auto a = array();
+    rt::Array* a = arrayPtr();
     if (!a || oneBased == 0 || oneBased > a->size()) throw std::out_of_range("array index");
     return (*a)[oneBased - 1];
 }
 
 const Value& Value::at(std::size_t oneBased) const
 {
-    auto a = array();
+    const rt::Array* a = arrayPtr();
     if (!a || oneBased == 0 || oneBased > a->size()) throw std::out_of_range("array index");
     return (*a)[oneBased - 1];
+}
+
+const std::shared_ptr<rt::Object>& Value::objectRef() const
+{
+    static const std::shared_ptr<rt::Object> none;
+    auto p = std::get_if<std::shared_ptr<rt::Object>>(&v_);
+    return p ? *p : none;
 }
 
 std::shared_ptr<rt::Object> Value::object() const

@@ -85,12 +85,15 @@ public:
     const Value& at(std::size_t oneBased) const;
 
     std::shared_ptr<rt::Object> object() const;
-    template <class T> std::shared_ptr<T> as() const { return std::dynamic_pointer_cast<T>(object()); }
+    template <class T> std::shared_ptr<T> as() const { return std::dynamic_pointer_cast<T>(objectRef()); }
 
     Value call(Args args = {}) const;         // an action; nil for anything else
     const rt::Action* actionPtr() const;
 
 private:
+    const std::shared_ptr<rt::Object>& objectRef() const;   // an empty pointer when it holds no object
+    rt::Array* arrayPtr() const;                             // nullptr when it holds no array
+
     std::variant<std::monostate, std::string, Num, DateV, DateTimeV, bool,
                  std::shared_ptr<rt::Array>, std::shared_ptr<rt::Object>, std::shared_ptr<rt::Action>>
         v_;

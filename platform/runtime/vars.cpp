@@ -1,8 +1,8 @@
 #include "platform/runtime/vars.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/runtime/error.h"
 #include "platform/runtime/text.h"
@@ -16,11 +16,15 @@ struct PrivateSlot {
     Value value;
 };
 
+// Found by hashing: a routine that runs once a row reads its variables by
+// name every time. A variable stays where it is until it is released.
 struct Table {
     Frame* current = nullptr;
-    std::map<std::string, Value> publics;
+    // Counts the creations and releases of variables, which move what a name finds.
+    unsigned long long generation = 1;
+    std::unordered_map<std::string, Value> publics;
     // Per name, the privates in order of creation; the last one is visible.
-    std::map<std::string, std::vector<PrivateSlot>> privates;
+    std::unordered_map<std::string, std::vector<PrivateSlot>> privates;
 };
 
 Table& table()
@@ -40,6 +44,7 @@ void dropPrivates(Frame* frame)
                                    [frame](const PrivateSlot& s) { return s.owner == frame; }),
                     slots.end());
         if (slots.empty()) t.privates.erase(it);
+        ++t.generation;
     }
     frame->privates.clear();
 }
@@ -140,7 +145,27 @@ std::vector<std::pair<std::string, Value>> framePrivates(const Frame* frame)
 
 std::string varName(const std::string& name) { return upper(alltrim(name)); }
 
-void setPublic(const std::string& name, Value v) { table().publics[varName(name)] = std::move(v); }
+namespace {
+
+// A name given as it is stored (upper-case ASCII, no blanks around it), as
+// the program's own names are: its own key, without making one.
+bool storedForm(const std::string& name)
+{
+    if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+    for (unsigned char c : name)
+        if (c >= 0x80 || (c >= 'a' && c <= 'z')) return false;
+    return true;
+}
+
+}  // namespace
+
+void setPublic(const std::string& name, Value v)
+{
+    auto& t = table();
+    auto [at, made] = storedForm(name) ? t.publics.try_emplace(name) : t.publics.try_emplace(varName(name));
+    at->second = std::move(v);
+    if (made) ++t.generation;
+}
 
 void createPrivate(const std::string& name, Value v) { createPrivateIn(table().current, name, std::move(v)); }
 
@@ -155,22 +180,9 @@ void createPrivateIn(Frame* frame, const std::string& name, Value v)
             return;
         }
     slots.push_back(PrivateSlot{frame, std::move(v)});
+    ++table().generation;
     if (frame) frame->privates.push_back(key);
 }
-
-namespace {
-
-// A name given as it is stored (upper-case ASCII, no blanks around it), as
-// the program's own names are: its own key, without making one.
-bool storedForm(const std::string& name)
-{
-    if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
-    for (unsigned char c : name)
-        if (c >= 0x80 || (c >= 'a' && c <= 'z')) return false;
-    return true;
-}
-
-}  // namespace
 
 Value* findVar(const std::string& name)
 {
@@ -186,6 +198,16 @@ Value* findVar(const std::string& name)
 }
 
 bool varExists(const std::string& name) { return findVar(name) != nullptr; }
+
+Value* VarRef::get()
+{
+    const unsigned long long now = table().generation;
+    if (generation_ != now) {
+        at_ = findVar(name_);
+        generation_ = now;
+    }
+    return at_;
+}
 
 std::string textVar(const std::string& name)
 {
@@ -219,13 +241,18 @@ void assignVar(const std::string& name, Value v)
     createPrivate(name, std::move(v));
 }
 
-void releasePublic(const std::string& name) { table().publics.erase(varName(name)); }
+void releasePublic(const std::string& name)
+{
+    auto& t = table();
+    if (t.publics.erase(varName(name)) > 0) ++t.generation;
+}
 
 void releaseAll()
 {
     auto& t = table();
     t.publics.clear();
     t.privates.clear();
+    ++t.generation;
     for (Frame* f = t.current; f; f = f->caller) f->privates.clear();
 }
 

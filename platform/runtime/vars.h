@@ -148,6 +148,19 @@ void createPrivateIn(Frame* frame, const std::string& name, Value v = Value(fals
 // The visible variable of that name: the most recent private, else the public one.
 Value* findVar(const std::string& name);
 bool varExists(const std::string& name);
+// A variable a routine run for every row of a report reads by name each
+// time: found by findVar once, then again at once for as long as no variable
+// has been created or released since.
+class VarRef {
+public:
+    explicit VarRef(std::string name) : name_(std::move(name)) {}
+    Value* get();
+
+private:
+    std::string name_;
+    unsigned long long generation_ = 0;   // 0: never looked up
+    Value* at_ = nullptr;
+};
 // The text a visible variable holds; "" when it is missing or holds no text.
 std::string textVar(const std::string& name);
 // The value of a visible variable; raises a run-time error (undefined variable) when missing.

@@ -38,6 +38,38 @@ TEST_F(Vars, PrivateLookupFindsMostRecentAndVanishesOnReturn)
     EXPECT_EQ(rt::var("CNOMBRE").text(), "public");
 }
 
+TEST_F(Vars, AVariableFoundOnceIsTheOneItsNameFindsThroughCreationsAndReleases)
+{
+    rt::VarRef ref("NREN");
+    auto sees = [&] {
+        const rt::Value* v = ref.get();
+        EXPECT_EQ(v, rt::findVar("NREN"));
+        return v ? v->number() : -1;
+    };
+    EXPECT_EQ(sees(), -1) << "none yet";
+    rt::setPublic("nRen", 1);
+    EXPECT_EQ(sees(), 1);
+    rt::setPublic("NREN", 2);                        // the same variable, a new value
+    EXPECT_EQ(sees(), 2);
+    for (int k = 0; k < 200; ++k) rt::setPublic("V" + std::to_string(k), k);   // the table grows around it
+    EXPECT_EQ(sees(), 2);
+    {
+        rt::FrameGuard f("R", "test", 1);
+        rt::createPrivate("nren", 3);                // a private hides the public
+        EXPECT_EQ(sees(), 3);
+        rt::FrameGuard g("S", "test", 2);
+        rt::createPrivate("NREN", 4);                // and a newer one the older
+        EXPECT_EQ(sees(), 4);
+    }
+    EXPECT_EQ(sees(), 2) << "the privates gone with their frames";
+    rt::releasePublic("NREN");
+    EXPECT_EQ(sees(), -1);
+    rt::setPublic("NREN", 5);
+    EXPECT_EQ(sees(), 5);
+    rt::releaseAll();
+    EXPECT_EQ(sees(), -1);
+}
+
 TEST_F(Vars, CreatedWithoutValueHoldsFalseAndAssignmentCreatesPrivate)
 {
     {
