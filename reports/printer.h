@@ -169,6 +169,7 @@ private:
     // Its page files listed for a later run, should this process end before End.
     std::unique_ptr<os::OwnedFiles> owned_;
     std::string lastTick_;
+    std::string pageHost_;               // the host name of the page file being recorded
     std::shared_ptr<gui::PageRecorder> recording_;
 
     gui::units::PageMetrics metrics() const;

@@ -185,6 +185,7 @@ const QFont& DeviceContext::Impl::currentFont()
         if (f) fontSeen = *f;
         fontScale = k;
         qmetrics.emplace(qfont, reference);
+        advances.clear();
     }
     return qfont;
 }
@@ -248,7 +249,13 @@ double DeviceContext::TextWidth(const std::string& text) const
 {
     const QFontMetricsF& fm = impl->currentMetrics();
     const double k = std::abs(impl->scale().x());
-    return std::round(fm.horizontalAdvance(toQ(text))) / (k ? k : 1);
+    auto& known = impl->advances;
+    auto it = known.find(text);
+    if (it == known.end()) {
+        if (known.size() >= 1024) known.clear();   // a long report's texts need not all stay
+        it = known.emplace(text, std::round(fm.horizontalAdvance(toQ(text)))).first;
+    }
+    return it->second / (k ? k : 1);
 }
 
 double DeviceContext::TextHeight() const

@@ -42,6 +42,31 @@ TEST(PushedRows, ValuesComeBackAsTheyWereGiven)
     EXPECT_EQ(p.cell(0, 4, 0).text(), "");
 }
 
+TEST(PushedRows, ATextTooLongForItsPackedPlaceComesBackWholeAndACutDropsIt)
+{
+    // Eight MiB and more: such a text is kept as a value of its own.
+    const std::string longText = std::string((std::size_t(1) << 23) + 5, 'x') + "   ";
+    PushedRows p;
+    p.start(2, 1, 0, false);
+    for (int k = 0; k < 3; ++k) {
+        p.addValue(Value(k == 1 ? longText : "corto" + std::to_string(k) + " "));
+        p.addValue(Value(k));
+        p.endRow();
+    }
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p.cell(1, 0, 0).text(), longText.substr(0, longText.size() - 3));
+    EXPECT_EQ(p.cell(2, 0, 0).text(), "corto2");
+    EXPECT_EQ(p.cell(2, 1, 0).number(), 2);
+    p.keep(1);
+    p.addValue(Value("nuevo"));
+    p.addValue(Value(7));
+    p.endRow();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p.cell(0, 0, 0).text(), "corto0");
+    EXPECT_EQ(p.cell(1, 0, 0).text(), "nuevo");
+    EXPECT_EQ(p.cell(1, 1, 0).number(), 7);
+}
+
 TEST(PushedRows, EveryRowsCellsFontsAndGroupsByPlace)
 {
     const PushedRows p = rows(3);
