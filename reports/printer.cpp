@@ -151,8 +151,8 @@ void TPrinter::EndPage()
         return;
     }
     if (!recording_) return;   // this page was ended already
-    gui::PageFile page;
-    page.body = recording_->Finish();
+    gui::PageFile& page = pageOut_;   // a page's body goes where the page before's went
+    recording_->Finish(page.body);
     const units::PageMetrics m = hDC->metrics();
     page.header.frameWidth = units::pixelsToHundredthsMm(m.physicalWidth, m.logPixelsX);
     page.header.frameHeight = units::pixelsToHundredthsMm(m.physicalHeight, m.logPixelsY);

@@ -16,10 +16,17 @@ void PushedRows::addValue(const rt::Value& v)
         const std::string& t = v.text();
         const auto end = t.find_last_not_of(' ');
         const std::size_t size = end == std::string::npos ? 0 : end + 1;
-        if (size <= kLongestText && texts_.size() <= kAtMask) {
-            cells_.push_back(kText | (Cell(size) << kAtBits) | Cell(texts_.size()));
-            texts_.append(t, 0, size);
-            return;
+        if (size <= kBlock) {
+            if (texts_.empty() || texts_.back().size() + size > kBlock) {
+                texts_.emplace_back();
+                texts_.back().reserve(kBlock);
+            }
+            const std::size_t at = textsEnd();
+            if (at <= kAtMask) {
+                cells_.push_back(kText | (Cell(size) << kAtBits) | Cell(at));
+                texts_.back().append(t, 0, size);
+                return;
+            }
         }
         cells_.push_back(Cell(values_.size()));
         values_.push_back(rt::Value(t.substr(0, size)));
@@ -35,7 +42,8 @@ rt::Value PushedRows::cell(std::size_t row, std::size_t col, std::size_t line) c
 {
     const Cell c = cells_[(row * columns_ + col) * lines_ + line];
     if (!(c & kText)) return values_[std::size_t(c)];
-    return rt::Value(texts_.substr(std::size_t(c & kAtMask), std::size_t((c & ~kText) >> kAtBits)));
+    const std::size_t at = std::size_t(c & kAtMask);
+    return rt::Value(texts_[at / kBlock].substr(at % kBlock, std::size_t((c & ~kText) >> kAtBits)));
 }
 
 void PushedRows::keep(std::size_t n)
@@ -43,7 +51,7 @@ void PushedRows::keep(std::size_t n)
     if (n >= rows_) return;
     // The texts and values of the rows that go are the last ones kept.
     const std::size_t first = n * columns_ * lines_;
-    std::size_t texts = texts_.size(), values = values_.size();
+    std::size_t texts = textsEnd(), values = values_.size();
     bool textSeen = false, valueSeen = false;
     for (std::size_t i = first; i < cells_.size() && !(textSeen && valueSeen); ++i) {
         const Cell c = cells_[i];
@@ -57,7 +65,10 @@ void PushedRows::keep(std::size_t n)
     }
     rows_ = n;
     cells_.resize(first);
-    texts_.resize(texts);
+    if (texts < textsEnd()) {
+        texts_.resize(texts / kBlock + 1);
+        texts_.back().resize(texts % kBlock);
+    }
     values_.resize(values);
     if (withFonts_) fonts_.resize(n * columns_);
     groupValues_.resize(n * groups_ * 3);
