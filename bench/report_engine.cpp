@@ -6,8 +6,9 @@
 //   bench_report_engine <drive root> <rows>
 // prints "<microseconds> <pages> <peak KiB>": the time from the report's
 // building until the preview is handed the device with every page file
-// written (the device is then ended, erasing them), and the process's peak
-// resident memory.
+// written (the device is then ended, erasing them, unless KEEP_PAGES is set
+// in the environment, so that the pages can be looked at), and the process's
+// peak resident memory.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -106,7 +107,7 @@ int main(int argc, char** argv)
         recorded = std::chrono::steady_clock::now();
         auto device = args.at(0).as<TPrinter>();
         pages = device->aMeta.size();
-        device->End();
+        if (!getenv("KEEP_PAGES")) device->End();
         return rt::Value();
     });
     const auto start = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "launcher/helpers/utileria.h"
@@ -101,14 +102,21 @@ PrinterP TPrinter::New(const std::string& cDocument, bool lUser, bool lPreview, 
 std::string TPrinter::nextPageFile()
 {
     // A tick text of its own: never the previous page's, never a name taken.
+    // The name is resolved once (a new name is looked for through the whole
+    // folder): the page is written under the host name found here.
     char page[16];
     std::snprintf(page, sizeof page, "%05d", nPage);
     for (;;) {
         const std::string tick = std::to_string(os::tickCount());
         const std::string name = cDir + "\\tmp" + tick + page + ".emf";
-        if (tick != lastTick_ && !os::fileExists(name)) {
-            lastTick_ = tick;
-            return name;
+        if (tick != lastTick_) {
+            std::string host = os::resolve(name);
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(host, ec)) {
+                lastTick_ = tick;
+                pageHost_ = std::move(host);
+                return name;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -143,8 +151,8 @@ void TPrinter::EndPage()
         return;
     }
     if (!recording_) return;   // this page was ended already
-    gui::PageFile page;
-    page.body = recording_->Finish();
+    gui::PageFile& page = pageOut_;   // a page's body goes where the page before's went
+    recording_->Finish(page.body);
     const units::PageMetrics m = hDC->metrics();
     page.header.frameWidth = units::pixelsToHundredthsMm(m.physicalWidth, m.logPixelsX);
     page.header.frameHeight = units::pixelsToHundredthsMm(m.physicalHeight, m.logPixelsY);
@@ -160,7 +168,7 @@ void TPrinter::EndPage()
     recording_.reset();
     hDCOut.reset();
     const std::string& file = aMeta.back();
-    const std::string host = os::resolve(file);
+    const std::string& host = pageHost_;
     const bool ok = gui::writePageFile(host, page, [&](unsigned long long inode) {
         return !owned_ || owned_->add(host.substr(host.rfind('/') + 1), inode);
     });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/guikit/devicecontext.h"
+#include "platform/guikit/pagefile.h"
 #include "platform/guikit/printing.h"
 #include "platform/os/os.h"
 
@@ -169,6 +170,8 @@ private:
     // Its page files listed for a later run, should this process end before End.
     std::unique_ptr<os::OwnedFiles> owned_;
     std::string lastTick_;
+    std::string pageHost_;               // the host name of the page file being recorded
+    gui::PageFile pageOut_;              // the page file last written
     std::shared_ptr<gui::PageRecorder> recording_;
 
     gui::units::PageMetrics metrics() const;

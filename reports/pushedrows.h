@@ -2,12 +2,16 @@
 // spreadsheet export: per row, per column its data lines' values, the data
 // font of each cell when a column's font is an action, and with groups each
 // group's key, header and footer text at that row. Texts are kept without
-// their trailing blanks (the export drops them), one after another in one
-// buffer, so that keeping a row costs no allocation of its own.
+// their trailing blanks (the export drops them), one after another in blocks
+// of a fixed size, each cell in eight bytes (where its text lies, or which
+// value it is) in blocks that grow without moving, so that keeping a row
+// costs no allocation of its own and a long report no more than its texts:
+// nothing kept is ever copied to make room.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,17 +47,20 @@ public:
     void keep(std::size_t n);
 
 private:
-    struct Cell {
-        std::size_t at = 0;       // where its text starts in texts_, or its place in values_
-        std::uint32_t size = 0;   // the text's length
-        bool text = false;
-    };
+    // A text cell: the flag, its length (23 bits) and where it starts (40
+    // bits: its block, times the block's size, and where in the block); any
+    // other cell (and a text longer than a block) its place in values_.
+    using Cell = std::uint64_t;
+    static constexpr Cell kText = Cell(1) << 63;
+    static constexpr int kAtBits = 40;
+    static constexpr Cell kAtMask = (Cell(1) << kAtBits) - 1;
+    static constexpr std::size_t kBlock = std::size_t(1) << 16;
+    std::size_t textsEnd() const { return texts_.empty() ? 0 : (texts_.size() - 1) * kBlock + texts_.back().size(); }
     std::size_t columns_ = 0, lines_ = 0, groups_ = 0, rows_ = 0;
     bool withFonts_ = false, started_ = false;
-    std::vector<Cell> cells_;
-    std::string texts_;
+    std::deque<Cell> cells_;
+    std::vector<std::string> texts_;   // blocks of kBlock bytes at the most, each made that size at once
     rt::Array values_;
     std::vector<int> fonts_;
     rt::Array groupValues_;
-    std::vector<std::pair<std::size_t, std::size_t>> rowStarts_;   // texts_ and values_ at each row's start
 };

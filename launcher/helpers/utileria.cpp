@@ -133,12 +133,6 @@ void offscreenGet(const gui::DialogP& dlg, const gui::FontP& font)
 
 }  // namespace
 
-std::shared_ptr<db::TDbServer> MENU_OSERVER()
-{
-    const rt::Value* v = rt::findVar("MENU_OSERVER");
-    return v ? v->as<db::TDbServer>() : nullptr;
-}
-
 gui::WindowP OWTARVE()
 {
     const rt::Value* v = rt::findVar("OWTARVE");
@@ -316,12 +310,3 @@ void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabl
     button->Refresh();
 }
 
-void UTILERIA_ACTUALIZAR_DB(const std::shared_ptr<db::TDbServer>& server)
-{
-    ROUTINE(server);
-    if (!server) return;
-    server->BeginTransaction();
-    server->Execute("FLUSH TABLES WITH READ LOCK");
-    server->Execute("UNLOCK TABLES");
-    server->CommitTransaction();
-}

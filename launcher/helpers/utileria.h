@@ -30,9 +30,11 @@ void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabl
 // "SAMBA.TTF" and "ZenDots-Regular.TTF" of the current folder, each when it is there.
 void addProgramFonts();
 
+// The program-wide main window (empty when not made yet).
+gui::WindowP OWTARVE();
+
+// The two that reach the database (utileria_db.cpp).
 // The table flush: every table's files on disk hold all changes made so far.
 void UTILERIA_ACTUALIZAR_DB(const std::shared_ptr<db::TDbServer>& server);
-
-// The program-wide connection and main window (empty when not made yet).
+// The program-wide connection (empty when not made yet).
 std::shared_ptr<db::TDbServer> MENU_OSERVER();
-gui::WindowP OWTARVE();

@@ -5,6 +5,7 @@
 #include "platform/guikit/guikit_p.h"
 #include "platform/guikit/printing_p.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/os/printers.h"
 
@@ -185,6 +187,7 @@ const QFont& DeviceContext::Impl::currentFont()
         if (f) fontSeen = *f;
         fontScale = k;
         qmetrics.emplace(qfont, reference);
+        advances.clear();
     }
     return qfont;
 }
@@ -248,7 +251,13 @@ double DeviceContext::TextWidth(const std::string& text) const
 {
     const QFontMetricsF& fm = impl->currentMetrics();
     const double k = std::abs(impl->scale().x());
-    return std::round(fm.horizontalAdvance(toQ(text))) / (k ? k : 1);
+    auto& known = impl->advances;
+    auto it = known.find(text);
+    if (it == known.end()) {
+        if (known.size() >= 1024) known.clear();   // a long report's texts need not all stay
+        it = known.emplace(text, std::round(fm.horizontalAdvance(toQ(text)))).first;
+    }
+    return it->second / (k ? k : 1);
 }
 
 double DeviceContext::TextHeight() const
@@ -695,8 +704,29 @@ bool PrinterDC::EndDoc()
 
 // ---- page recordings ------------------------------------------------------------------------
 
+namespace {
+
+// The picture of the page recorded last, kept for the next page: a
+// recording starts its picture afresh, but in the room the page before took
+// instead of growing from nothing, a page after another. Gone with the
+// application.
+std::unique_ptr<QPicture>& sparePicture()
+{
+    static std::unique_ptr<QPicture> spare;
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine([] { sparePicture().reset(); }); });
+    return spare;
+}
+
+}  // namespace
+
 PageRecorder::PageRecorder() = default;
-PageRecorder::~PageRecorder() = default;
+PageRecorder::~PageRecorder()
+{
+    Impl& d = *impl;
+    if (d.painter.isActive()) d.painter.end();
+    if (d.picture && !sparePicture()) sparePicture() = std::move(d.picture);
+}
 
 std::shared_ptr<PageRecorder> PageRecorder::New(const std::shared_ptr<PrinterDC>& printer)
 {
@@ -707,21 +737,29 @@ std::shared_ptr<PageRecorder> PageRecorder::New(const std::shared_ptr<PrinterDC>
     d.printerName = printer->impl->printerName;
     d.reference = printer->impl->reference;
     d.keep = printer;   // the printer its fonts are measured on outlives the recording
-    d.picture = std::make_unique<QPicture>();
-    // Read while the picture is empty: a picture works its metrics out from
-    // all it holds.
-    d.recordingDpi = QPointF(d.picture->logicalDpiX(), d.picture->logicalDpiY());
+    // Read on an empty picture: a picture works its metrics out from all it holds.
+    const QPicture empty;
+    d.recordingDpi = QPointF(empty.logicalDpiX(), empty.logicalDpiY());
+    d.picture = sparePicture() ? std::move(sparePicture()) : std::make_unique<QPicture>();
     d.pageOpen = d.painter.begin(d.picture.get());
     return r;
 }
 
 std::string PageRecorder::Finish()
 {
+    std::string body;
+    Finish(body);
+    return body;
+}
+
+void PageRecorder::Finish(std::string& body)
+{
     Impl& d = *impl;
-    if (!d.pageOpen) return {};
+    body.clear();
+    if (!d.pageOpen) return;
     d.pageOpen = false;
     d.painter.end();
-    return std::string(d.picture->data(), d.picture->size());
+    body.assign(d.picture->data(), d.picture->size());
 }
 
 double PageRecorder::recordingDpiX() const { return impl->recordingDpi.x(); }

@@ -156,6 +156,8 @@ public:
     ~PageRecorder() override;
     // Ends the recording: the recorded page's bytes (empty when already finished).
     std::string Finish();
+    // The same into body, in the room it has.
+    void Finish(std::string& body);
     double recordingDpiX() const;
     double recordingDpiY() const;
 

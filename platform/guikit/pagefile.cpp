@@ -8,6 +8,7 @@
 
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -151,16 +152,13 @@ bool plausible(const PageFileHeader& h)
            in(h.recordingDpiY, 1, 20000);
 }
 
-}  // namespace
-
-double PageFile::paperWidthPixels() const { return units::mmToPixels(header.frameWidth / 100.0, header.dpiX); }
-double PageFile::paperHeightPixels() const { return units::mmToPixels(header.frameHeight / 100.0, header.dpiY); }
-
-std::string encodePageFile(const PageFile& page)
+// Everything before the body: the fields, the document's name, the body's
+// length, its check and the seal of the head and the body together.
+std::string encodeHead(const PageFile& page)
 {
     PageFileHeader h = page.header;
     std::string out(kMagic, sizeof kMagic);
-    out.reserve(kFixed + 2 + PAGE_FILE_MAX_DOCUMENT + 16 + page.body.size());
+    out.reserve(kFixed + 2 + PAGE_FILE_MAX_DOCUMENT + 16);
     putU16(out, kVersion);
     for (int i = 0; i < kFields; ++i) putU32(out, std::uint32_t(*fields(h, i)));
     const std::string doc = h.document.substr(0, PAGE_FILE_MAX_DOCUMENT);
@@ -169,9 +167,15 @@ std::string encodePageFile(const PageFile& page)
     putU32(out, std::uint32_t(page.body.size()));
     putU32(out, crcOf(page.body));
     putU64(out, sealOf(out, page.body));
-    out += page.body;
     return out;
 }
+
+}  // namespace
+
+double PageFile::paperWidthPixels() const { return units::mmToPixels(header.frameWidth / 100.0, header.dpiX); }
+double PageFile::paperHeightPixels() const { return units::mmToPixels(header.frameHeight / 100.0, header.dpiY); }
+
+std::string encodePageFile(const PageFile& page) { return encodeHead(page) + page.body; }
 
 std::optional<PageFile> decodePageFile(const std::string& bytes)
 {
@@ -203,11 +207,18 @@ std::optional<PageFile> decodePageFile(const std::string& bytes)
 bool writePageFile(const std::string& hostPath, const PageFile& page,
                    const std::function<bool(unsigned long long inode)>& beforeNaming)
 {
-    const std::string bytes = encodePageFile(page);
+    // The head and the body go out as they lie, the body without a copy.
+    const std::string head = encodeHead(page);
     rt::NewFile file(hostPath);
     if (!file.ok()) return false;
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+    const std::size_t total = head.size() + page.body.size();
+    for (std::size_t done = 0; done < total;) {
+        iovec parts[2];
+        int count = 0;
+        if (done < head.size()) parts[count++] = {const_cast<char*>(head.data()) + done, head.size() - done};
+        const std::size_t inBody = done > head.size() ? done - head.size() : 0;
+        parts[count++] = {const_cast<char*>(page.body.data()) + inBody, page.body.size() - inBody};
+        const ssize_t n = ::writev(file.fd(), parts, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += std::size_t(n);

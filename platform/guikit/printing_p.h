@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/guikit/devicecontext.h"
@@ -64,6 +65,9 @@ struct gui::DeviceContext::Impl {
     QFont qfont;
     std::optional<QFontMetricsF> qmetrics;   // of qfont, on the reference device
     double fontScale = 0;
+    // The advances of texts measured in that font, in device pixels: a report
+    // measures its columns' texts row by row, and many come again.
+    std::unordered_map<std::string, double> advances;
     // What the painter was last given for text, so that a page's recording
     // holds a font or colour only where it changes.
     bool textStateSet = false;

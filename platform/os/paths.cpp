@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -111,12 +112,25 @@ std::string matchEntry(const std::string& dir, const std::string& name1252)
     DIR* d = ::opendir(dir.c_str());
     if (!d) return {};
     const std::string want = rt::upper(name1252);
+    // An ASCII name is its own Windows-1252 form: it is compared where it
+    // lies (a folder of many files is read through for every new name).
+    auto asciiMatches = [&](std::string_view n, bool& ascii) {
+        ascii = std::all_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii || n.size() != want.size()) return false;
+        for (std::size_t k = 0; k < n.size(); ++k)
+            if ((n[k] >= 'a' && n[k] <= 'z' ? char(n[k] - 32) : n[k]) != want[k]) return false;
+        return true;
+    };
     std::string best;
     while (const dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
+        const std::string_view n = e->d_name;
         if (n == "." || n == "..") continue;
-        std::string w = hostNameAs1252(n);
-        if (w.empty() || w.size() != want.size() || rt::upper(w) != want) continue;
+        bool ascii = false;
+        if (!asciiMatches(n, ascii)) {
+            if (ascii) continue;
+            std::string w = hostNameAs1252(std::string(n));
+            if (w.empty() || w.size() != want.size() || rt::upper(w) != want) continue;
+        }
         if (best.empty() || n < best) best = n;
     }
     ::closedir(d);

@@ -486,6 +486,47 @@ TEST(Printer, CharacterCellsCountInTheDeviceFont)
     p->End();
 }
 
+TEST(Printer, AMeasureFollowsTheFontAndTheScaleWhateverWasMeasuredBefore)
+{
+    PrintingRoom room(300);
+    // Each step changes the font (the same font object or another one) or
+    // the scale; after it the device that measured the text at every step
+    // before gives what a device measuring it for the first time gives.
+    struct Step { const char* what; std::function<void(TPrinter&, gui::FontP&)> apply; };
+    const std::vector<Step> steps = {
+        {"as made", [](TPrinter&, gui::FontP&) {}},
+        {"taller", [](TPrinter&, gui::FontP& f) { f->height = -80; }},
+        {"bold", [](TPrinter&, gui::FontP& f) { f->bold = true; }},
+        {"other face", [](TPrinter&, gui::FontP& f) { f->face = "Courier New"; }},
+        {"other font", [](TPrinter&, gui::FontP& f) { f = font(40, "Times New Roman"); }},
+        {"tenths of mm", [](TPrinter& p, gui::FontP&) { p.SetLoMetricMode(); }},
+        {"pixels again", [](TPrinter& p, gui::FontP&) { p.SetPixelMode(); }},
+    };
+    const std::string text = "Medida repetida 1,234.50";
+    auto warm = TPrinter::New("Medidas", false, true);
+    gui::FontP warmFont = font(40);
+    std::vector<double> widths;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].apply(*warm, warmFont);
+        widths.push_back(warm->GetTextWidth(text, warmFont));
+        auto fresh = TPrinter::New("Medidas", false, true);
+        gui::FontP freshFont = font(40);
+        for (std::size_t j = 0; j <= i; ++j) steps[j].apply(*fresh, freshFont);
+        EXPECT_EQ(widths.back(), fresh->GetTextWidth(text, freshFont)) << steps[i].what;
+        fresh->End();
+    }
+    warm->End();
+    EXPECT_NEAR(widths[1], 2 * widths[0], 2);
+    EXPECT_GT(widths[2], widths[1]);
+    EXPECT_NE(widths[3], widths[2]);
+    EXPECT_NE(widths[4], widths[3]);
+    // The font's height counts in the same tenths of a millimetre: on paper
+    // the text keeps its size, to the pixel the font's height rounds to.
+    EXPECT_NE(widths[5], widths[4]);
+    EXPECT_NEAR(widths[5], widths[4], widths[4] / 40);
+    EXPECT_EQ(widths[6], widths[4]);
+}
+
 TEST(Printer, TextInABoxHasItsMargins)
 {
     PrintingRoom room(300);

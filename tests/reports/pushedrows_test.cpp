@@ -42,6 +42,62 @@ TEST(PushedRows, ValuesComeBackAsTheyWereGiven)
     EXPECT_EQ(p.cell(0, 4, 0).text(), "");
 }
 
+TEST(PushedRows, ATextTooLongForItsPackedPlaceComesBackWholeAndACutDropsIt)
+{
+    // A mebibyte: such a text is kept as a value of its own.
+    const std::string longText = std::string((std::size_t(1) << 20) + 5, 'x') + "   ";
+    PushedRows p;
+    p.start(2, 1, 0, false);
+    for (int k = 0; k < 3; ++k) {
+        p.addValue(Value(k == 1 ? longText : "corto" + std::to_string(k) + " "));
+        p.addValue(Value(k));
+        p.endRow();
+    }
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p.cell(1, 0, 0).text(), longText.substr(0, longText.size() - 3));
+    EXPECT_EQ(p.cell(2, 0, 0).text(), "corto2");
+    EXPECT_EQ(p.cell(2, 1, 0).number(), 2);
+    p.keep(1);
+    p.addValue(Value("nuevo"));
+    p.addValue(Value(7));
+    p.endRow();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p.cell(0, 0, 0).text(), "corto0");
+    EXPECT_EQ(p.cell(1, 0, 0).text(), "nuevo");
+    EXPECT_EQ(p.cell(1, 1, 0).number(), 7);
+}
+
+TEST(PushedRows, ManyRowsOfTextsComeBackAndACutAnywhereGoesOnFromThere)
+{
+    // Texts of every length up to 200 characters, near two megabytes in all.
+    auto text = [](int k) { return std::to_string(k) + std::string(std::size_t(k % 197), char('a' + k % 26)); };
+    const int n = 9000;
+    for (int cut : {n, 8999, 4500, 17, 0}) {
+        PushedRows p;
+        p.start(2, 1, 0, false);
+        for (int k = 0; k < n; ++k) {
+            p.addValue(Value(text(k) + "  "));
+            p.addValue(Value(text(n - k)));
+            p.endRow();
+        }
+        p.keep(std::size_t(cut));
+        for (int k = cut; k < cut + 300; ++k) {
+            p.addValue(Value(text(k + 7)));
+            p.addValue(Value(k));
+            p.endRow();
+        }
+        ASSERT_EQ(p.size(), std::size_t(cut + 300));
+        for (int k = 0; k < cut; ++k) {
+            ASSERT_EQ(p.cell(std::size_t(k), 0, 0).text(), text(k)) << cut << " " << k;
+            ASSERT_EQ(p.cell(std::size_t(k), 1, 0).text(), text(n - k)) << cut << " " << k;
+        }
+        for (int k = cut; k < cut + 300; ++k) {
+            ASSERT_EQ(p.cell(std::size_t(k), 0, 0).text(), text(k + 7)) << cut << " " << k;
+            ASSERT_EQ(p.cell(std::size_t(k), 1, 0).number(), k);
+        }
+    }
+}
+
 TEST(PushedRows, EveryRowsCellsFontsAndGroupsByPlace)
 {
     const PushedRows p = rows(3);
