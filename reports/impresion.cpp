@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/images.h"
@@ -77,14 +79,23 @@ void nextRow()
 // stays live; a run of rows within a screen's frame (some 16 ms at 60 Hz) of
 // the last time lets them wait for the next: the wheel is not seen redrawn
 // faster than that, and redrawing it costs as much as a few hundred rows.
+// The time is read from the system's coarse clock (a few milliseconds fine,
+// kept by the kernel and read without asking the hardware's counter), which
+// is all a frame needs: the precise clock, read for every row, cost a good
+// part of what printing the row's text costs.
+std::chrono::milliseconds coarseNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return std::chrono::milliseconds(std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+}
+
 void letMessagesRun()
 {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point last;
-    const Clock::time_point now = Clock::now();
-    if (now - last < std::chrono::milliseconds(16)) return;
+    static std::chrono::milliseconds last{-1000};
+    if (coarseNow() - last < std::chrono::milliseconds(16)) return;
     gui::processEvents();
-    last = Clock::now();
+    last = coarseNow();
 }
 
 // An element of a program-wide array (1-based); nil outside it.

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kLastColumn = LXW_COL_MAX - 1;   // 0-based, XFD
 constexpr double kDigitPixels = 7;             // the standard font's digit: the unit of column widths
+constexpr std::size_t kRowRoom = 4;           // cells a row makes room for at its first
 // A Julian day number less this is the spreadsheet's day number (1899-12-30 is day 0).
 constexpr double kSheetEpoch = 2415019;
 
@@ -218,6 +219,8 @@ TXlsBook::Cell& TXlsBook::cell(int row, int col)
 {
     if (std::size_t(row) >= rows_.size()) rows_.resize(std::size_t(row) + 1);
     RowCells& cells = rows_[std::size_t(row)];
+    // A row's first cell makes room for a few: a report's row seldom has more.
+    if (cells.capacity() == 0) cells.reserve(kRowRoom);
     auto it = placeOf(cells, col);
     if (it == cells.end() || it->first != col) {
         Cell c;

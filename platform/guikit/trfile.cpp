@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 
@@ -129,12 +130,35 @@ void TRFile::place(double row, double col, const std::string& bytes, double widt
     line.replace(std::size_t(x), n, *text, skip, n);
 }
 
+namespace {
+
+// The DOS code page's byte for each Windows-1252 byte, worked out once.
+const std::array<char, 256>& dosBytes()
+{
+    static const std::array<char, 256> table = [] {
+        std::string all(256, '\0');
+        for (std::size_t b = 0; b < all.size(); ++b) all[b] = static_cast<char>(b);
+        const std::string dos = rt::cp1252ToCp850(all);
+        std::array<char, 256> t{};
+        for (std::size_t b = 0; b < t.size(); ++b) t[b] = b < dos.size() ? dos[b] : static_cast<char>(b);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void TRFile::Say(double row, double col, const std::string& text, const FontP&, double width, long long, int,
                  int pad)
 {
-    // Plain ASCII is the same in both code pages.
+    // Plain ASCII is the same in both code pages; any other text is
+    // converted into room the device keeps for it.
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    place(row, col, ascii ? text : rt::cp1252ToCp850(text), width, pad);
+    if (ascii) return place(row, col, text, width, pad);
+    const auto& table = dosBytes();
+    converted_.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) converted_[i] = table[static_cast<unsigned char>(text[i])];
+    place(row, col, converted_, width, pad);
 }
 
 void TRFile::SayRaw(double row, double col, const std::string& bytes, const FontP&, double width)

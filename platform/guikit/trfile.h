@@ -78,6 +78,7 @@ private:
     bool failed_ = false, closed_ = false;
     std::vector<std::string> page_;
     std::string out_;   // the bytes of the page ended last
+    std::string converted_;   // the last text said, in the DOS code page
 };
 using TRFileP = std::shared_ptr<TRFile>;
 
