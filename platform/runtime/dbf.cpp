@@ -949,11 +949,14 @@ template <class Code> void numberKeys(const KeyDigits& kd, const char* keys, std
     });
 }
 
-// The record numbers of the numbered keys in key order, through `sorted`
-// (room for every entry); `codes` may lie in `recs`.
+// The record numbers of the numbered keys in key order, into recs: spread
+// into the buckets in `spreadRecs` (room for every record number, swapped
+// with recs at the end, so that `codes` may lie in recs); each bucket then
+// sorted through room of its own that stays in the cache, its numbers taken
+// again from `codes`, and written back in its place.
 template <class Code, class Recs>
 void sortNumbered(const KeyDigits& kd, const char* keys, std::size_t keyLen, const Code* codes, Spread& spread,
-                  Recs& recs, ScratchArray<Keyed<Code>>& sorted)
+                  Recs& recs, Recs& spreadRecs)
 {
     const std::size_t n = spread.bounds.back(), parts = spread.parts(), buckets = spread.buckets;
     const int low = spread.low;
@@ -968,44 +971,49 @@ void sortNumbered(const KeyDigits& kd, const char* keys, std::size_t keyLen, con
         }
     }
     start[buckets] = at;
+    std::uint32_t* spreadTo = spreadRecs.data();
     inParallel(parts, [&](std::size_t part) {
         std::uint32_t* to = spread.of(part);
         for (std::size_t r = spread.bounds[part]; r < spread.bounds[part + 1]; ++r)
-            sorted[to[bucketOf(codes[r], low)]++] = {codes[r], std::uint32_t(r + 1)};
+            spreadTo[to[bucketOf(codes[r], low)]++] = std::uint32_t(r + 1);
     });
 
-    // Each part takes the buckets that start in its share of the entries,
-    // sorts them through room for its largest one, and writes their record
-    // numbers.
-    std::vector<std::size_t> first(parts + 1, buckets), room(parts + 1, 0);
+    // Each part takes the buckets that start in its share of the entries and
+    // sorts each through room for its largest one: the numbers of a bucket's
+    // records, asked for a few entries ahead, sorted with them.
+    std::vector<std::size_t> first(parts + 1, buckets);
     for (std::size_t part = 0; part < parts; ++part)
         first[part] = std::size_t(std::lower_bound(start.begin(), start.end() - 1, partStart(n, parts, part)) - start.begin());
-    for (std::size_t part = 0; part < parts; ++part) {
+    constexpr std::size_t kAhead = 16;
+    const std::size_t from = kd.rest;
+    inParallel(parts, [&](std::size_t part) {
         std::size_t largest = 0;
         for (std::size_t b = first[part]; b < first[part + 1]; ++b) largest = std::max<std::size_t>(largest, start[b + 1] - start[b]);
-        room[part + 1] = room[part] + (largest > 24 ? largest : 0);
-    }
-    ScratchArray<Keyed<Code>> spare(room[parts]);
-    inParallel(parts, [&](std::size_t part) {
-        Keyed<Code>* e = sorted.data();
-        for (std::size_t b = first[part]; b < first[part + 1]; ++b)
-            sortBucket(e + start[b], spare.data() + room[part], start[b + 1] - start[b], low);
-        const std::size_t begin = start[first[part]], end = start[first[part + 1]];
-        // Equal numbers lie in one bucket.
-        const std::size_t from = kd.rest;
-        for (std::size_t i = begin; !kd.whole && i < end;) {
-            std::size_t j = i + 1;
-            while (j < end && e[j].code == e[i].code) ++j;
-            if (j - i > 1)
-                std::sort(e + i, e + j, [&](const Keyed<Code>& a, const Keyed<Code>& b) {
-                    const int c = std::memcmp(keys + (a.rec - 1) * keyLen + from, keys + (b.rec - 1) * keyLen + from,
-                                              keyLen - from);
-                    return c != 0 ? c < 0 : a.rec < b.rec;
-                });
-            i = j;
+        ScratchArray<Keyed<Code>> e(largest), spare(largest > 24 ? largest : 0);
+        for (std::size_t b = first[part]; b < first[part + 1]; ++b) {
+            const std::size_t m = start[b + 1] - start[b];
+            std::uint32_t* bucket = spreadTo + start[b];
+            for (std::size_t i = 0; i < m; ++i) {
+                if (i + kAhead < m) __builtin_prefetch(codes + bucket[i + kAhead] - 1);
+                e[i] = {codes[bucket[i] - 1], bucket[i]};
+            }
+            sortBucket(e.data(), spare.data(), m, low);
+            // Equal numbers lie in one bucket.
+            for (std::size_t i = 0; !kd.whole && i < m;) {
+                std::size_t j = i + 1;
+                while (j < m && e[j].code == e[i].code) ++j;
+                if (j - i > 1)
+                    std::sort(e.data() + i, e.data() + j, [&](const Keyed<Code>& x, const Keyed<Code>& y) {
+                        const int c = std::memcmp(keys + (x.rec - 1) * keyLen + from, keys + (y.rec - 1) * keyLen + from,
+                                                  keyLen - from);
+                        return c != 0 ? c < 0 : x.rec < y.rec;
+                    });
+                i = j;
+            }
+            for (std::size_t i = 0; i < m; ++i) bucket[i] = e[i].rec;
         }
-        for (std::size_t i = begin; i < end; ++i) recs[i] = e[i].rec;
     });
+    recs.swap(spreadRecs);
 }
 
 }  // namespace
@@ -1017,7 +1025,7 @@ void DbfTable::buildOrder(Order& o)
     const std::size_t onDisk = std::min(n, std::size_t(std::max(flushed_, 0L)));
     o.keys.resize(n * keyLen);
     o.recs.resize(n);
-    ScratchArray<Keyed<std::uint32_t>> sorted(n);   // where numbers of four bytes hold every key
+    std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> spreadRecs(n);
     const std::size_t parts = partsFor(onDisk * recLen, kPartBytes);
     const std::size_t perChunk = std::max<std::size_t>(1, kBuildChunk / recLen);
     ScratchArray<char> chunks(parts * std::min(perChunk, onDisk) * recLen);
@@ -1074,7 +1082,7 @@ void DbfTable::buildOrder(Order& o)
     inParallel(parts > 1 ? parts + 1 : 1, [&](std::size_t part) {
         if (part == parts) {
             prefault(o.recs.data(), n * sizeof(std::uint32_t));
-            prefault(sorted.data(), n * sizeof(sorted[0]));
+            prefault(spreadRecs.data(), n * sizeof(std::uint32_t));
             return;
         }
         char* chunk = chunks.data() + part * std::min(perChunk, onDisk) * recLen;
@@ -1094,7 +1102,7 @@ void DbfTable::buildOrder(Order& o)
     if (n > onDisk) take(parts - 1, tail_.data(), onDisk, n - onDisk);
     if (std::find(unread.begin(), unread.end(), 1) != unread.end()) dbError(EG_READ, EDBF_READ, "Read error", file_);
     if (numbering && std::find(unseen.begin(), unseen.end(), 1) == unseen.end()) {
-        sortNumbered<std::uint32_t>(guess, o.keys.data(), keyLen, o.recs.data(), spread, o.recs, sorted);
+        sortNumbered<std::uint32_t>(guess, o.keys.data(), keyLen, o.recs.data(), spread, o.recs, spreadRecs);
         return;
     }
 
@@ -1111,15 +1119,13 @@ void DbfTable::buildOrder(Order& o)
     if (narrow.whole) {
         Spread again(narrow, bounds);
         numberKeys<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again);
-        sortNumbered<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again, o.recs, sorted);
+        sortNumbered<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again, o.recs, spreadRecs);
     } else {
-        sorted = ScratchArray<Keyed<std::uint32_t>>(0);
         const KeyDigits wide(all, ~std::uint64_t(0));
         Spread again(wide, bounds);
         ScratchArray<std::uint64_t> codes(n);
         numberKeys<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again);
-        ScratchArray<Keyed<std::uint64_t>> entries(n);
-        sortNumbered<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again, o.recs, entries);
+        sortNumbered<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again, o.recs, spreadRecs);
     }
 }
 
