@@ -1566,11 +1566,11 @@ std::vector<DbfTable::ByteRun> DbfTable::runsFrom(const DbfTable& from, const st
     return runs;
 }
 
-void DbfTable::copyRuns(char* to, const char* from, const std::vector<ByteRun>& runs)
+void DbfTable::copyRuns(char* to, const char* from, const std::vector<ByteRun>& runs, bool blank)
 {
     for (const auto& r : runs) {
         std::memcpy(to + r.to, from + r.from, r.len);
-        std::memset(to + r.to + r.len, ' ', r.fill);
+        if (!blank) std::memset(to + r.to + r.len, ' ', r.fill);
     }
 }
 
@@ -1652,7 +1652,7 @@ bool DbfTable::appendRecords(DbfTable& from, const std::vector<std::pair<int, in
             if (tail_.size() >= kTailMax) flushTail();
             tail_.append(blank_.data(), blank_.size());
             char* record = tail_.data() + tail_.size() - blank_.size();
-            copyRuns(record, old, runs);
+            copyRuns(record, old, runs, true);
             ++count_;
             headerDirty_ = dateDirty_ = true;
             if (!each) continue;
