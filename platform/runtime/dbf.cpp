@@ -223,6 +223,14 @@ void* orderMemory(std::size_t bytes)
     return aligned;
 }
 
+namespace {
+// Has the pages of a large array from orderMemory made at once.
+void prefault(void* p, std::size_t bytes)
+{
+    if (bytes >= kBigMemory) ::madvise(p, mappedSize(bytes), MADV_POPULATE_WRITE);
+}
+}  // namespace
+
 void freeOrderMemory(void* p, std::size_t bytes) noexcept
 {
     if (!p) return;
@@ -768,13 +776,23 @@ using SeenBytes = std::vector<std::array<bool, 256>>;
 void takeKeys(const char* keys, std::size_t count, std::size_t recLen, std::size_t keyLen, char* to, std::array<bool, 256>* seen)
 {
     for (std::size_t r = 0; r < count; ++r, keys += recLen, to += keyLen) {
-        for (std::size_t i = 0; i < keyLen; ++i) {
-            const unsigned char b = static_cast<unsigned char>(keys[i]);
-            to[i] = char(b);
-            seen[i][b] = true;
+        if (keyLen >= 8 && keyLen <= 16) {
+            // Two words that may overlap, rather than a byte at a time.
+            std::uint64_t head, tail;
+            std::memcpy(&head, keys, 8);
+            std::memcpy(&tail, keys + keyLen - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + keyLen - 8, &tail, 8);
+        } else {
+            std::memcpy(to, keys, keyLen);
         }
+        for (std::size_t i = 0; i < keyLen; ++i) seen[i][static_cast<unsigned char>(keys[i])] = true;
     }
 }
+
+// A number of four bytes also tells a key with a byte not seen at its
+// position: such a byte weighs kUnseen, which no number below 2^32 reaches.
+constexpr std::uint64_t kUnseen = std::uint64_t(1) << 40;
 
 struct KeyDigits {
     struct Digit {
@@ -786,30 +804,33 @@ struct KeyDigits {
     bool whole = true;
     std::size_t rest = 0;      // where comparing on the bytes starts, when not whole
 
-    // The product of the radices stays within limit.
-    KeyDigits(const SeenBytes& seen, std::uint64_t limit)
+    // The product of the radices stays within limit. Checked (limit 2^32 at
+    // most), every position is a digit, those every key shares of radix 1,
+    // and the bytes not seen weigh kUnseen.
+    KeyDigits(const SeenBytes& seen, std::uint64_t limit, bool checked = false)
     {
         std::vector<std::uint32_t> radices;
         for (std::size_t at = 0; at < seen.size(); ++at) {
             Digit d{at, {}};
             std::uint32_t radix = 0;
             for (std::size_t b = 0; b < 256; ++b) {
-                d.weight[b] = radix;
+                d.weight[b] = seen[at][b] ? radix : kUnseen;
                 if (seen[at][b]) ++radix;
             }
-            if (radix <= 1) continue;
-            if (range > limit / radix) {
+            if (radix <= 1 && !checked) continue;
+            if (range > limit / std::max(radix, 1u)) {
                 whole = false;
                 rest = at;
                 break;
             }
-            range *= radix;
+            range *= std::max(radix, 1u);
             digits.push_back(d);
-            radices.push_back(radix);
+            radices.push_back(std::max(radix, 1u));
         }
         std::uint64_t below = 1;
         for (std::size_t i = digits.size(); i-- > 0;) {
-            for (std::uint64_t& w : digits[i].weight) w *= below;
+            for (std::uint64_t& w : digits[i].weight)
+                if (w != kUnseen) w *= below;
             below *= radices[i];
         }
     }
@@ -849,101 +870,150 @@ template <class Code> void sortBucket(Keyed<Code>* e, Keyed<Code>* spare, std::s
         }
         return;
     }
+    // Every byte's counts in one pass.
+    constexpr int kMostBytes = int(sizeof(Code));
+    const int passes = (bits + 7) / 8;
+    std::uint32_t count[kMostBytes][256] = {};
+    for (std::size_t i = 0; i < m; ++i)
+        for (int d = 0; d < passes; ++d) ++count[d][(e[i].code >> (8 * d)) & 0xFF];
     Keyed<Code>* from = e;
     Keyed<Code>* to = spare;
-    for (int shift = 0; shift < bits; shift += 8) {
-        std::uint32_t count[256] = {};
-        for (std::size_t i = 0; i < m; ++i) ++count[(from[i].code >> shift) & 0xFF];
-        if (count[(from[0].code >> shift) & 0xFF] == m) continue;
+    for (int d = 0; d < passes; ++d) {
+        std::uint32_t* c = count[d];
+        if (c[(e[0].code >> (8 * d)) & 0xFF] == m) continue;
         std::uint32_t at = 0;
-        for (std::uint32_t& c : count) {
-            const std::uint32_t k = c;
-            c = at;
+        for (int b = 0; b < 256; ++b) {
+            const std::uint32_t k = c[b];
+            c[b] = at;
             at += k;
         }
-        for (std::size_t i = 0; i < m; ++i) to[count[(from[i].code >> shift) & 0xFF]++] = from[i];
+        for (std::size_t i = 0; i < m; ++i) to[c[(from[i].code >> (8 * d)) & 0xFF]++] = from[i];
         std::swap(from, to);
     }
     if (from != e) std::memcpy(e, from, m * sizeof *e);
 }
 
-// The record numbers of the keys (n of keyLen bytes, record r's at (r - 1) * keyLen) in key order.
-template <class Code, class Recs>
-void sortKeys(const KeyDigits& kd, const char* keys, std::size_t keyLen, std::size_t n, Recs& recs)
+// takeKeys for keys numbered by a guess at their bytes (checked digits): each
+// number stored and counted into its bucket; a key with a byte the guess
+// lacks has its bytes noted instead. False when there was such a key.
+bool takeNumbered(const char* keys, std::size_t count, std::size_t recLen, std::size_t keyLen, char* to,
+                  const KeyDigits& guess, std::uint32_t* codes, int low, std::uint32_t* buckets, std::array<bool, 256>* seen)
 {
-    const std::size_t parts = partsFor(n, kPartKeys);
-    recs.resize(n);
-    // The numbers wait in the record numbers' own array when they are of its size.
-    ScratchArray<Code> own(sizeof(Code) == sizeof(std::uint32_t) ? 0 : n);
-    Code* codes;
-    if constexpr (sizeof(Code) == sizeof(std::uint32_t)) codes = recs.data();
-    else codes = own.data();
-    const int bits = int(std::bit_width(kd.range - 1));
-    const int top = std::min(bits, std::clamp(int(std::bit_width(n)) - 9, 0, 12));
-    const int low = bits - top;
-    const std::size_t buckets = std::size_t(1) << top;
+    bool all = true;
+    for (std::size_t r = 0; r < count; ++r, keys += recLen, to += keyLen) {
+        std::memcpy(to, keys, keyLen);
+        const std::uint64_t code = guess.of(reinterpret_cast<const unsigned char*>(keys));
+        if (code < kUnseen) {
+            codes[r] = std::uint32_t(code);
+            ++buckets[bucketOf(codes[r], low)];
+            continue;
+        }
+        all = false;
+        for (std::size_t i = 0; i < keyLen; ++i) seen[i][static_cast<unsigned char>(keys[i])] = true;
+    }
+    return all;
+}
 
-    // Numbers and the size of each bucket, a part's records at a time; then
-    // where each part's share of each bucket starts.
-    std::vector<std::uint32_t> next(parts * buckets, 0);
-    inParallel(parts, [&](std::size_t part) {
-        std::uint32_t* count = next.data() + part * buckets;
-        for (std::size_t r = partStart(n, parts, part); r < partStart(n, parts, part + 1); ++r) {
+// How the numbers are spread: into buckets by their bits from `low` up, a
+// part of the records at a time; each part's count in each bucket, then
+// where its share of the bucket starts.
+struct Spread {
+    int low = 0;
+    std::size_t buckets = 1;
+    std::vector<std::size_t> bounds;    // part p's records: [bounds[p], bounds[p + 1])
+    std::vector<std::uint32_t> next;    // part p's for bucket b at p * buckets + b
+
+    Spread(const KeyDigits& kd, std::vector<std::size_t> parts) : bounds(std::move(parts))
+    {
+        const std::size_t n = bounds.back();
+        const int bits = int(std::bit_width(kd.range - 1));
+        const int top = std::min(bits, std::clamp(int(std::bit_width(n)) - 9, 0, 12));
+        low = bits - top;
+        buckets = std::size_t(1) << top;
+        next.assign((bounds.size() - 1) * buckets, 0);
+    }
+    std::size_t parts() const { return bounds.size() - 1; }
+    std::uint32_t* of(std::size_t part) { return next.data() + part * buckets; }
+};
+
+// Numbers the keys (n of keyLen bytes, record r's at (r - 1) * keyLen) and counts them into their buckets.
+template <class Code> void numberKeys(const KeyDigits& kd, const char* keys, std::size_t keyLen, Code* codes, Spread& spread)
+{
+    std::fill(spread.next.begin(), spread.next.end(), 0);
+    inParallel(spread.parts(), [&](std::size_t part) {
+        std::uint32_t* count = spread.of(part);
+        for (std::size_t r = spread.bounds[part]; r < spread.bounds[part + 1]; ++r) {
             codes[r] = Code(kd.of(reinterpret_cast<const unsigned char*>(keys + r * keyLen)));
-            ++count[bucketOf(codes[r], low)];
+            ++count[bucketOf(codes[r], spread.low)];
         }
     });
+}
+
+// The record numbers of the numbered keys in key order, into recs: spread
+// into the buckets in `spreadRecs` (room for every record number, swapped
+// with recs at the end, so that `codes` may lie in recs); each bucket then
+// sorted through room of its own that stays in the cache, its numbers taken
+// again from `codes`, and written back in its place.
+template <class Code, class Recs>
+void sortNumbered(const KeyDigits& kd, const char* keys, std::size_t keyLen, const Code* codes, Spread& spread,
+                  Recs& recs, Recs& spreadRecs)
+{
+    const std::size_t n = spread.bounds.back(), parts = spread.parts(), buckets = spread.buckets;
+    const int low = spread.low;
     std::vector<std::uint32_t> start(buckets + 1, 0);
     std::uint32_t at = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
         start[b] = at;
         for (std::size_t part = 0; part < parts; ++part) {
-            const std::uint32_t c = next[part * buckets + b];
-            next[part * buckets + b] = at;
+            const std::uint32_t c = spread.of(part)[b];
+            spread.of(part)[b] = at;
             at += c;
         }
     }
     start[buckets] = at;
-    ScratchArray<Keyed<Code>> sorted(n);
+    std::uint32_t* spreadTo = spreadRecs.data();
     inParallel(parts, [&](std::size_t part) {
-        std::uint32_t* to = next.data() + part * buckets;
-        for (std::size_t r = partStart(n, parts, part); r < partStart(n, parts, part + 1); ++r)
-            sorted[to[bucketOf(codes[r], low)]++] = {codes[r], std::uint32_t(r + 1)};
+        std::uint32_t* to = spread.of(part);
+        for (std::size_t r = spread.bounds[part]; r < spread.bounds[part + 1]; ++r)
+            spreadTo[to[bucketOf(codes[r], low)]++] = std::uint32_t(r + 1);
     });
-    own = ScratchArray<Code>(0);
 
-    // Each part takes the buckets that start in its share of the entries,
-    // sorts them through room for its largest one, and writes their record
-    // numbers.
-    std::vector<std::size_t> first(parts + 1, buckets), room(parts + 1, 0);
+    // Each part takes the buckets that start in its share of the entries and
+    // sorts each through room for its largest one: the numbers of a bucket's
+    // records, asked for a few entries ahead, sorted with them.
+    std::vector<std::size_t> first(parts + 1, buckets);
     for (std::size_t part = 0; part < parts; ++part)
         first[part] = std::size_t(std::lower_bound(start.begin(), start.end() - 1, partStart(n, parts, part)) - start.begin());
-    for (std::size_t part = 0; part < parts; ++part) {
+    constexpr std::size_t kAhead = 16;
+    const std::size_t from = kd.rest;
+    inParallel(parts, [&](std::size_t part) {
         std::size_t largest = 0;
         for (std::size_t b = first[part]; b < first[part + 1]; ++b) largest = std::max<std::size_t>(largest, start[b + 1] - start[b]);
-        room[part + 1] = room[part] + (largest > 24 ? largest : 0);
-    }
-    ScratchArray<Keyed<Code>> spare(room[parts]);
-    inParallel(parts, [&](std::size_t part) {
-        Keyed<Code>* e = sorted.data();
-        for (std::size_t b = first[part]; b < first[part + 1]; ++b)
-            sortBucket(e + start[b], spare.data() + room[part], start[b + 1] - start[b], low);
-        const std::size_t begin = start[first[part]], end = start[first[part + 1]];
-        // Equal numbers lie in one bucket.
-        const std::size_t from = kd.rest;
-        for (std::size_t i = begin; !kd.whole && i < end;) {
-            std::size_t j = i + 1;
-            while (j < end && e[j].code == e[i].code) ++j;
-            if (j - i > 1)
-                std::sort(e + i, e + j, [&](const Keyed<Code>& a, const Keyed<Code>& b) {
-                    const int c = std::memcmp(keys + (a.rec - 1) * keyLen + from, keys + (b.rec - 1) * keyLen + from,
-                                              keyLen - from);
-                    return c != 0 ? c < 0 : a.rec < b.rec;
-                });
-            i = j;
+        ScratchArray<Keyed<Code>> e(largest), spare(largest > 24 ? largest : 0);
+        for (std::size_t b = first[part]; b < first[part + 1]; ++b) {
+            const std::size_t m = start[b + 1] - start[b];
+            std::uint32_t* bucket = spreadTo + start[b];
+            for (std::size_t i = 0; i < m; ++i) {
+                if (i + kAhead < m) __builtin_prefetch(codes + bucket[i + kAhead] - 1);
+                e[i] = {codes[bucket[i] - 1], bucket[i]};
+            }
+            sortBucket(e.data(), spare.data(), m, low);
+            // Equal numbers lie in one bucket.
+            for (std::size_t i = 0; !kd.whole && i < m;) {
+                std::size_t j = i + 1;
+                while (j < m && e[j].code == e[i].code) ++j;
+                if (j - i > 1)
+                    std::sort(e.data() + i, e.data() + j, [&](const Keyed<Code>& x, const Keyed<Code>& y) {
+                        const int c = std::memcmp(keys + (x.rec - 1) * keyLen + from, keys + (y.rec - 1) * keyLen + from,
+                                                  keyLen - from);
+                        return c != 0 ? c < 0 : x.rec < y.rec;
+                    });
+                i = j;
+            }
+            for (std::size_t i = 0; i < m; ++i) bucket[i] = e[i].rec;
         }
-        for (std::size_t i = begin; i < end; ++i) recs[i] = e[i].rec;
     });
+    recs.swap(spreadRecs);
 }
 
 }  // namespace
@@ -954,41 +1024,109 @@ void DbfTable::buildOrder(Order& o)
     const std::size_t n = std::size_t(count_), recLen = std::size_t(recLen_);
     const std::size_t onDisk = std::min(n, std::size_t(std::max(flushed_, 0L)));
     o.keys.resize(n * keyLen);
-    // Keys of the records on disk, each part's read in runs that stay in the
-    // cache, then of those held back; the bytes found at each position. A
-    // record that cannot be read has a blank key.
+    o.recs.resize(n);
+    std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> spreadRecs(n);
     const std::size_t parts = partsFor(onDisk * recLen, kPartBytes);
     const std::size_t perChunk = std::max<std::size_t>(1, kBuildChunk / recLen);
-    std::vector<SeenBytes> seen(parts, SeenBytes(keyLen, std::array<bool, 256>{}));
     ScratchArray<char> chunks(parts * std::min(perChunk, onDisk) * recLen);
-    std::vector<char> unread(parts, 0);
-    inParallel(parts, [&](std::size_t part) {
+    auto readRun = [&](char* into, std::size_t first, std::size_t count) {
+        std::size_t got = 0;
+        const bool ok = preadAll(fd_, into, count * recLen, recordOffset(long(first) + 1), got);
+        return ok ? std::min(count, got / recLen) : 0;
+    };
+
+    // The bytes of the first run of records, a guess at those of all: where
+    // they make numbers of four bytes, the keys are numbered as they are read
+    // and counted into their buckets, and a key with a byte the guess lacks
+    // only has its bytes noted. If no key had one, the guess was every byte
+    // and the numbers stand; otherwise the keys are numbered again. Texts
+    // and numbers are padded with blanks, and a run of records shows the
+    // rare ones seldom: the guess also has a blank at every position and
+    // every digit where it saw one, as long as the numbers still fit.
+    SeenBytes sample(keyLen, std::array<bool, 256>{});
+    const std::size_t looked = onDisk ? readRun(chunks.data(), 0, std::min(perChunk, onDisk)) : 0;
+    for (std::size_t r = 0; r < looked; ++r)
+        for (std::size_t i = 0; i < keyLen; ++i) sample[i][static_cast<unsigned char>(chunks[r * recLen + at + i])] = true;
+    SeenBytes wider = sample;
+    for (auto& position : wider) {
+        position[' '] = true;
+        if (std::any_of(position.begin() + '0', position.begin() + '9' + 1, [](bool b) { return b; }))
+            std::fill(position.begin() + '0', position.begin() + '9' + 1, true);
+    }
+    KeyDigits guess(wider, std::uint64_t(1) << 32, true);
+    if (!guess.whole) {
+        guess = KeyDigits(sample, std::uint64_t(1) << 32, true);
+        wider = sample;
+    }
+    const bool numbering = looked > 0 && guess.whole;
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t part = 0; part < parts; ++part) bounds[part] = partStart(onDisk, parts, part);
+    bounds[parts] = n;   // the records held back go with the last part
+    Spread spread(guess, bounds);
+
+    // Keys of the records on disk, each part's read in runs that stay in the
+    // cache, then of those held back. A record that cannot be read has a
+    // blank key. Meanwhile another thread has the memory of the sort made,
+    // which would otherwise cost its first touches later.
+    std::vector<SeenBytes> seen(parts, SeenBytes(keyLen, std::array<bool, 256>{}));
+    std::vector<char> unread(parts, 0), unseen(parts, 0);
+    auto take = [&](std::size_t part, const char* records, std::size_t first, std::size_t count) {
+        char* to = o.keys.data() + first * keyLen;
+        if (!numbering) {
+            takeKeys(records + at, count, recLen, keyLen, to, seen[part].data());
+        } else if (!takeNumbered(records + at, count, recLen, keyLen, to, guess, o.recs.data() + first, spread.low,
+                                 spread.of(part), seen[part].data())) {
+            unseen[part] = 1;
+        }
+    };
+    inParallel(parts > 1 ? parts + 1 : 1, [&](std::size_t part) {
+        if (part == parts) {
+            prefault(o.recs.data(), n * sizeof(std::uint32_t));
+            prefault(spreadRecs.data(), n * sizeof(std::uint32_t));
+            return;
+        }
         char* chunk = chunks.data() + part * std::min(perChunk, onDisk) * recLen;
-        const std::size_t end = partStart(onDisk, parts, part + 1);
-        std::size_t r = partStart(onDisk, parts, part);
+        const std::size_t end = bounds[part + 1] < onDisk ? bounds[part + 1] : onDisk;
+        std::size_t r = bounds[part];
         while (r < end) {
-            const std::size_t want = std::min(perChunk, end - r);
-            std::size_t got = 0;
-            if (!preadAll(fd_, chunk, want * recLen, recordOffset(long(r) + 1), got) || got < recLen) break;
-            const std::size_t whole = std::min(want, got / recLen);
-            takeKeys(chunk + at, whole, recLen, keyLen, o.keys.data() + r * keyLen, seen[part].data());
+            const std::size_t whole = readRun(chunk, r, std::min(perChunk, end - r));
+            if (whole == 0) break;
+            take(part, chunk, r, whole);
             r += whole;
         }
         if (r == end) return;
-        unread[part] = 1;
+        unread[part] = unseen[part] = 1;
         std::memset(o.keys.data() + r * keyLen, ' ', (end - r) * keyLen);
         for (auto& position : seen[part]) position[' '] = true;
     });
-    takeKeys(tail_.data() + at, n - onDisk, recLen, keyLen, o.keys.data() + onDisk * keyLen, seen[0].data());
-    for (std::size_t part = 1; part < parts; ++part)
-        for (std::size_t i = 0; i < keyLen; ++i)
-            for (std::size_t b = 0; b < 256; ++b) seen[0][i][b] = seen[0][i][b] || seen[part][i][b];
+    if (n > onDisk) take(parts - 1, tail_.data(), onDisk, n - onDisk);
     if (std::find(unread.begin(), unread.end(), 1) != unread.end()) dbError(EG_READ, EDBF_READ, "Read error", file_);
+    if (numbering && std::find(unseen.begin(), unseen.end(), 1) == unseen.end()) {
+        sortNumbered<std::uint32_t>(guess, o.keys.data(), keyLen, o.recs.data(), spread, o.recs, spreadRecs);
+        return;
+    }
 
+    // The bytes found at each position: of the keys the guess lacked (or of
+    // every key), and the guess's.
+    SeenBytes& all = seen[0];
+    for (std::size_t part = 1; part <= parts; ++part) {
+        const SeenBytes& other = part < parts ? seen[part] : wider;
+        for (std::size_t i = 0; i < keyLen; ++i)
+            for (std::size_t b = 0; b < 256; ++b) all[i][b] = all[i][b] || other[i][b];
+    }
     // Numbers of four bytes where they hold every key, else of eight.
-    const KeyDigits narrow(seen[0], std::uint64_t(1) << 32);
-    if (narrow.whole) sortKeys<std::uint32_t>(narrow, o.keys.data(), keyLen, n, o.recs);
-    else sortKeys<std::uint64_t>(KeyDigits(seen[0], ~std::uint64_t(0)), o.keys.data(), keyLen, n, o.recs);
+    const KeyDigits narrow(all, std::uint64_t(1) << 32);
+    if (narrow.whole) {
+        Spread again(narrow, bounds);
+        numberKeys<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again);
+        sortNumbered<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again, o.recs, spreadRecs);
+    } else {
+        const KeyDigits wide(all, ~std::uint64_t(0));
+        Spread again(wide, bounds);
+        ScratchArray<std::uint64_t> codes(n);
+        numberKeys<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again);
+        sortNumbered<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again, o.recs, spreadRecs);
+    }
 }
 
 namespace {
@@ -1428,11 +1566,11 @@ std::vector<DbfTable::ByteRun> DbfTable::runsFrom(const DbfTable& from, const st
     return runs;
 }
 
-void DbfTable::copyRuns(char* to, const char* from, const std::vector<ByteRun>& runs)
+void DbfTable::copyRuns(char* to, const char* from, const std::vector<ByteRun>& runs, bool blank)
 {
     for (const auto& r : runs) {
         std::memcpy(to + r.to, from + r.from, r.len);
-        std::memset(to + r.to + r.len, ' ', r.fill);
+        if (!blank) std::memset(to + r.to + r.len, ' ', r.fill);
     }
 }
 
@@ -1514,7 +1652,7 @@ bool DbfTable::appendRecords(DbfTable& from, const std::vector<std::pair<int, in
             if (tail_.size() >= kTailMax) flushTail();
             tail_.append(blank_.data(), blank_.size());
             char* record = tail_.data() + tail_.size() - blank_.size();
-            copyRuns(record, old, runs);
+            copyRuns(record, old, runs, true);
             ++count_;
             headerDirty_ = dateDirty_ = true;
             if (!each) continue;

@@ -226,7 +226,9 @@ private:
         std::size_t to, from, len, fill;
     };
     std::vector<ByteRun> runsFrom(const DbfTable& from, const std::vector<std::pair<int, int>>& fields) const;
-    static void copyRuns(char* to, const char* from, const std::vector<ByteRun>& runs);
+    // With `blank`, the record copied into is a blank one already, whose
+    // fills are left as they are.
+    static void copyRuns(char* to, const char* from, const std::vector<ByteRun>& runs, bool blank = false);
     bool isVisible(long recno);
 
     // Another writer: the header's count and the file's time and size.

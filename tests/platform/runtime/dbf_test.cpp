@@ -870,8 +870,10 @@ import random, struct, sys
 path, shape, count, filler = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 rnd = random.Random(shape)
 letters = b'ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefgh\xc1\xc9\xd1\xe1\xe9\xf1\xfc'
-def key():
+def key(r):
     if shape == 'digits': return b'%10d' % rnd.randrange(10**9)
+    if shape == 'sequential': return b'%10d' % r
+    if shape == 'lettersLater': return b'%8d' % rnd.randrange(10**8) if r <= count // 2 else bytes(rnd.choice(letters) for _ in range(8))
     if shape == 'names':
         head = rnd.choice([b'GARCIA ', b'GOMEZ ', b'L\xd3PEZ ', b'MART\xcdNEZ ', b''])
         return (head + bytes(rnd.choice(letters) for _ in range(rnd.randrange(0, 14)))).ljust(20)[:20]
@@ -879,7 +881,7 @@ def key():
     if shape == 'amounts': return b'%12.2f' % rnd.uniform(-10**6, 10**6)
     if shape == 'lateDifference': return b'X' * 50 + b'%10d' % rnd.randrange(10**4)
     if shape == 'fewValues': return rnd.choice([b'T', b'F', b'?'])
-keys = [key() for _ in range(count)]
+keys = [key(r) for r in range(1, count + 1)]
 length = len(keys[0]) if keys else 10
 ftype = b'N' if shape == 'amounts' else b'C'
 fields = [(b'K', ftype, length, 2 if shape == 'amounts' else 0), (b'F', b'C', filler, 0)]
@@ -903,6 +905,8 @@ TEST_F(Dbf, OrdersOfLargeTablesFollowTheKeysBytesWhateverTheirShape)
     };
     const Case cases[] = {
         {"digits", 300000, 60},        // ten bytes, nine of digits or blanks: each key one number
+        {"sequential", 200000, 20},    // the first records' keys lack the digits of the later ones
+        {"lettersLater", 100000, 20},  // and here their letters
         {"names", 120000, 10},         // more bytes than a number holds, accented, many ties
         {"mostlyOne", 150000, 10},     // nearly every key the same
         {"amounts", 100000, 100},      // a numeric field, negative amounts
