@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,11 +25,21 @@ inline std::string xdotool(std::vector<std::string> args)
     return ostest::runProgram(args);
 }
 
-// The window titled exactly so, once it is shown on the screen.
+// The window titled exactly so, once it is shown on the screen and the
+// window manager has made it the active one (for up to ten seconds): on a
+// busy machine a dialog can be mapped a while before it takes the keyboard,
+// and keys typed in between would go to the window under it.
 inline std::string window(const std::string& title)
 {
     std::string id = xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
-    return id.substr(0, id.find('\n'));
+    id = id.substr(0, id.find('\n'));
+    for (int i = 0; i < 200; ++i) {
+        std::string active = xdotool({"getactivewindow"});
+        if (active.substr(0, active.find('\n')) == id) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "xdesk: \"%s\" is shown but not the active window\n", title.c_str());
+    return id;
 }
 
 // Where a window's client area lies on the screen (xwininfo's absolute
