@@ -3,7 +3,9 @@
 # one large one) extracted by the launcher's extractor against the unzip
 # command, and downloaded from a loopback HTTPS server by the launcher's
 # download against the curl command. Runs are interleaved; medians and
-# ratios are reported (goals: at most 1.2 each).
+# ratios are reported (goals: at most 1.2 each). The download puts the
+# package on the disk before it gives it its name, which curl does not: the
+# download is also compared with curl followed by a sync of its file.
 # Usage: bench/update.sh [runs]   (default 7)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,17 +44,21 @@ ms() { local s e; s=$(date +%s%N); "$@" >/dev/null 2>&1 || { echo "failed: $*" >
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 fresh() { rm -rf "$work/out"; mkdir -p "$work/out/datos"; sync; }
 
-: > "$work/x.txt"; : > "$work/u.txt"; : > "$work/d.txt"; : > "$work/c.txt"
+curl_sync() { curl -s -f --cacert "$work/ca.pem" -o "$work/baja.zip" "$url" && sync "$work/baja.zip"; }
+
+: > "$work/x.txt"; : > "$work/u.txt"; : > "$work/d.txt"; : > "$work/c.txt"; : > "$work/s.txt"
 for _ in $(seq "$runs"); do
   fresh; ms ./build/bench/bench_extract "$work/PAQUETE.ZIP" "$work/out" >> "$work/x.txt"
   fresh; ms unzip -q -o "$work/PAQUETE.ZIP" -d "$work/out" >> "$work/u.txt"
   rm -f "$work/baja.zip"; ms ./build/bench/bench_download "$url" "$work/baja.zip" >> "$work/d.txt"
   cmp -s "$work/baja.zip" "$work/PAQUETE.ZIP" || { echo "download differs" >&2; exit 1; }
   rm -f "$work/baja.zip"; ms curl -s -f --cacert "$work/ca.pem" -o "$work/baja.zip" "$url" >> "$work/c.txt"
+  rm -f "$work/baja.zip"; ms curl_sync >> "$work/s.txt"
 done
 x=$(median < "$work/x.txt"); u=$(median < "$work/u.txt")
-d=$(median < "$work/d.txt"); c=$(median < "$work/c.txt")
-awk -v x="$x" -v u="$u" -v d="$d" -v c="$c" -v size="$size" -v files="$files" -v runs="$runs" 'BEGIN {
+d=$(median < "$work/d.txt"); c=$(median < "$work/c.txt"); cs=$(median < "$work/s.txt")
+awk -v x="$x" -v u="$u" -v d="$d" -v c="$c" -v cs="$cs" -v size="$size" -v files="$files" -v runs="$runs" 'BEGIN {
   printf "package: %.1f MB, %d members; %d interleaved runs each\n", size / 1048576, files, runs
   printf "extraction: %.1f ms (median), unzip %.1f ms, ratio %.2f (goal: at most 1.2)\n", x / 1000, u / 1000, x / u
-  printf "download:   %.1f ms (median), curl  %.1f ms, ratio %.2f (goal: at most 1.2)\n", d / 1000, c / 1000, d / c }'
+  printf "download:   %.1f ms (median), curl  %.1f ms, ratio %.2f (goal: at most 1.2)\n", d / 1000, c / 1000, d / c
+  printf "            curl and a sync of its file %.1f ms, ratio %.2f\n", cs / 1000, d / cs }'

@@ -18,8 +18,13 @@ namespace {
 struct Sink {
     int fd = -1;
     curl_off_t written = 0;
+    curl_off_t sentOn = 0;   // the bytes already on their way to the disk
     bool failed = false;
 };
+
+// The body is sent on to the disk a few megabytes at a time as it arrives,
+// so that the flush once it is whole waits only for its last part.
+constexpr curl_off_t kSendOnEvery = 4 << 20;
 
 size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
@@ -35,6 +40,10 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
         done += static_cast<size_t>(n);
     }
     sink->written += static_cast<curl_off_t>(total);
+    if (sink->written - sink->sentOn >= kSendOnEvery) {
+        (void)::sync_file_range(sink->fd, sink->sentOn, sink->written - sink->sentOn, SYNC_FILE_RANGE_WRITE);
+        sink->sentOn = sink->written;
+    }
     return total;
 }
 
