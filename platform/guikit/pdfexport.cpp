@@ -1,8 +1,11 @@
 // The preview-to-PDF function. Page by page: the page file is played on a
 // white picture of the PDF page's size at PDF_PICTURE_DPI, FreeImage encodes
 // the picture as JPEG, and libharu keeps those bytes as the page's one
-// image, drawn over the whole page. One picture serves every page; the JPEG
-// streams stay with the document until it is written.
+// image, drawn over the whole page. A few threads play and encode pages at
+// once, each on a picture of its own; libharu takes the pages' JPEG bytes on
+// the calling thread in the pages' order, so the document is the same
+// whatever the number of threads. The JPEG streams stay with the document
+// until it is written.
 #include "platform/guikit/pdfexport.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
@@ -21,12 +24,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "platform/guikit/units.h"
 #include "platform/os/os.h"
@@ -109,13 +119,13 @@ public:
     PagePicture& operator=(const PagePicture&) = delete;
     bool valid() const { return dib_ != nullptr; }
 
-    // The page file played over the white picture (a page file that cannot
-    // be read leaves it white), then its JPEG bytes handed to use() while
-    // FreeImage holds them.
-    bool page(const std::string& pageFile, const std::function<bool(BYTE*, DWORD)>& use)
+    // The page file (a host path) played over the white picture (a page
+    // file that cannot be read leaves it white), then encoded as JPEG into
+    // a FreeImage memory the caller closes; none when the encoding fails.
+    FIMEMORY* page(const std::string& pageHostPath)
     {
         view_.fill(Qt::white);
-        if (auto page = readPageFile(os::resolve(pageFile))) {
+        if (auto page = readPageFile(pageHostPath)) {
             QPainter painter(&view_);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
@@ -124,18 +134,103 @@ public:
         // Qt's rows go down from the top, FreeImage's up from the bottom.
         fi_.FlipVertical(dib_);
         FIMEMORY* memory = fi_.OpenMemory(nullptr, 0);
-        bool ok = memory && fi_.SaveToMemory(FIF_JPEG, dib_, memory, PDF_JPEG_QUALITY);
-        BYTE* bytes = nullptr;
-        DWORD size = 0;
-        ok = ok && fi_.AcquireMemory(memory, &bytes, &size) && size > 0 && use(bytes, size);
-        if (memory) fi_.CloseMemory(memory);
-        return ok;
+        if (memory && !fi_.SaveToMemory(FIF_JPEG, dib_, memory, PDF_JPEG_QUALITY)) {
+            fi_.CloseMemory(memory);
+            memory = nullptr;
+        }
+        return memory;
     }
 
 private:
     const FreeImage& fi_;
     FIBITMAP* dib_;
     QImage view_;
+};
+
+// The pages' JPEG encodings made by up to four threads, a picture each,
+// ahead of the caller by at most a few pages (so that memory holds only
+// those besides the document); take() hands them over in the pages' order.
+class PageEncoder {
+public:
+    PageEncoder(const FreeImage& fi, std::vector<std::string> pageHostPaths, int width, int height)
+        : fi_(fi), paths_(std::move(pageHostPaths)), slots_(paths_.size())
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t threads = std::min<std::size_t>({4, cores, std::max<std::size_t>(1, paths_.size())});
+        window_ = 2 * threads;
+        for (std::size_t t = 0; t < threads; ++t)
+            threads_.emplace_back([this, width, height] { work(width, height); });
+    }
+    ~PageEncoder()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        for (Slot& slot : slots_)
+            if (slot.memory) fi_.CloseMemory(slot.memory);
+    }
+    PageEncoder(const PageEncoder&) = delete;
+    PageEncoder& operator=(const PageEncoder&) = delete;
+
+    // Page i's bytes handed to use() (pages taken in order, from 0); false
+    // when the page could not be encoded or use() refused it.
+    bool take(std::size_t i, const std::function<bool(BYTE*, DWORD)>& use)
+    {
+        FIMEMORY* memory;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            taken_ = i;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return slots_[i].done; });
+            memory = slots_[i].memory;
+            slots_[i].memory = nullptr;
+        }
+        BYTE* bytes = nullptr;
+        DWORD size = 0;
+        const bool ok = memory && fi_.AcquireMemory(memory, &bytes, &size) && size > 0 && use(bytes, size);
+        if (memory) fi_.CloseMemory(memory);
+        return ok;
+    }
+
+private:
+    struct Slot {
+        FIMEMORY* memory = nullptr;
+        bool done = false;
+    };
+
+    void work(int width, int height)
+    {
+        PagePicture picture(fi_, width, height);
+        for (;;) {
+            const std::size_t i = next_++;
+            if (i >= paths_.size()) return;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || i < taken_ + window_; });
+                if (stop_) return;
+            }
+            FIMEMORY* memory = picture.valid() ? picture.page(paths_[i]) : nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                slots_[i].memory = memory;
+                slots_[i].done = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const FreeImage& fi_;
+    const std::vector<std::string> paths_;
+    std::vector<Slot> slots_;
+    std::atomic<std::size_t> next_{0};
+    std::size_t taken_ = 0, window_ = 1;
+    bool stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::thread> threads_;
 };
 
 // A libharu document; its calls report failures to the handler, which keeps the first.
@@ -229,13 +324,16 @@ rt::Value SavePreviewToPdf(const PdfPages& pages, const std::string& file, const
     const int pointsHigh = landscape ? PDF_PAGE_WIDTH : PDF_PAGE_HEIGHT;
     const int pixelsWide = pdfPicturePixels(pointsWide), pixelsHigh = pdfPicturePixels(pointsHigh);
     HaruDoc doc;
-    PagePicture picture(*fi, pixelsWide, pixelsHigh);
-    if (!doc.ok() || !picture.valid()) return {};
+    if (!doc.ok()) return {};
+    std::vector<std::string> hostPaths;
+    hostPaths.reserve(pages.files.size());
+    for (const std::string& f : pages.files) hostPaths.push_back(os::resolve(f));
+    PageEncoder encoder(*fi, std::move(hostPaths), pixelsWide, pixelsHigh);
     // The pictures are JPEG already: nothing more to compress.
     HPDF_SetCompressionMode(doc.get(), HPDF_COMP_NONE);
     bool ok = true;
     for (std::size_t i = 0; ok && i < pages.files.size(); ++i) {
-        ok = picture.page(pages.files[i], [&](BYTE* bytes, DWORD size) {
+        ok = encoder.take(i, [&](BYTE* bytes, DWORD size) {
             HPDF_Image image = HPDF_LoadJpegImageFromMem(doc.get(), bytes, size);
             HPDF_Page page = image ? HPDF_AddPage(doc.get()) : nullptr;
             if (!page) return false;

@@ -475,6 +475,17 @@ double farPixels(const QImage& a, const QImage& b, int limit)
     return double(far) / (double(a.width()) * a.height());
 }
 
+// Two pictures' ink boxes a pixel apart at most (poppler may place an edge a
+// pixel further than Qt).
+void expectInkNear(const QImage& got, const QImage& want)
+{
+    const auto inkWant = pagetest::inkBox(want), inkGot = pagetest::inkBox(got);
+    EXPECT_NEAR(inkGot.left, inkWant.left, 1);
+    EXPECT_NEAR(inkGot.top, inkWant.top, 1);
+    EXPECT_NEAR(inkGot.right, inkWant.right, 1);
+    EXPECT_NEAR(inkGot.bottom, inkWant.bottom, 1);
+}
+
 struct FreeImageFolder {
     explicit FreeImageFolder(const std::string& folder) { setenv("TARVELON_FREEIMAGE_DIR", folder.c_str(), 1); }
     ~FreeImageFolder() { unsetenv("TARVELON_FREEIMAGE_DIR"); }
@@ -530,11 +541,7 @@ TEST(PreviewPdf, EnviarAPdfWritesTheReportsNameInTheRootAndAsksWhetherToOpenIt)
         ASSERT_LE(rendered.width() - w, 1);
         ASSERT_LE(rendered.height() - h, 1);
         const QImage got = rendered.copy(0, 0, w, h);
-        const auto inkWant = pagetest::inkBox(want), inkGot = pagetest::inkBox(got);
-        EXPECT_NEAR(inkGot.left, inkWant.left, 1);
-        EXPECT_NEAR(inkGot.top, inkWant.top, 1);
-        EXPECT_NEAR(inkGot.right, inkWant.right, 1);
-        EXPECT_NEAR(inkGot.bottom, inkWant.bottom, 1);
+        expectInkNear(got, want);
         // JPEG's ringing stays at the edges of the ink: hardly a pixel differs
         // by more than a sixth of the grey scale from the page played.
         const double off = farPixels(want, got, 40);
@@ -547,6 +554,47 @@ TEST(PreviewPdf, EnviarAPdfWritesTheReportsNameInTheRootAndAsksWhetherToOpenIt)
         fs::remove(pdf);
     }
     EXPECT_EQ(opener.opened().size(), 1u);   // "No" opened nothing
+}
+
+// Pages are encoded several at a time: each page of the file, rasterised by
+// poppler, is its own page file played, in the pages' order, also in a report
+// longer than the pages encoded ahead of the document. Page n has a band at
+// its own height, so that a page in another's place shows.
+TEST(PreviewPdf, EveryPageOfTheFileIsItsOwnPageInTheReportsOrder)
+{
+    PrintingRoom room(300);
+    os::printSetup().orientation = 1;
+    const int count = 12;
+    auto preview = std::make_shared<Preview>();
+    preview->dev = TPrinter::New("Orden", false, true);
+    ASSERT_TRUE(preview->dev->hasDC());
+    const double dpi = preview->dev->nLogPixelY();
+    for (int n = 1; n <= count; ++n) {
+        preview->dev->StartPage();
+        preview->dev->FillRect({n * dpi / 2, dpi, n * dpi / 2 + dpi / 4, 4 * dpi}, gui::TBrush::New(gui::rgb(0, 0, 0)));
+        preview->dev->EndPage();
+    }
+    os::setCurrentFolder("\\TARVELON");
+    Saving saving;
+    saving.answer = "No";
+    ASSERT_TRUE(SaveAs(*preview, true, "ORDEN").isText());
+    const fs::path pdf = room.root / "TARVELON" / "ORDEN.pdf";
+    const fs::path pages = room.root / "pages";
+    fs::create_directories(pages);
+    const auto images = printertest::pdfPages(pdf.string(), gui::PDF_PICTURE_DPI, pages.string());
+    ASSERT_EQ(images.size(), std::size_t(count));
+    const int w = gui::pdfPicturePixels(595), h = gui::pdfPicturePixels(842);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i + 1);
+        const auto page = gui::readPageFile(os::resolve(preview->dev->aMeta[std::size_t(i)]));
+        ASSERT_TRUE(page);
+        const std::string png = (pages / ("played" + std::to_string(i) + ".png")).string();
+        ASSERT_TRUE(gui::playPageToPng(*page, w, h, gui::PDF_PICTURE_DPI, png));
+        const QImage want = pagetest::load(png), got = pagetest::load(images[std::size_t(i)]).copy(0, 0, w, h);
+        expectInkNear(got, want);   // the bands are 75 pixels apart
+        EXPECT_LT(farPixels(want, got, 40), 0.002);
+    }
+    preview->dev->End();
 }
 
 TEST(PreviewPdf, TheRoutineByNameTakesAPreviewOrADeviceAndAsksForANameWhenGivenNone)
@@ -1094,11 +1142,7 @@ TEST(PreviewOffice, TheDocumentHoldsOnePicturePerPageTurnedAsTheReport)
         ostest::runProgram({"pdfimages", "-png", "-f", "1", "-l", "1", pdf, (work / "first").string()});
         const QImage got = pagetest::load((work / "first-000.png").string());
         ASSERT_EQ(got.size(), page.size());
-        const auto inkWant = pagetest::inkBox(page), inkGot = pagetest::inkBox(got);
-        EXPECT_NEAR(inkGot.left, inkWant.left, 1);
-        EXPECT_NEAR(inkGot.top, inkWant.top, 1);
-        EXPECT_NEAR(inkGot.right, inkWant.right, 1);
-        EXPECT_NEAR(inkGot.bottom, inkWant.bottom, 1);
+        expectInkNear(got, page);
         EXPECT_LT(farPixels(page, got, 40), 0.002);
         fs::remove_all(work);
     }
