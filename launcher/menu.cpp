@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <netdb.h>
+
 #include "admin/captadmi.h"
 #include "admin/captempr.h"
 #include "launcher/actualizar.h"
@@ -79,7 +81,16 @@ const std::vector<std::string>& MENU_SERVER_GROUPS()
     return groups;
 }
 
-void MENU_ADELANTAR() { db::TDbServer::StartEmbedded(MENU_SERVER_ARGS(), MENU_SERVER_GROUPS()); }
+void MENU_ADELANTAR()
+{
+    // The server looks up its port's service name while it starts, and the
+    // name service switch opens its modules for that under the dynamic
+    // loader's lock, which the GUI kit's plug-ins take meanwhile as they are
+    // loaded. Looked up here first, the modules are settled (opened, or
+    // known to be missing) and the server's own lookup waits for nothing.
+    ::getservbyname("mysql", "tcp");
+    db::TDbServer::StartEmbedded(MENU_SERVER_ARGS(), MENU_SERVER_GROUPS());
+}
 
 bool VALIDA() { return true; }
 
