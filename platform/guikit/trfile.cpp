@@ -24,6 +24,9 @@ std::shared_ptr<TRFile> TRFile::New(const std::string& cFile)
 
 TRFile::~TRFile()
 {
+    if (fd_ < 0) return;
+    // The pages ended reach the file also when the device is not ended.
+    flush();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -60,31 +63,46 @@ void TRFile::EndPage()
 {
     if (fd_ < 0 || !pageOpen_) return;
     pageOpen_ = false;
+    // Each line without its trailing blanks, measured once.
+    std::array<std::size_t, PAGE_LINES> used{};
+    bool wide = false;
+    for (std::size_t i = 0; i < page_.size(); ++i) {
+        used[i] = trimmedSize(page_[i]);
+        wide = wide || used[i] > PAGE_COLUMNS;
+    }
     std::string& out = out_;
-    out.clear();
     // A line longer than the page's normal width asks for condensed print.
-    if (std::any_of(page_.begin(), page_.end(), [](const std::string& l) { return trimmedSize(l) > PAGE_COLUMNS; }))
-        out += '\x0F';
-    for (const auto& line : page_) {
-        out.append(line, 0, trimmedSize(line));
+    if (wide) out += '\x0F';
+    for (std::size_t i = 0; i < page_.size(); ++i) {
+        out.append(page_[i], 0, used[i]);
         out += "\r\n";
     }
     out += '\x0C';
-    const char* p = out.data();
-    std::size_t left = out.size();
+    if (out.size() >= WRITE_BYTES) flush();
+}
+
+void TRFile::flush()
+{
+    const char* p = out_.data();
+    std::size_t left = out_.size();
     while (left > 0) {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail();
+        if (n <= 0) break;
         p += n;
         left -= std::size_t(n);
     }
+    // The room stays for the next pages.
+    out_.clear();
+    if (left > 0) fail();
 }
 
 void TRFile::End()
 {
     if (fd_ < 0) return;
     EndPage();
+    if (fd_ < 0) return;
+    flush();
     if (fd_ < 0) return;
     failed_ = ::close(fd_) != 0 || failed_;
     fd_ = -1;
