@@ -72,7 +72,7 @@ public:
     bool complete() const { return closed_ && !failed_; }
 
 private:
-    void place(double row, double col, const std::string& bytes, double width, int pad);
+    void place(double row, double col, const char* bytes, std::size_t size, double width, int pad);
     void flush();   // writes the gathered pages
     void fail();
 
