@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/guikit/units.h"
 #include "platform/runtime/files.h"
@@ -24,6 +26,9 @@ std::shared_ptr<TRFile> TRFile::New(const std::string& cFile)
 
 TRFile::~TRFile()
 {
+    if (fd_ < 0) return;
+    // The pages ended reach the file also when the device is not ended.
+    flush();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -60,25 +65,38 @@ void TRFile::EndPage()
 {
     if (fd_ < 0 || !pageOpen_) return;
     pageOpen_ = false;
+    // Each line without its trailing blanks, measured once.
+    std::array<std::size_t, PAGE_LINES> used{};
+    bool wide = false;
+    for (std::size_t i = 0; i < page_.size(); ++i) {
+        used[i] = trimmedSize(page_[i]);
+        wide = wide || used[i] > PAGE_COLUMNS;
+    }
     std::string& out = out_;
-    out.clear();
     // A line longer than the page's normal width asks for condensed print.
-    if (std::any_of(page_.begin(), page_.end(), [](const std::string& l) { return trimmedSize(l) > PAGE_COLUMNS; }))
-        out += '\x0F';
-    for (const auto& line : page_) {
-        out.append(line, 0, trimmedSize(line));
+    if (wide) out += '\x0F';
+    for (std::size_t i = 0; i < page_.size(); ++i) {
+        out.append(page_[i], 0, used[i]);
         out += "\r\n";
     }
     out += '\x0C';
-    const char* p = out.data();
-    std::size_t left = out.size();
+    if (out.size() >= WRITE_BYTES) flush();
+}
+
+void TRFile::flush()
+{
+    const char* p = out_.data();
+    std::size_t left = out_.size();
     while (left > 0) {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail();
+        if (n <= 0) break;
         p += n;
         left -= std::size_t(n);
     }
+    // The room stays for the next pages.
+    out_.clear();
+    if (left > 0) fail();
 }
 
 void TRFile::End()
@@ -86,29 +104,28 @@ void TRFile::End()
     if (fd_ < 0) return;
     EndPage();
     if (fd_ < 0) return;
+    flush();
+    if (fd_ < 0) return;
     failed_ = ::close(fd_) != 0 || failed_;
     fd_ = -1;
     closed_ = true;
 }
 
-void TRFile::place(double row, double col, const std::string& bytes, double width, int pad)
+void TRFile::place(double row, double col, const char* bytes, std::size_t size, double width, int pad)
 {
     if (!pageOpen_) return;
     long r = long(std::trunc(row));
     if (r < 0 || r >= PAGE_LINES) return;
     if (pad == DEFAULT_PAD) pad = 0;
-    // The bytes are copied only when the width cuts them.
-    std::string cut;
-    const std::string* text = &bytes;
+    // A text the width cuts is taken in part where it lies.
+    const char* text = bytes;
     long x = long(std::trunc(col));
-    long len = long(bytes.size());
+    long len = long(size);
     if (width > 0) {
         // Aligned inside the width and cut to it, as a clipped rectangle shows it.
         long w = long(std::trunc(width));
         if (len > w) {
-            long from = pad == 1 ? len - w : pad == 2 ? (len - w) / 2 : 0;
-            cut = bytes.substr(std::size_t(from), std::size_t(w));
-            text = &cut;
+            text += pad == 1 ? len - w : pad == 2 ? (len - w) / 2 : 0;
             len = w;
         }
         if (pad == 1) x += w - len;
@@ -118,16 +135,17 @@ void TRFile::place(double row, double col, const std::string& bytes, double widt
     } else if (pad == 2) {
         x = std::max(0L, x - len / 2);
     }
-    std::size_t skip = 0;
     if (x < 0) {
         if (-x >= len) return;
-        skip = std::size_t(-x);
+        text += -x;
+        len += x;
         x = 0;
     }
-    const std::size_t n = text->size() - skip;
+    if (len <= 0) return;
+    const std::size_t n = std::size_t(len);
     auto& line = page_[std::size_t(r)];
     if (line.size() < std::size_t(x) + n) line.resize(std::size_t(x) + n, ' ');
-    line.replace(std::size_t(x), n, *text, skip, n);
+    std::memcpy(line.data() + x, text, n);
 }
 
 namespace {
@@ -148,22 +166,54 @@ const std::array<char, 256>& dosBytes()
 
 }  // namespace
 
+namespace {
+
+// Whether every byte is plain ASCII, eight at a time.
+bool plainAscii(const std::string& text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if (w & 0x8080808080808080ull) return false;
+    }
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
 void TRFile::Say(double row, double col, const std::string& text, const FontP&, double width, long long, int,
                  int pad)
 {
     // Plain ASCII is the same in both code pages; any other text is
     // converted into room the device keeps for it.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return place(row, col, text, width, pad);
+    if (plainAscii(text)) return place(row, col, text.data(), text.size(), width, pad);
     const auto& table = dosBytes();
     converted_.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) converted_[i] = table[static_cast<unsigned char>(text[i])];
-    place(row, col, converted_, width, pad);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    char* o = converted_.data();
+    // Runs of eight ASCII bytes go as they are; the others byte by byte.
+    while (p < end) {
+        std::uint64_t w = 0x8080808080808080ull;
+        if (end - p >= 8) std::memcpy(&w, p, sizeof w);
+        if ((w & 0x8080808080808080ull) == 0) {
+            std::memcpy(o, p, 8);
+            p += 8;
+            o += 8;
+        } else {
+            *o++ = table[static_cast<unsigned char>(*p++)];
+        }
+    }
+    place(row, col, converted_.data(), converted_.size(), width, pad);
 }
 
 void TRFile::SayRaw(double row, double col, const std::string& bytes, const FontP&, double width)
 {
-    place(row, col, bytes, width, DEFAULT_PAD);
+    place(row, col, bytes.data(), bytes.size(), width, DEFAULT_PAD);
 }
 
 std::pair<double, double> TRFile::Cmtr2Pix(double& row, double& col)

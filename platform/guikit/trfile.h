@@ -1,6 +1,8 @@
 // The text-file report device: a page of 64 lines of 80 characters kept in
-// memory and written to its file at each page end, for the dot-matrix
-// printer and the text-file destinations. Its units are characters across
+// memory, for the dot-matrix printer and the text-file destinations. Ended
+// pages gather until they make WRITE_BYTES and go to the file in one write
+// (the last ones when the device ends): the kernel takes a file's bytes in
+// writes of a few pages far faster than a page of text at a time. Its units are characters across
 // and lines down (one pixel per inch, each text one line high).
 #pragma once
 
@@ -16,6 +18,7 @@ class TRFile : public ReportDevice {
 public:
     static constexpr int PAGE_LINES = 64;
     static constexpr int PAGE_COLUMNS = 80;
+    static constexpr std::size_t WRITE_BYTES = 256 * 1024;
 
     // Creates the file (a program path), or empties it when it exists; the
     // device has no context (hasDC false) when it cannot.
@@ -42,7 +45,7 @@ public:
     // an open page does nothing.
     void StartPage() override;
     void EndPage() override;
-    void End() override;   // writes an open page and closes the file
+    void End() override;   // writes an open page and the pages not yet written, and closes the file
     // The text is converted from Windows-1252 to the DOS code page.
     void Say(double row, double col, const std::string& text, const FontP& font = nullptr, double width = 0,
              long long colour = NO_COLOUR, int bkMode = 1, int pad = DEFAULT_PAD) override;
@@ -69,7 +72,8 @@ public:
     bool complete() const { return closed_ && !failed_; }
 
 private:
-    void place(double row, double col, const std::string& bytes, double width, int pad);
+    void place(double row, double col, const char* bytes, std::size_t size, double width, int pad);
+    void flush();   // writes the gathered pages
     void fail();
 
     std::string file_;
@@ -77,7 +81,7 @@ private:
     bool pageOpen_ = false;
     bool failed_ = false, closed_ = false;
     std::vector<std::string> page_;
-    std::string out_;   // the bytes of the page ended last
+    std::string out_;   // the bytes of the pages ended and not yet written
     std::string converted_;   // the last text said, in the DOS code page
 };
 using TRFileP = std::shared_ptr<TRFile>;

@@ -121,8 +121,9 @@ std::string viewerFolder()
 // decoded from its code page, of the same name (which the viewer shows), up
 // to the end-of-file byte 0x1A the program's whole-file writes put last.
 // A file that cannot be read is given as it is, so the viewer says so; made
-// tells which. The copy is made a block at a time, so that a long report
-// takes no more memory than a block.
+// tells which. The copy is made a block of 256 KiB at a time, each read
+// into one buffer and converted into another, so that a long report takes
+// no more memory than a block.
 std::string viewerCopy(const std::string& hostFile, TextCodePage codePage, bool& made)
 {
     made = false;
@@ -134,7 +135,7 @@ std::string viewerCopy(const std::string& hostFile, TextCodePage codePage, bool&
     if (in < 0) return hostFile;
     const std::string copy = folder + "/" + hostFile.substr(hostFile.find_last_of('/') + 1);
     std::string bytes, text;
-    bytes.resize(1 << 16);
+    bytes.resize(256 * 1024);
     std::size_t held = 0;   // the last byte read is held back until it is known not to end the file
     const rt::Blocks blocks = [&](std::string_view& block) {
         ssize_t n;
@@ -145,8 +146,9 @@ std::string viewerCopy(const std::string& hostFile, TextCodePage codePage, bool&
         const bool last = n == 0;
         std::size_t take = last ? have : have - 1;
         if (last && take > 0 && bytes[take - 1] == '\x1A') --take;
-        const std::string part = bytes.substr(0, take);
-        text = codePage == TextCodePage::Dos850 ? rt::cp850ToUtf8(part) : rt::cp1252ToUtf8(part);
+        const std::string_view part(bytes.data(), take);
+        if (codePage == TextCodePage::Dos850) rt::cp850ToUtf8(part, text);
+        else rt::cp1252ToUtf8(part, text);
         block = text;
         held = last ? 0 : 1;
         if (held) bytes[0] = bytes[have - 1];

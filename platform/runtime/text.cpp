@@ -343,8 +343,9 @@ bool asciiWord(const char* p)
 }
 
 // Sized first, then filled: a long text (a report's file for the viewer) is
-// converted without the output growing and moving on the way.
-std::string toUtf8(const Utf8Table& t, const std::string& s)
+// converted without the output growing and moving on the way. The output
+// takes the place of what out held, in the room it already has.
+void toUtf8(const Utf8Table& t, std::string_view s, std::string& out)
 {
     const char* const begin = s.data();
     const char* const end = begin + s.size();
@@ -359,7 +360,7 @@ std::string toUtf8(const Utf8Table& t, const std::string& s)
         }
     }
     // Room for a whole packed sequence past the end, cut off afterwards.
-    std::string out(size + 4, '\0');
+    out.resize(size + 4);
     char* o = out.data();
     for (const char* p = begin; p < end;) {
         if (end - p >= 8 && asciiWord(p)) {
@@ -374,6 +375,12 @@ std::string toUtf8(const Utf8Table& t, const std::string& s)
         }
     }
     out.resize(size);
+}
+
+std::string toUtf8(const Utf8Table& t, std::string_view s)
+{
+    std::string out;
+    toUtf8(t, s, out);
     return out;
 }
 
@@ -436,7 +443,11 @@ const Utf8Table& cp850()
 
 std::string cp850ToUtf8(const std::string& s) { return toUtf8(cp850(), s); }
 
+void cp850ToUtf8(std::string_view s, std::string& out) { toUtf8(cp850(), s, out); }
+
 std::string cp1252ToUtf8(const std::string& s) { return toUtf8(cp1252().utf8, s); }
+
+void cp1252ToUtf8(std::string_view s, std::string& out) { toUtf8(cp1252().utf8, s, out); }
 
 std::string utf8ToCp1252(const std::string& s)
 {

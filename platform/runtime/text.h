@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace rt {
 
@@ -47,6 +48,10 @@ std::string cp850ToCp1252(const std::string& s);
 std::string cp1252ToCp850(const std::string& s);
 // A DOS text (code page 850, its box-drawing characters too) for this machine's programs.
 std::string cp850ToUtf8(const std::string& s);
+// The same conversions into out, in place of what it held and in the room it
+// has (a long file converted a block at a time into one buffer).
+void cp1252ToUtf8(std::string_view s, std::string& out);
+void cp850ToUtf8(std::string_view s, std::string& out);
 
 // Texts written in the source as UTF-8 literals, held as Windows-1252.
 inline std::string W(const char* utf8) { return utf8ToCp1252(utf8); }

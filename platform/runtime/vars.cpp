@@ -18,8 +18,11 @@ struct PrivateSlot {
 
 // Found by hashing: a routine that runs once a row reads its variables by
 // name every time. A variable stays where it is until it is released.
+// The innermost routine frame, read and set by every routine's opening and
+// end: a plain pointer of the module, without the guard of a local static.
+Frame* innermost = nullptr;
+
 struct Table {
-    Frame* current = nullptr;
     // Counts the creations and releases of variables, which move what a name finds.
     unsigned long long generation = 1;
     std::unordered_map<std::string, Value> publics;
@@ -56,38 +59,37 @@ FrameGuard::FrameGuard(const char* routine, const char* module, int line)
     frame.routine = routine ? routine : "";
     frame.module = module ? module : "";
     frame.line = line;
-    frame.caller = table().current;
-    table().current = &frame;
+    frame.caller = innermost;
+    innermost = &frame;
 }
 
 FrameGuard::~FrameGuard()
 {
-    dropPrivates(&frame);
+    if (!frame.privates.empty()) dropPrivates(&frame);
     // Frames end in reverse order of opening; be tolerant if one is skipped.
-    auto& t = table();
-    if (t.current == &frame) t.current = frame.caller;
+    if (innermost == &frame) innermost = frame.caller;
 }
 
-Frame* currentFrame() { return table().current; }
+Frame* currentFrame() { return innermost; }
 
 std::vector<const Frame*> callStack()
 {
     std::vector<const Frame*> out;
-    for (const Frame* f = table().current; f; f = f->caller) out.push_back(f);
+    for (const Frame* f = innermost; f; f = f->caller) out.push_back(f);
     return out;
 }
 
 bool routineActive(const std::string& routineName)
 {
     const std::string wanted = upper(routineName);
-    for (const Frame* f = table().current; f; f = f->caller)
+    for (const Frame* f = innermost; f; f = f->caller)
         if (upper(f->routine) == wanted) return true;
     return false;
 }
 
 const Frame* frameAt(int level)
 {
-    const Frame* f = table().current;
+    const Frame* f = innermost;
     for (; f && level > 0; --level) f = f->caller;
     return level == 0 ? f : nullptr;
 }
@@ -167,7 +169,7 @@ void setPublic(const std::string& name, Value v)
     if (made) ++t.generation;
 }
 
-void createPrivate(const std::string& name, Value v) { createPrivateIn(table().current, name, std::move(v)); }
+void createPrivate(const std::string& name, Value v) { createPrivateIn(innermost, name, std::move(v)); }
 
 void createPrivateIn(Frame* frame, const std::string& name, Value v)
 {
@@ -253,7 +255,7 @@ void releaseAll()
     t.publics.clear();
     t.privates.clear();
     ++t.generation;
-    for (Frame* f = t.current; f; f = f->caller) f->privates.clear();
+    for (Frame* f = innermost; f; f = f->caller) f->privates.clear();
 }
 
 std::vector<std::string> visibleNames()

@@ -145,3 +145,27 @@ TEST_F(TextDevice, CompleteOnlyOnceEveryPageReachedTheClosedFile)
     none->End();
     EXPECT_FALSE(none->complete());
 }
+
+TEST_F(TextDevice, PagesBeyondOneWriteReachTheFileWholeAndInOrderAlsoWithoutAnEnd)
+{
+    // Enough pages for several of the device's writes, each page told apart.
+    const int pages = int(3 * TRFile::WRITE_BYTES / (64 * 120)) + 1;
+    std::string expected;
+    {
+        auto d = TRFile::New(file);
+        d->setWidth(120);
+        for (int p = 0; p < pages; ++p) {
+            d->StartPage();
+            std::string page = "\x0F";
+            for (int l = 0; l < 64; ++l) {
+                const std::string line = std::to_string(p) + "/" + std::to_string(l) + std::string(110, '.');
+                d->Say(l, 0, line);
+                page += line + "\r\n";
+            }
+            expected += page + "\x0C";
+            d->EndPage();
+        }
+        EXPECT_LT(bytes().size(), expected.size()) << "the last pages are still gathered";
+    }   // dropped without End: what it gathered is written all the same
+    EXPECT_EQ(bytes(), expected);
+}
