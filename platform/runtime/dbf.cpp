@@ -1064,7 +1064,14 @@ void DbfTable::buildOrder(Order& o)
     const std::size_t onDisk = std::min(n, std::size_t(std::max(flushed_, 0L)));
     const std::size_t parts = partsFor(onDisk * recLen, kPartBytes);
     const std::size_t perChunk = std::min(std::max<std::size_t>(1, kBuildChunk / recLen), onDisk);
-    ScratchArray<char> chunks(parts * perChunk * recLen);
+    // The runs of records are read into the room of the order's record
+    // numbers, which are written only once every key is read, when it holds
+    // them: memory that would otherwise be made afresh for them.
+    o.recs.resize(n);
+    const std::size_t room = parts * perChunk * recLen;
+    const bool inRecs = room <= n * sizeof(std::uint32_t);
+    ScratchArray<char> chunks(inRecs ? 0 : room);
+    char* const runs = inRecs ? reinterpret_cast<char*>(o.recs.data()) : chunks.data();
     auto readRun = [&](char* into, std::size_t first, std::size_t count) {
         std::size_t got = 0;
         const bool ok = preadAll(fd_, into, count * recLen, recordOffset(long(first) + 1), got);
@@ -1087,9 +1094,9 @@ void DbfTable::buildOrder(Order& o)
     // as bytes.
     {
         SeenBytes sample(keyLen, std::array<bool, 256>{});
-        const std::size_t looked = onDisk ? readRun(chunks.data(), 0, perChunk) : 0;
+        const std::size_t looked = onDisk ? readRun(runs, 0, perChunk) : 0;
         for (std::size_t r = 0; r < looked; ++r)
-            for (std::size_t i = 0; i < keyLen; ++i) sample[i][static_cast<unsigned char>(chunks[r * recLen + at + i])] = true;
+            for (std::size_t i = 0; i < keyLen; ++i) sample[i][static_cast<unsigned char>(runs[r * recLen + at + i])] = true;
         SeenBytes wider = sample;
         for (auto& position : wider) {
             position[' '] = true;
@@ -1101,10 +1108,9 @@ void DbfTable::buildOrder(Order& o)
         if (looked > 0 && guess.whole) {
             Spread spread(guess, bounds);
             o.codes.resize(n);
-            o.recs.resize(n);
             std::vector<char> lacked(parts, 0);
             readParts(
-                readRun, onDisk, bounds, perChunk, recLen, chunks.data(),
+                readRun, onDisk, bounds, perChunk, recLen, runs,
                 [&](std::size_t part, const char* records, std::size_t first, std::size_t count) {
                     if (!lacked[part] && !takeCoded(records + at, count, recLen, guess, o.codes.data() + first, spread.low, spread.of(part)))
                         lacked[part] = 1;
@@ -1129,12 +1135,11 @@ void DbfTable::buildOrder(Order& o)
     // read has a blank key. Meanwhile another thread has the memory of the
     // sort made, which would otherwise cost its first touches later.
     o.keys.resize(n * keyLen);
-    o.recs.resize(n);
     std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> spreadRecs(n);
     std::vector<SeenBytes> seen(parts, SeenBytes(keyLen, std::array<bool, 256>{}));
     std::vector<char> unread(parts, 0);
     readParts(
-        readRun, onDisk, bounds, perChunk, recLen, chunks.data(),
+        readRun, onDisk, bounds, perChunk, recLen, runs,
         [&](std::size_t part, const char* records, std::size_t first, std::size_t count) {
             takeKeys(records + at, count, recLen, keyLen, o.keys.data() + first * keyLen, seen[part].data());
         },
