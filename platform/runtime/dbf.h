@@ -32,8 +32,9 @@ namespace rt {
 
 struct KeyDigits;   // numbers that sort as keys do (dbf.cpp)
 
-// Memory for the large arrays of an order (its keys, its record numbers) and
-// for the records an exclusive table holds back: from half a megabyte up,
+// Memory for the large arrays of an order (its keys or their numbers, its
+// record numbers) and for the records an exclusive table holds back: from
+// half a megabyte up,
 // mapped apart in whole huge pages and offered to the kernel for them, since
 // millions of keys touch tens of megabytes at once; smaller ones from the
 // heap. Elements made without a value are left
