@@ -794,10 +794,15 @@ void takeKeys(const char* keys, std::size_t count, std::size_t recLen, std::size
 // position: such a byte weighs kUnseen, which no number below 2^32 reaches.
 constexpr std::uint64_t kUnseen = std::uint64_t(1) << 40;
 
+}  // namespace
+
 struct KeyDigits {
     struct Digit {
         std::size_t at;
         std::array<std::uint64_t, 256> weight;   // a byte's rank times the digits below it
+        std::uint64_t below = 1;                 // the digits below it
+        std::uint32_t radix = 1;
+        std::array<unsigned char, 256> byte{};   // the byte of each rank
     };
     std::vector<Digit> digits;
     std::uint64_t range = 1;   // every number is below it
@@ -815,7 +820,7 @@ struct KeyDigits {
             std::uint32_t radix = 0;
             for (std::size_t b = 0; b < 256; ++b) {
                 d.weight[b] = seen[at][b] ? radix : kUnseen;
-                if (seen[at][b]) ++radix;
+                if (seen[at][b]) d.byte[radix++] = static_cast<unsigned char>(b);
             }
             if (radix <= 1 && !checked) continue;
             if (range > limit / std::max(radix, 1u)) {
@@ -831,6 +836,8 @@ struct KeyDigits {
         for (std::size_t i = digits.size(); i-- > 0;) {
             for (std::uint64_t& w : digits[i].weight)
                 if (w != kUnseen) w *= below;
+            digits[i].below = below;
+            digits[i].radix = radices[i];
             below *= radices[i];
         }
     }
@@ -840,7 +847,14 @@ struct KeyDigits {
         for (const Digit& d : digits) n += d.weight[key[d.at]];
         return n;
     }
+    // The bytes of a key's number, where every position is a digit (checked, whole).
+    void bytesOf(std::uint64_t code, char* key) const
+    {
+        for (const Digit& d : digits) key[d.at] = char(d.byte[code / d.below % d.radix]);
+    }
 };
+
+namespace {
 
 #pragma pack(push, 4)
 template <class Code> struct Keyed {   // eight or twelve bytes
@@ -893,25 +907,20 @@ template <class Code> void sortBucket(Keyed<Code>* e, Keyed<Code>* spare, std::s
     if (from != e) std::memcpy(e, from, m * sizeof *e);
 }
 
-// takeKeys for keys numbered by a guess at their bytes (checked digits): each
-// number stored and counted into its bucket; a key with a byte the guess
-// lacks has its bytes noted instead. False when there was such a key.
-bool takeNumbered(const char* keys, std::size_t count, std::size_t recLen, std::size_t keyLen, char* to,
-                  const KeyDigits& guess, std::uint32_t* codes, int low, std::uint32_t* buckets, std::array<bool, 256>* seen)
+// Numbers the keys of `count` records (the first key at `keys`, one every
+// recLen bytes) by a guess at their bytes (checked digits) into `codes`,
+// counting each into its bucket. False at the first key with a byte the
+// guess lacks.
+bool takeCoded(const char* keys, std::size_t count, std::size_t recLen, const KeyDigits& guess, std::uint32_t* codes,
+               int low, std::uint32_t* buckets)
 {
-    bool all = true;
-    for (std::size_t r = 0; r < count; ++r, keys += recLen, to += keyLen) {
-        std::memcpy(to, keys, keyLen);
+    for (std::size_t r = 0; r < count; ++r, keys += recLen) {
         const std::uint64_t code = guess.of(reinterpret_cast<const unsigned char*>(keys));
-        if (code < kUnseen) {
-            codes[r] = std::uint32_t(code);
-            ++buckets[bucketOf(codes[r], low)];
-            continue;
-        }
-        all = false;
-        for (std::size_t i = 0; i < keyLen; ++i) seen[i][static_cast<unsigned char>(keys[i])] = true;
+        if (code >= kUnseen) return false;
+        codes[r] = std::uint32_t(code);
+        ++buckets[bucketOf(codes[r], low)];
     }
-    return all;
+    return true;
 }
 
 // How the numbers are spread: into buckets by their bits from `low` up, a
@@ -949,14 +958,14 @@ template <class Code> void numberKeys(const KeyDigits& kd, const char* keys, std
     });
 }
 
-// The record numbers of the numbered keys in key order, into recs: spread
-// into the buckets in `spreadRecs` (room for every record number, swapped
-// with recs at the end, so that `codes` may lie in recs); each bucket then
-// sorted through room of its own that stays in the cache, its numbers taken
-// again from `codes`, and written back in its place.
-template <class Code, class Recs>
+// The record numbers of the numbered keys in key order, into `out` (room
+// for every record number, apart from `codes`): spread into the buckets;
+// each bucket then sorted through room of its own that stays in the cache,
+// its numbers taken again from `codes`, and written back in its place.
+// The keys' bytes are read only for numbers that are not whole.
+template <class Code>
 void sortNumbered(const KeyDigits& kd, const char* keys, std::size_t keyLen, const Code* codes, Spread& spread,
-                  Recs& recs, Recs& spreadRecs)
+                  std::uint32_t* out)
 {
     const std::size_t n = spread.bounds.back(), parts = spread.parts(), buckets = spread.buckets;
     const int low = spread.low;
@@ -971,7 +980,7 @@ void sortNumbered(const KeyDigits& kd, const char* keys, std::size_t keyLen, con
         }
     }
     start[buckets] = at;
-    std::uint32_t* spreadTo = spreadRecs.data();
+    std::uint32_t* spreadTo = out;
     inParallel(parts, [&](std::size_t part) {
         std::uint32_t* to = spread.of(part);
         for (std::size_t r = spread.bounds[part]; r < spread.bounds[part + 1]; ++r)
@@ -1013,79 +1022,28 @@ void sortNumbered(const KeyDigits& kd, const char* keys, std::size_t keyLen, con
             for (std::size_t i = 0; i < m; ++i) bucket[i] = e[i].rec;
         }
     });
-    recs.swap(spreadRecs);
 }
 
 }  // namespace
 
-void DbfTable::buildOrder(Order& o)
+namespace {
+// Reads records [0, onDisk) by parts (part p's are [bounds[p], bounds[p + 1])),
+// each part's on a thread of its own in runs that stay in the cache (its
+// room `perChunk` records at chunks + p * perChunk * recLen), handing each
+// run to take(part, records, first, count), and to missed(part, first, end)
+// the records of a part past the first it could not read. With several
+// parts, `alongside` runs meanwhile on a thread of its own.
+template <class Read, class Take, class Missed, class Alongside>
+void readParts(const Read& readRun, std::size_t onDisk, const std::vector<std::size_t>& bounds, std::size_t perChunk,
+               std::size_t recLen, char* chunks, const Take& take, const Missed& missed, const Alongside& alongside)
 {
-    const std::size_t keyLen = std::size_t(o.keyLen), at = std::size_t(fieldOffset(o.field));
-    const std::size_t n = std::size_t(count_), recLen = std::size_t(recLen_);
-    const std::size_t onDisk = std::min(n, std::size_t(std::max(flushed_, 0L)));
-    o.keys.resize(n * keyLen);
-    o.recs.resize(n);
-    std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> spreadRecs(n);
-    const std::size_t parts = partsFor(onDisk * recLen, kPartBytes);
-    const std::size_t perChunk = std::max<std::size_t>(1, kBuildChunk / recLen);
-    ScratchArray<char> chunks(parts * std::min(perChunk, onDisk) * recLen);
-    auto readRun = [&](char* into, std::size_t first, std::size_t count) {
-        std::size_t got = 0;
-        const bool ok = preadAll(fd_, into, count * recLen, recordOffset(long(first) + 1), got);
-        return ok ? std::min(count, got / recLen) : 0;
-    };
-
-    // The bytes of the first run of records, a guess at those of all: where
-    // they make numbers of four bytes, the keys are numbered as they are read
-    // and counted into their buckets, and a key with a byte the guess lacks
-    // only has its bytes noted. If no key had one, the guess was every byte
-    // and the numbers stand; otherwise the keys are numbered again. Texts
-    // and numbers are padded with blanks, and a run of records shows the
-    // rare ones seldom: the guess also has a blank at every position and
-    // every digit where it saw one, as long as the numbers still fit.
-    SeenBytes sample(keyLen, std::array<bool, 256>{});
-    const std::size_t looked = onDisk ? readRun(chunks.data(), 0, std::min(perChunk, onDisk)) : 0;
-    for (std::size_t r = 0; r < looked; ++r)
-        for (std::size_t i = 0; i < keyLen; ++i) sample[i][static_cast<unsigned char>(chunks[r * recLen + at + i])] = true;
-    SeenBytes wider = sample;
-    for (auto& position : wider) {
-        position[' '] = true;
-        if (std::any_of(position.begin() + '0', position.begin() + '9' + 1, [](bool b) { return b; }))
-            std::fill(position.begin() + '0', position.begin() + '9' + 1, true);
-    }
-    KeyDigits guess(wider, std::uint64_t(1) << 32, true);
-    if (!guess.whole) {
-        guess = KeyDigits(sample, std::uint64_t(1) << 32, true);
-        wider = sample;
-    }
-    const bool numbering = looked > 0 && guess.whole;
-    std::vector<std::size_t> bounds(parts + 1);
-    for (std::size_t part = 0; part < parts; ++part) bounds[part] = partStart(onDisk, parts, part);
-    bounds[parts] = n;   // the records held back go with the last part
-    Spread spread(guess, bounds);
-
-    // Keys of the records on disk, each part's read in runs that stay in the
-    // cache, then of those held back. A record that cannot be read has a
-    // blank key. Meanwhile another thread has the memory of the sort made,
-    // which would otherwise cost its first touches later.
-    std::vector<SeenBytes> seen(parts, SeenBytes(keyLen, std::array<bool, 256>{}));
-    std::vector<char> unread(parts, 0), unseen(parts, 0);
-    auto take = [&](std::size_t part, const char* records, std::size_t first, std::size_t count) {
-        char* to = o.keys.data() + first * keyLen;
-        if (!numbering) {
-            takeKeys(records + at, count, recLen, keyLen, to, seen[part].data());
-        } else if (!takeNumbered(records + at, count, recLen, keyLen, to, guess, o.recs.data() + first, spread.low,
-                                 spread.of(part), seen[part].data())) {
-            unseen[part] = 1;
-        }
-    };
+    const std::size_t parts = bounds.size() - 1;
     inParallel(parts > 1 ? parts + 1 : 1, [&](std::size_t part) {
         if (part == parts) {
-            prefault(o.recs.data(), n * sizeof(std::uint32_t));
-            prefault(spreadRecs.data(), n * sizeof(std::uint32_t));
+            alongside();
             return;
         }
-        char* chunk = chunks.data() + part * std::min(perChunk, onDisk) * recLen;
+        char* chunk = chunks + part * perChunk * recLen;
         const std::size_t end = bounds[part + 1] < onDisk ? bounds[part + 1] : onDisk;
         std::size_t r = bounds[part];
         while (r < end) {
@@ -1094,57 +1052,183 @@ void DbfTable::buildOrder(Order& o)
             take(part, chunk, r, whole);
             r += whole;
         }
-        if (r == end) return;
-        unread[part] = unseen[part] = 1;
-        std::memset(o.keys.data() + r * keyLen, ' ', (end - r) * keyLen);
-        for (auto& position : seen[part]) position[' '] = true;
+        if (r < end) missed(part, r, end);
     });
-    if (n > onDisk) take(parts - 1, tail_.data(), onDisk, n - onDisk);
-    if (std::find(unread.begin(), unread.end(), 1) != unread.end()) dbError(EG_READ, EDBF_READ, "Read error", file_);
-    if (numbering && std::find(unseen.begin(), unseen.end(), 1) == unseen.end()) {
-        sortNumbered<std::uint32_t>(guess, o.keys.data(), keyLen, o.recs.data(), spread, o.recs, spreadRecs);
-        return;
+}
+}  // namespace
+
+void DbfTable::buildOrder(Order& o)
+{
+    const std::size_t keyLen = std::size_t(o.keyLen), at = std::size_t(fieldOffset(o.field));
+    const std::size_t n = std::size_t(count_), recLen = std::size_t(recLen_);
+    const std::size_t onDisk = std::min(n, std::size_t(std::max(flushed_, 0L)));
+    const std::size_t parts = partsFor(onDisk * recLen, kPartBytes);
+    const std::size_t perChunk = std::min(std::max<std::size_t>(1, kBuildChunk / recLen), onDisk);
+    // The runs of records are read into the room of the order's record
+    // numbers, which are written only once every key is read, when it holds
+    // them: memory that would otherwise be made afresh for them.
+    o.recs.resize(n);
+    const std::size_t room = parts * perChunk * recLen;
+    const bool inRecs = room <= n * sizeof(std::uint32_t);
+    ScratchArray<char> chunks(inRecs ? 0 : room);
+    char* const runs = inRecs ? reinterpret_cast<char*>(o.recs.data()) : chunks.data();
+    auto readRun = [&](char* into, std::size_t first, std::size_t count) {
+        std::size_t got = 0;
+        const bool ok = preadAll(fd_, into, count * recLen, recordOffset(long(first) + 1), got);
+        return ok ? std::min(count, got / recLen) : 0;
+    };
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t part = 0; part < parts; ++part) bounds[part] = partStart(onDisk, parts, part);
+    bounds[parts] = n;   // the records held back go with the last part
+    o.coded.reset();
+    decltype(o.codes)().swap(o.codes);
+
+    // The bytes of the first run of records, a guess at those of all: where
+    // they make whole numbers of four bytes (every position a digit), the
+    // keys are numbered as they are read and counted into their buckets, and
+    // the order keeps the numbers, not the keys' bytes. Texts and numbers are
+    // padded with blanks, and a run of records shows the rare ones seldom:
+    // the guess also has a blank at every position and every digit where it
+    // saw one, as long as the numbers still fit. A key with a byte the guess
+    // lacks, or a record that cannot be read, has the keys read again below
+    // as bytes.
+    {
+        SeenBytes sample(keyLen, std::array<bool, 256>{});
+        const std::size_t looked = onDisk ? readRun(runs, 0, perChunk) : 0;
+        for (std::size_t r = 0; r < looked; ++r)
+            for (std::size_t i = 0; i < keyLen; ++i) sample[i][static_cast<unsigned char>(runs[r * recLen + at + i])] = true;
+        SeenBytes wider = sample;
+        for (auto& position : wider) {
+            position[' '] = true;
+            if (std::any_of(position.begin() + '0', position.begin() + '9' + 1, [](bool b) { return b; }))
+                std::fill(position.begin() + '0', position.begin() + '9' + 1, true);
+        }
+        KeyDigits guess(wider, std::uint64_t(1) << 32, true);
+        if (!guess.whole) guess = KeyDigits(sample, std::uint64_t(1) << 32, true);
+        if (looked > 0 && guess.whole) {
+            Spread spread(guess, bounds);
+            o.codes.resize(n);
+            std::vector<char> lacked(parts, 0);
+            readParts(
+                readRun, onDisk, bounds, perChunk, recLen, runs,
+                [&](std::size_t part, const char* records, std::size_t first, std::size_t count) {
+                    if (!lacked[part] && !takeCoded(records + at, count, recLen, guess, o.codes.data() + first, spread.low, spread.of(part)))
+                        lacked[part] = 1;
+                },
+                [&](std::size_t part, std::size_t, std::size_t) { lacked[part] = 1; },
+                [&] { prefault(o.recs.data(), n * sizeof(std::uint32_t)); });
+            bool all = std::find(lacked.begin(), lacked.end(), 1) == lacked.end();
+            if (all && n > onDisk)
+                all = takeCoded(tail_.data() + at, n - onDisk, recLen, guess, o.codes.data() + onDisk, spread.low, spread.of(parts - 1));
+            if (all) {
+                sortNumbered<std::uint32_t>(guess, nullptr, keyLen, o.codes.data(), spread, o.recs.data());
+                o.coded = std::make_shared<const KeyDigits>(std::move(guess));
+                decltype(o.keys)().swap(o.keys);
+                return;
+            }
+            decltype(o.codes)().swap(o.codes);
+        }
     }
 
-    // The bytes found at each position: of the keys the guess lacked (or of
-    // every key), and the guess's.
+    // Keys of the records on disk as bytes, each part's read in runs that
+    // stay in the cache, then of those held back. A record that cannot be
+    // read has a blank key. Meanwhile another thread has the memory of the
+    // sort made, which would otherwise cost its first touches later.
+    o.keys.resize(n * keyLen);
+    std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> spreadRecs(n);
+    std::vector<SeenBytes> seen(parts, SeenBytes(keyLen, std::array<bool, 256>{}));
+    std::vector<char> unread(parts, 0);
+    readParts(
+        readRun, onDisk, bounds, perChunk, recLen, runs,
+        [&](std::size_t part, const char* records, std::size_t first, std::size_t count) {
+            takeKeys(records + at, count, recLen, keyLen, o.keys.data() + first * keyLen, seen[part].data());
+        },
+        [&](std::size_t part, std::size_t r, std::size_t end) {
+            unread[part] = 1;
+            std::memset(o.keys.data() + r * keyLen, ' ', (end - r) * keyLen);
+            for (auto& position : seen[part]) position[' '] = true;
+        },
+        [&] {
+            prefault(o.recs.data(), n * sizeof(std::uint32_t));
+            prefault(spreadRecs.data(), n * sizeof(std::uint32_t));
+        });
+    if (n > onDisk) takeKeys(tail_.data() + at, n - onDisk, recLen, keyLen, o.keys.data() + onDisk * keyLen, seen[parts - 1].data());
+    if (std::find(unread.begin(), unread.end(), 1) != unread.end()) dbError(EG_READ, EDBF_READ, "Read error", file_);
+
+    // The bytes found at each position; numbers of four bytes where they
+    // hold every key, else of eight.
     SeenBytes& all = seen[0];
-    for (std::size_t part = 1; part <= parts; ++part) {
-        const SeenBytes& other = part < parts ? seen[part] : wider;
+    for (std::size_t part = 1; part < parts; ++part)
         for (std::size_t i = 0; i < keyLen; ++i)
-            for (std::size_t b = 0; b < 256; ++b) all[i][b] = all[i][b] || other[i][b];
-    }
-    // Numbers of four bytes where they hold every key, else of eight.
+            for (std::size_t b = 0; b < 256; ++b) all[i][b] = all[i][b] || seen[part][i][b];
     const KeyDigits narrow(all, std::uint64_t(1) << 32);
     if (narrow.whole) {
         Spread again(narrow, bounds);
         numberKeys<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again);
-        sortNumbered<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again, o.recs, spreadRecs);
+        sortNumbered<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again, spreadRecs.data());
+        o.recs.swap(spreadRecs);
     } else {
         const KeyDigits wide(all, ~std::uint64_t(0));
         Spread again(wide, bounds);
         ScratchArray<std::uint64_t> codes(n);
         numberKeys<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again);
-        sortNumbered<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again, o.recs, spreadRecs);
+        sortNumbered<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again, o.recs.data());
     }
 }
 
 namespace {
-// Key order: bytes, then the record number.
+// Key order: bytes (or the numbers that sort as they do), then the record number.
 struct KeyLess {
     const char* keys;
     std::size_t keyLen;
+    const std::uint32_t* codes;   // of a coded order, else null
     bool operator()(std::uint32_t a, std::uint32_t b) const
     {
+        if (codes) {
+            const std::uint32_t x = codes[a - 1], y = codes[b - 1];
+            return x != y ? x < y : a < b;
+        }
         const int c = std::memcmp(keys + (a - 1) * keyLen, keys + (b - 1) * keyLen, keyLen);
         return c != 0 ? c < 0 : a < b;
     }
 };
 }  // namespace
 
+const char* DbfTable::keyBytes(const Order& o, std::uint32_t recno, char* buf)
+{
+    if (!o.coded) return o.keys.data() + std::size_t(recno - 1) * std::size_t(o.keyLen);
+    o.coded->bytesOf(o.codes[recno - 1], buf);
+    return buf;
+}
+
+void DbfTable::keysAsBytes(Order& o)
+{
+    if (!o.coded) return;
+    const std::size_t keyLen = std::size_t(o.keyLen);
+    o.keys.resize(o.codes.size() * keyLen);
+    for (std::size_t r = 0; r < o.codes.size(); ++r) o.coded->bytesOf(o.codes[r], o.keys.data() + r * keyLen);
+    o.coded.reset();
+    decltype(o.codes)().swap(o.codes);
+}
+
+// A key with a byte that the numbers of a coded order do not hold has the
+// order keep every key's bytes from then on.
+void DbfTable::storeKey(Order& o, std::uint32_t recno, const char* key)
+{
+    if (o.coded) {
+        const std::uint64_t code = o.coded->of(reinterpret_cast<const unsigned char*>(key));
+        if (code < kUnseen) {
+            o.codes[recno - 1] = std::uint32_t(code);
+            return;
+        }
+        keysAsBytes(o);
+    }
+    std::memcpy(o.keys.data() + std::size_t(recno - 1) * std::size_t(o.keyLen), key, std::size_t(o.keyLen));
+}
+
 std::size_t DbfTable::slotOf(const Order& o, std::uint32_t recno) const
 {
-    const KeyLess less{o.keys.data(), std::size_t(o.keyLen)};
+    const KeyLess less{o.keys.data(), std::size_t(o.keyLen), o.coded ? o.codes.data() : nullptr};
     return std::size_t(std::lower_bound(o.recs.begin(), o.recs.end(), recno, less) - o.recs.begin());
 }
 
@@ -1164,7 +1248,7 @@ void DbfTable::keyChanged(int field, const std::string& now)
     for (auto& o : orders_) {
         if (o.field != field) continue;
         orderErase(o, std::uint32_t(recno_));
-        std::memcpy(o.keys.data() + std::size_t(recno_ - 1) * std::size_t(o.keyLen), now.data(), std::size_t(o.keyLen));
+        storeKey(o, std::uint32_t(recno_), now.data());
         orderInsert(o, std::uint32_t(recno_));
     }
 }
@@ -1310,10 +1394,9 @@ bool DbfTable::seek(const Value& key, bool soft)
         return false;
     }
     if (k.size() > std::size_t(o.keyLen)) k.resize(std::size_t(o.keyLen));
-    const char* keys = o.keys.data();
-    const std::size_t keyLen = std::size_t(o.keyLen);
+    std::string buf(std::size_t(o.keyLen), ' ');
     auto first = std::lower_bound(o.recs.begin(), o.recs.end(), k, [&](std::uint32_t r, const std::string& want) {
-        return std::memcmp(keys + (r - 1) * keyLen, want.data(), want.size()) < 0;
+        return std::memcmp(keyBytes(o, r, buf.data()), want.data(), want.size()) < 0;
     });
     long pos = long(first - o.recs.begin());
     if (!stepFrom(pos, 1)) {
@@ -1321,7 +1404,7 @@ bool DbfTable::seek(const Value& key, bool soft)
         return false;
     }
     const long rec = recAt(pos);
-    const bool match = std::memcmp(keys + std::size_t(rec - 1) * keyLen, k.data(), k.size()) == 0;
+    const bool match = std::memcmp(keyBytes(o, std::uint32_t(rec), buf.data()), k.data(), k.size()) == 0;
     if (!match && !soft) {
         atEnd(!anyVisible());
         return false;
@@ -1537,7 +1620,9 @@ bool DbfTable::append()
     }
     if (!rebuilt) {
         for (auto& o : orders_) {
-            o.keys.insert(o.keys.end(), std::size_t(o.keyLen), ' ');
+            if (o.coded) o.codes.push_back(0);
+            else o.keys.insert(o.keys.end(), std::size_t(o.keyLen), ' ');
+            storeKey(o, std::uint32_t(count_), blank_.data());
             orderInsert(o, std::uint32_t(count_));
         }
     }
@@ -1702,6 +1787,7 @@ void DbfTable::zap()
     }
     for (auto& o : orders_) {
         o.keys.clear();
+        o.codes.clear();
         o.recs.clear();
     }
     atEnd(true);

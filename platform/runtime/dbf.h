@@ -30,8 +30,11 @@
 
 namespace rt {
 
-// Memory for the large arrays of an order (its keys, its record numbers) and
-// for the records an exclusive table holds back: from half a megabyte up,
+struct KeyDigits;   // numbers that sort as keys do (dbf.cpp)
+
+// Memory for the large arrays of an order (its keys or their numbers, its
+// record numbers) and for the records an exclusive table holds back: from
+// half a megabyte up,
 // mapped apart in whole huge pages and offered to the kernel for them, since
 // millions of keys touch tens of megabytes at once; smaller ones from the
 // heap. Elements made without a value are left
@@ -204,7 +207,12 @@ private:
         int field = 0;
         int keyLen = 0;
         std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> recs;   // record numbers in key order
-        std::vector<char, OrderAllocator<char>> keys;   // key of record r at (r - 1) * keyLen
+        // The keys: with `coded`, record r's is codes[r - 1], a number that
+        // sorts as the key does and gives its bytes back; else its bytes at
+        // keys[(r - 1) * keyLen].
+        std::shared_ptr<const KeyDigits> coded;
+        std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> codes;
+        std::vector<char, OrderAllocator<char>> keys;
     };
 
     DbfTable() = default;
@@ -243,7 +251,10 @@ private:
     // Orders.
     void buildOrder(Order& o);
     void buildOrders();
-    const char* keyOf(const Order& o, std::uint32_t recno) const { return o.keys.data() + std::size_t(recno - 1) * o.keyLen; }
+    // Record recno's key: where its bytes are held, or made into `buf` (keyLen bytes).
+    static const char* keyBytes(const Order& o, std::uint32_t recno, char* buf);
+    static void storeKey(Order& o, std::uint32_t recno, const char* key);
+    static void keysAsBytes(Order& o);   // a coded order's keys written out as bytes
     std::size_t slotOf(const Order& o, std::uint32_t recno) const;
     void orderInsert(Order& o, std::uint32_t recno);
     void orderErase(Order& o, std::uint32_t recno);

@@ -843,6 +843,50 @@ TEST_F(Dbf, NumberAndDateKeysAndOrdersKeptCurrentOnOurWrites)
     EXPECT_EQ(rt::dbKeyNo(), 2);
 }
 
+TEST_F(Dbf, KeysPutWithBytesNoKeyHadBeforeTakeTheirPlaceInTheOrder)
+{
+    // The order is built on the bytes its keys hold; later keys bring others
+    // (a letter, an accented one) by a put and by appends.
+    make("K3.DBF", {{"CLAVE", 'C', 3, 0}}, {{false, {Value("B10")}}, {false, {Value("A20")}}, {false, {Value("B05")}}});
+    spit(dir / "K3.IND", "");
+    ASSERT_TRUE(rt::dbUseArea(true, path("K3.DBF"), "", false, {{path("K3"), "CLAVE"}}));
+    auto walk = [] {
+        std::vector<long> r;
+        for (rt::dbGoTop(); !rt::dbEof(); rt::dbSkip()) r.push_back(rt::dbRecNo());
+        return r;
+    };
+    struct Step {
+        long recno;   // 0: a record appended
+        const char* key;
+        std::vector<long> order;
+    };
+    const Step steps[] = {
+        {2, "A15", {2, 3, 1}},
+        {0, "B07", {2, 3, 4, 1}},
+        {3, "\xD1" "05", {2, 4, 1, 3}},
+        {0, "A15", {2, 5, 4, 1, 3}},
+        {1, "C", {2, 5, 4, 1, 3}},
+        {0, "", {6, 2, 5, 4, 1, 3}},
+    };
+    for (const Step& s : steps) {
+        if (s.recno) rt::dbGoto(s.recno);
+        else ASSERT_TRUE(rt::dbAppend());
+        if (*s.key) rt::dbReplace("CLAVE", Value(s.key));
+        EXPECT_EQ(walk(), s.order) << s.key;
+    }
+    struct Sought {
+        const char* key;
+        long recno, keyNo;
+    };
+    for (const Sought& c : {Sought{"\xD1", 3, 6}, Sought{"B0", 4, 4}, Sought{"A15", 2, 2}, Sought{"C  ", 1, 5}}) {
+        EXPECT_TRUE(rt::dbSeek(Value(c.key), false)) << c.key;
+        EXPECT_EQ(rt::dbRecNo(), c.recno) << c.key;
+        EXPECT_EQ(rt::dbKeyNo(), c.keyNo) << c.key;
+    }
+    rt::dbCloseArea();
+    EXPECT_EQ(errors.size(), 0u);
+}
+
 TEST_F(Dbf, LongKeysAreOrderedOverEveryByteAndTiesByRecordNumber)
 {
     // Keys of 20 bytes that differ only at byte 3, 10, 15 or 20, and two ties.
