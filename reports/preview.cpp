@@ -49,7 +49,7 @@ constexpr Listed kToolPictures[] = {
     {"pdf", kMagenta},    {"exit2", kGrey},     {"onepage2", kGrey},  {"onepage2", kGrey},
     {"word2", kMagenta},  {"excel2", kMagenta},
 };
-constexpr int kExitPicture = 9, kOnePagePicture = 10, kWordPicture = 12, kExcelPicture = 13;
+constexpr int kExitPicture = 9, kWordPicture = 12, kExcelPicture = 13;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "platform/os/printers.h"
@@ -25,6 +26,7 @@ using namespace detail;
 namespace {
 
 int g_dialogError = 0;
+bool g_clipEveryText = false;
 
 Qt::PenStyle penStyle(int style)
 {
@@ -187,9 +189,97 @@ const QFont& DeviceContext::Impl::currentFont()
         if (f) fontSeen = *f;
         fontScale = k;
         qmetrics.emplace(qfont, reference);
-        advances.clear();
+        measured = measures->of(qfont);
     }
     return qfont;
+}
+
+std::shared_ptr<detail::TextMeasures::Font> detail::TextMeasures::of(const QFont& font)
+{
+    auto it = std::find_if(fonts.begin(), fonts.end(), [&](const auto& f) { return f->font == font; });
+    std::shared_ptr<Font> f;
+    if (it != fonts.end()) {
+        f = *it;
+        fonts.erase(it);
+    } else {
+        if (fonts.size() >= 8) fonts.erase(fonts.begin());
+        f = std::make_shared<Font>();
+        f->font = font;
+    }
+    fonts.push_back(f);
+    return f;
+}
+
+double DeviceContext::Impl::advance(const std::string& text)
+{
+    if (const double* known = knownAdvance(text)) return *known;
+    auto& advances = measured->advances;
+    if (advances.size() >= 1024) advances.clear();   // a long report's texts need not all stay
+    return advances.emplace(text, qmetrics->horizontalAdvance(toQ(text))).first->second;
+}
+
+const double* DeviceContext::Impl::knownAdvance(const std::string& text)
+{
+    currentFont();
+    auto it = measured->advances.find(text);
+    return it == measured->advances.end() ? nullptr : &it->second;
+}
+
+const detail::TextMeasures::Glyph* DeviceContext::Impl::glyph(char16_t c)
+{
+    if (c >= detail::TextMeasures::kGlyphs) return nullptr;
+    auto& glyphs = measured->glyphs;
+    if (glyphs.empty()) glyphs.resize(detail::TextMeasures::kGlyphs);
+    detail::TextMeasures::Glyph& g = glyphs[c];
+    if (!g.known) {
+        g.known = true;
+        g.advance = qmetrics->horizontalAdvance(QChar(c));
+        g.box = qmetrics->boundingRect(QChar(c));
+        g.ink = !g.box.isEmpty();
+    }
+    return &g;
+}
+
+bool DeviceContext::Impl::inkInside(const std::string& text, const QString& s, const QPointF& origin, const QRect& clip)
+{
+    const QFont& f = currentFont();
+    if (f.underline() || f.strikeOut() || f.overline()) return false;   // their lines run the whole advance
+    const double* shaped = knownAdvance(text);
+    if (!shaped) return false;
+    // Each glyph's ink where the characters' own advances put it; and, when
+    // the text was laid out otherwise (kerning), bounds that hold wherever
+    // its glyphs went: each one's point lies between the first one's and
+    // the last one's, the text's advance less the last character's. The
+    // text starts at a whole pixel; a glyph placed at a fraction of one is
+    // drawn from the whole pixel at its left, up to a pixel before its
+    // point and never after it.
+    constexpr double none = std::numeric_limits<double>::infinity();
+    double pen = 0, last = 0;
+    double left = none, right = -none, top = none, bottom = -none, leftmost = none, rightmost = -none;
+    for (const QChar ch : s) {
+        const detail::TextMeasures::Glyph* g = glyph(ch.unicode());
+        if (!g || g->advance <= 0) return false;
+        if (g->ink) {
+            const QRectF& b = g->box;
+            left = std::min(left, pen + b.left() - (pen == std::floor(pen) ? 0 : 1));
+            right = std::max(right, pen + b.right());
+            top = std::min(top, b.top());
+            bottom = std::max(bottom, b.bottom());
+            leftmost = std::min(leftmost, b.left());
+            rightmost = std::max(rightmost, b.right());
+        }
+        pen += g->advance;
+        last = g->advance;
+    }
+    const bool ink = left != none;
+    if (!ink) return true;
+    if (std::abs(pen - *shaped) > 1.0 / 64) {
+        left = leftmost - 1;
+        right = *shaped - last + rightmost;
+    }
+    // The pixels the ink touches, inside the clip's.
+    return std::floor(origin.x() + left) >= clip.left() && std::ceil(origin.x() + right) <= clip.right() + 1 &&
+           std::floor(origin.y() + top) >= clip.top() && std::ceil(origin.y() + bottom) <= clip.bottom() + 1;
 }
 
 const QFontMetricsF& DeviceContext::Impl::currentMetrics()
@@ -249,15 +339,9 @@ void DeviceContext::SetBkColor(RGB colour) { impl->state.bkColour = colour; }
 
 double DeviceContext::TextWidth(const std::string& text) const
 {
-    const QFontMetricsF& fm = impl->currentMetrics();
+    const double w = std::round(impl->advance(text));
     const double k = std::abs(impl->scale().x());
-    auto& known = impl->advances;
-    auto it = known.find(text);
-    if (it == known.end()) {
-        if (known.size() >= 1024) known.clear();   // a long report's texts need not all stay
-        it = known.emplace(text, std::round(fm.horizontalAdvance(toQ(text)))).first;
-    }
-    return it->second / (k ? k : 1);
+    return w / (k ? k : 1);
 }
 
 double DeviceContext::TextHeight() const
@@ -319,7 +403,7 @@ void DeviceContext::TextOut(double x, double y, const std::string& text, int ali
     const QFont& f = d.currentFont();
     const QFontMetricsF& fm = d.currentMetrics();
     const QString s = toQ(text);
-    const double w = (align & (TA_CENTER | TA_RIGHT)) || d.state.bkMode == OPAQUE ? fm.horizontalAdvance(s) : 0;
+    const double w = (align & (TA_CENTER | TA_RIGHT)) || d.state.bkMode == OPAQUE ? d.advance(text) : 0;
     QPointF at = d.map(x, y);
     if ((align & TA_CENTER) == TA_CENTER) at.rx() -= w / 2;
     else if (align & TA_RIGHT) at.rx() -= w;
@@ -330,6 +414,9 @@ void DeviceContext::TextOut(double x, double y, const std::string& text, int ali
     // The text's font and colour are given before a clip's save, so that
     // its restore keeps them.
     d.textState(f, qcolor(d.state.textColour));
+    // GDI places text at whole pixels.
+    const QPointF origin(std::round(at.x()), std::round(top + fm.ascent()));
+    bool clipped = false;
     if (clip) {
         // The whole pixels inside the rectangle, as GDI's rectangles hold
         // whole pixels: a picture keeps such a clip in a few bytes (a
@@ -341,15 +428,20 @@ void DeviceContext::TextOut(double x, double y, const std::string& text, int ali
         // exactly and lost their marks. The clip is there for the width.
         const double room = fm.height() / 4;
         r.adjust(0, -room, 0, room);
-        p.save();
-        p.setClipRect(QRect(QPoint(int(std::ceil(r.left())), int(std::ceil(r.top()))),
-                            QPoint(int(std::floor(r.right())) - 1, int(std::floor(r.bottom())) - 1)),
-                      Qt::IntersectClip);
+        const QRect pixels(QPoint(int(std::ceil(r.left())), int(std::ceil(r.top()))),
+                           QPoint(int(std::floor(r.right())) - 1, int(std::floor(r.bottom())) - 1));
+        // A text that lies inside draws the same pixels without it, and its
+        // page holds no save, clip and restore for it: most of a report's
+        // cells fit their columns.
+        clipped = g_clipEveryText || d.state.bkMode == OPAQUE || !d.inkInside(text, s, origin, pixels);
+        if (clipped) {
+            p.save();
+            p.setClipRect(pixels, Qt::IntersectClip);
+        }
     }
     if (d.state.bkMode == OPAQUE) p.fillRect(QRectF(at.x(), top, w, fm.height()), qcolor(d.state.bkColour));
-    // GDI places text at whole pixels.
-    p.drawText(QPointF(std::round(at.x()), std::round(top + fm.ascent())), s);
-    if (clip) p.restore();
+    p.drawText(origin, s);
+    if (clipped) p.restore();
 }
 
 double DeviceContext::DrawText(const std::string& text, DeviceRect& rect, int format)
@@ -581,6 +673,8 @@ int DeviceContext::Escape(int escape, int input)
 
 bool DeviceContext::epsPrinting() const { return impl->epsPrinting; }
 
+void setClipEveryText(bool on) { g_clipEveryText = on; }
+
 bool ImportRaw(DeviceContext& dc)
 {
     if (dc.Escape(QUERYESCSUPPORT, PASSTHROUGH) && dc.Escape(QUERYESCSUPPORT, EPSPRINTING)) dc.Escape(EPSPRINTING, 1);
@@ -736,6 +830,7 @@ std::shared_ptr<PageRecorder> PageRecorder::New(const std::shared_ptr<PrinterDC>
     d.metrics = printer->metrics();
     d.printerName = printer->impl->printerName;
     d.reference = printer->impl->reference;
+    d.measures = printer->impl->measures;   // a text measured on the printer is known to its pages
     d.keep = printer;   // the printer its fonts are measured on outlives the recording
     // Read on an empty picture: a picture works its metrics out from all it holds.
     const QPicture empty;

@@ -166,6 +166,11 @@ private:
 };
 using PageRecorderP = std::shared_ptr<PageRecorder>;
 
+// A text given a clip (TextOut) records that clip only when some of its ink
+// would fall outside it, where the clip cuts something. On, every such text
+// records its clip, as pages were recorded before: for comparing the two.
+void setClipEveryText(bool on);
+
 // The kit's raw import on a context: when the context takes both PASSTHROUGH
 // and EPSPRINTING, EPS printing is switched on. No data is sent. True when
 // EPS printing is on afterwards.

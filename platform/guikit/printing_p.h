@@ -8,10 +8,12 @@
 #include <QPicture>
 #include <QPointF>
 #include <QPrinter>
+#include <QRect>
 #include <QRectF>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,29 @@ bool playPage(QPainter& painter, const QRectF& target, const PageFile& page);
 
 // The print dialogs' error, as CommDlgExtendedError reports it.
 void setDialogError(int error);
+
+// What texts measure in the fonts of one reference device, kept by a
+// printer's context and shared with its recordings: a report measures a
+// text on the printer and then draws it on the page being recorded.
+struct TextMeasures {
+    struct Glyph {
+        bool known = false, ink = false;
+        double advance = 0;   // device pixels
+        QRectF box;           // the ink, from the pen's point on the baseline
+    };
+    struct Font {
+        QFont font;
+        // Advances of whole texts, in device pixels as measured: a report
+        // measures its columns' texts row by row, and many come again.
+        std::unordered_map<std::string, double> advances;
+        // The characters below kGlyphs, measured when first asked for.
+        std::vector<Glyph> glyphs;
+    };
+    static constexpr char16_t kGlyphs = 0x250;   // Latin-1 and the Latin extensions A and B
+    // The font's measures; a few fonts are kept, the least recently asked for given up.
+    std::shared_ptr<Font> of(const QFont& font);
+    std::vector<std::shared_ptr<Font>> fonts;
+};
 
 }  // namespace gui::detail
 
@@ -65,9 +90,8 @@ struct gui::DeviceContext::Impl {
     QFont qfont;
     std::optional<QFontMetricsF> qmetrics;   // of qfont, on the reference device
     double fontScale = 0;
-    // The advances of texts measured in that font, in device pixels: a report
-    // measures its columns' texts row by row, and many come again.
-    std::unordered_map<std::string, double> advances;
+    std::shared_ptr<detail::TextMeasures> measures = std::make_shared<detail::TextMeasures>();
+    std::shared_ptr<detail::TextMeasures::Font> measured;   // qfont's
     // What the painter was last given for text, so that a page's recording
     // holds a font or colour only where it changes.
     bool textStateSet = false;
@@ -95,6 +119,17 @@ struct gui::DeviceContext::Impl {
     QRectF mapRect(double left, double top, double right, double bottom) const;
     const QFont& currentFont();
     const QFontMetricsF& currentMetrics();
+    // The text's advance in the current font, in device pixels: measured
+    // once; knownAdvance gives it only when it was measured already.
+    double advance(const std::string& text);
+    const double* knownAdvance(const std::string& text);
+    // The current font's measures of a character; nullptr beyond the table.
+    const detail::TextMeasures::Glyph* glyph(char16_t c);
+    // The ink of s (text, UTF-16) drawn from origin (its baseline, whole
+    // device pixels) in the current font lies inside clip: a clip there
+    // would cut nothing. False whenever that cannot be told from what was
+    // measured.
+    bool inkInside(const std::string& text, const QString& s, const QPointF& origin, const QRect& clip);
     // Gives the painter the text font and colour when they differ from
     // what it has; forget() after anything else set its pen or state.
     void textState(const QFont& font, const QColor& colour);

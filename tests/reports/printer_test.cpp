@@ -16,6 +16,7 @@
 
 #include "bmp_file.h"
 #include "page_images.h"
+#include "platform/guikit/devicecontext.h"
 #include "platform/guikit/pagefile.h"
 #include "platform/os/os.h"
 #include "platform/runtime/files.h"
@@ -424,6 +425,77 @@ TEST(Printer, SayPlacesTextByAlignmentAndWidth)
     EXPECT_NEAR(row(900).right, off + 1000 + 2 * w, 8);
     EXPECT_GT(row(1100).right - row(1100).left, w);   // "@AB" printed too
     p->End();
+}
+
+TEST(Printer, TextsInTheirCellsPlayToThePixelsOfThePageWithEveryClipRecorded)
+{
+    PrintingRoom room(600);
+    // Each text in a cell of the given width (0: its own advance, as a
+    // report's cell is), at whole and fractional columns: texts that fit,
+    // that overflow either side, italics whose glyphs lean past their
+    // advance, pairs that kern, accents above capitals, an underline.
+    struct Cell { const char* text; gui::FontP font; double width; int pad; };
+    auto italic = gui::TFont::New("Times New Roman", 0, -60, false, true);
+    auto under = gui::TFont::New("Arial", 0, -50, false, false, true);
+    const std::vector<Cell> cells = {
+        {"Compa\xF1\xED" "a \xD1" "and\xFA", font(50), 0, 0},
+        {"1,234,567.89", font(50, "Courier New"), 0, 0},
+        {"-0.50", font(50, "Courier New"), 600, 1},
+        {"AVATAR Tu Te Yo", font(70), 0, 0},
+        {"AVATAR Tu Te Yo", font(70), 1200, 2},
+        {"\xC1NGEL \xC9XITO \xCDNDICE", font(90, "Arial", true), 0, 0},
+        {"fjord fijo", italic, 0, 0},
+        {"fjord fijo", italic, 900, 1},
+        {"Recortado por la derecha", font(40), 300, 0},
+        {"Recortado por la izquierda", font(40), 300, 1},
+        {"Subrayado", under, 0, 0},
+        {"Letras de 14 puntos", font(117), 0, 0},
+        {"Letras de 6 puntos", font(50, "Times New Roman"), 0, 0},
+    };
+    PrinterP devices[2];
+    std::uintmax_t bytes[2] = {0, 0};
+    for (bool every : {false, true}) {
+        gui::setClipEveryText(every);
+        auto p = TPrinter::New("Celdas", false, true);
+        p->StartPage();
+        double row = 100;
+        for (const auto& c : cells) {
+            for (double col : {200.0, 1500.4, 2800.6}) {
+                const double w = c.width ? c.width : p->GetTextWidth(c.text, c.font);
+                p->Say(row, col, c.text, c.font, w, gui::ReportDevice::NO_COLOUR, 1, c.pad);
+            }
+            row += 2 * p->GetTextHeight(c.text, c.font);
+        }
+        p->EndPage();
+        ASSERT_EQ(p->aMeta.size(), 1u);
+        bytes[every] = fs::file_size(os::resolve(p->aMeta[0]));
+        devices[every] = p;
+    }
+    gui::setClipEveryText(false);
+    // Qt draws a glyph the first time a shade differently from the times
+    // after (its glyph cache): each page is played once before the plays compared.
+    for (const auto& p : devices) played(room, p->aMeta[0]);
+    const QImage got = played(room, devices[0]->aMeta[0]), want = played(room, devices[1]->aMeta[0]);
+    for (const auto& p : devices) p->End();
+    ASSERT_EQ(got.size(), want.size());
+    long long differ = 0;
+    pagetest::InkBox where;
+    for (int y = 0; y < got.height(); ++y) {
+        const uchar *a = got.constScanLine(y), *b = want.constScanLine(y);
+        for (int x = 0; x < got.width(); ++x) {
+            if (a[x] == b[x]) continue;
+            ++differ;
+            if (where.left < 0 || x < where.left) where.left = x;
+            where.right = std::max(where.right, x);
+            if (where.top < 0) where.top = y;
+            where.bottom = y;
+        }
+    }
+    EXPECT_EQ(differ, 0) << "within " << where;
+    EXPECT_LT(bytes[0], bytes[1]);   // the texts that fit recorded no clip
+    // Overflowing texts were cut: none reaches left of the first column's cells.
+    const int off = room.printer.offsetX;
+    EXPECT_GE(pagetest::inkBox(got, 128, 0, 0, off + 2800, got.height()).left, off + 200);
 }
 
 TEST(Printer, TheBigTitleIsCentredOnThePapersCentreLineInTheGivenFont)

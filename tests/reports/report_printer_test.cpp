@@ -11,6 +11,7 @@
 
 #include "cups_spooler.h"
 #include "page_images.h"
+#include "platform/guikit/devicecontext.h"
 #include "platform/guikit/pagefile.h"
 #include "platform/os/os.h"
 #include "platform/os/printers.h"
@@ -363,5 +364,84 @@ TEST_F(EngineOnPrinter, ARecordedListingPlaysLikeItsDirectPagesAndEndErasesExact
         // Allowing a pixel for the rasterisers' placing of glyph edges, the
         // replayed text differs from the printed only in its antialiasing.
         EXPECT_LE(pagetest::maxGreyDiff(want, got, 1), 64) << "page " << p + 1;
+    }
+}
+
+TEST_F(EngineOnPrinter, EveryRecordedPagePlaysToThePixelsOfThePageWithEveryClipRecorded)
+{
+    PrintingRoom room(600);
+    QImageReader::setAllocationLimit(1024);   // megabytes: a 600-dpi page is larger than Qt's default
+    // Cells whose texts fit (keys, names with accents), amounts and their
+    // totals on the right, and column titles wider than their columns on
+    // either side; in a monospaced face and in proportional ones that kern,
+    // each set with its big title in a font of another size.
+    struct Fonts { const char* what; std::vector<gui::FontP> fonts; };
+    const std::vector<Fonts> sets = {
+        {"mono 10 and 11", fonts()},
+        {"sans 14 and serif 20", {gui::TFont::New("Arial", 0, -14), gui::TFont::New("Times New Roman", 0, -20)}},
+        {"serif 8 and sans 16", {gui::TFont::New("Times New Roman", 0, -8), gui::TFont::New("Arial Black", 0, -16)}},
+    };
+    const std::vector<Col> cols = {{6, "RIGHT", "CLAVE"},
+                                   {3, "LEFT", "DESCRIPCI\xD3N"},
+                                   {24, "LEFT", "NOMBRE"},
+                                   {12, "RIGHT", "IMPORTE", {PICTURE}, true},
+                                   {4, "RIGHT", "CANTIDAD"}};
+    const int rows = 100;   // two pages or more in each set
+    for (const auto& set : sets) {
+        std::vector<gui::PageFile> pages[2];
+        std::uintmax_t bytes[2] = {0, 0};
+        bool overflow = false;
+        for (bool every : {false, true}) {
+            gui::setClipEveryText(every);
+            Routine preview("RPREVIEW", [&](rt::Args& a) {
+                auto dev = a.at(0).as<TPrinter>();
+                for (const auto& file : dev->aMeta) {
+                    bytes[every] += fs::file_size(os::resolve(file));
+                    auto page = gui::readPageFile(os::resolve(file));
+                    EXPECT_TRUE(page) << file;
+                    if (page) pages[every].push_back(std::move(*page));
+                }
+                dev->End();
+                return Value();
+            });
+            auto r = build(nullptr, cols, {.aFont = set.fonts, .lPrinter = false, .lScreen = true, .cName = "Recortes"});
+            run(r, [&](TReport& rep) {
+                overflow = true;
+                for (std::size_t i : {1u, 4u})
+                    overflow = overflow && rep.oDevice->GetTextWidth(cols[i].title, rep.font(1)) > rep.aColumns[i]->nWidth;
+                for (int k = 1; k <= rows; ++k) {
+                    const Value v = Value::number(double(amount(k)) / 100, 6, 2);
+                    push(rep, {Value(std::to_string(k)), Value("X"), Value(rt::W(company(k).c_str())), v,
+                               Value(std::to_string(k % 10))});
+                }
+            });
+        }
+        gui::setClipEveryText(false);
+        ASSERT_GE(pages[0].size(), 2u) << set.what;
+        ASSERT_EQ(pages[1].size(), pages[0].size()) << set.what;
+        const std::string png = (room.root / "played.png").string();
+        auto play = [&](const gui::PageFile& page) {
+            EXPECT_TRUE(gui::playPageToPng(page, room.printer.paperWidth, room.printer.paperHeight, room.printer.dpi, png));
+            return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+        };
+        for (std::size_t p = 0; p < pages[0].size(); ++p) {
+            // Qt draws a glyph the first time a shade differently from the
+            // times after (its glyph cache): a page is played once before
+            // the plays compared.
+            play(pages[1][p]);
+            const QImage got = play(pages[0][p]), want = play(pages[1][p]);
+            ASSERT_EQ(got.size(), want.size()) << set.what;
+            long long differ = 0;
+            for (int y = 0; y < got.height(); ++y) {
+                const auto *a = reinterpret_cast<const QRgb*>(got.constScanLine(y)),
+                           *b = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+                for (int x = 0; x < got.width(); ++x) differ += a[x] != b[x];
+            }
+            EXPECT_EQ(differ, 0) << set.what << " page " << p + 1;
+        }
+        // The cells that fit recorded no clip; the two titles are wider than
+        // their columns, so that theirs were recorded (and cut them alike).
+        EXPECT_LT(bytes[0], bytes[1]) << set.what;
+        EXPECT_TRUE(overflow) << set.what;
     }
 }
