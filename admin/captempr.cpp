@@ -70,20 +70,25 @@ rt::Array takeRows()
 
 // The table's rows into EMPR_AREGI, the placeholder only when asked for. The
 // pairs of the rows read before (those of EMPR_AREGI, or the ones given) are
-// filled again where nothing else holds them: a list of thousands of
-// companies is read again without making and releasing a pair for each row.
+// kept where nothing else holds them: a pair that already holds its row's
+// values is left as it is, one for a row that changed is filled again, and
+// only a row added or gone since moves the pairs after it; a list of
+// thousands of companies is read again without making and releasing a pair
+// (or its texts) for each row.
 void readRows(const std::string& statement, bool placeholder, rt::Array reuse = {})
 {
     auto server = MENU_OSERVER();
     UTILERIA_ACTUALIZAR_DB(server);
     rt::Array rows = reuse.empty() ? takeRows() : std::move(reuse);
     std::size_t used = 0;
-    auto put = [&](rt::Value number, rt::Value name) {
-        if (used == rows.size()) rows.emplace_back();
-        rt::Value& pair = rows[used++];
+    auto fill = [](rt::Value& pair, rt::Value number, rt::Value name) {
         if (!unshared(pair) || pair.len() != 2) pair = rt::Value::array(2);
         pair.at(1) = std::move(number);
         pair.at(2) = std::move(name);
+    };
+    auto put = [&](rt::Value number, rt::Value name) {
+        if (used == rows.size()) rows.emplace_back();
+        fill(rows[used++], std::move(number), std::move(name));
     };
     auto q = server->Query(statement);
     if (q) {
@@ -91,8 +96,34 @@ void readRows(const std::string& statement, bool placeholder, rt::Array reuse = 
         rows.reserve(static_cast<std::size_t>(q->LastRec()));
         // The two columns found by name once, then read by position in every row.
         const int number = columnOf(*q, "NUMERO"), name = columnOf(*q, "NOMBRE");
+        // A pair kept as it is holds the current row's values and nothing else holds it.
+        auto holds = [&](const rt::Value& pair) {
+            return unshared(pair) && pair.len() == 2 && q->FieldIs(number, pair.at(1)) && q->FieldIs(name, pair.at(2));
+        };
+        // Rows added or gone move the pairs after them; past a few, the
+        // pairs are filled again in order instead, as a list read anew is.
+        int moves = 0;
+        constexpr int kMoves = 16;
         for (long r = 1; r <= q->LastRec(); ++r) {
             q->GetRow(r);
+            if (used < rows.size() && holds(rows[used])) {
+                ++used;
+                continue;
+            }
+            if (moves < kMoves && used + 1 < rows.size() && holds(rows[used + 1])) {
+                // The row of this pair is gone.
+                rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(used));
+                ++used;
+                ++moves;
+                continue;
+            }
+            const bool sameNumber = used < rows.size() && unshared(rows[used]) && rows[used].len() == 2 &&
+                                    q->FieldIs(number, rows[used].at(1));
+            if (moves < kMoves && used < rows.size() && !sameNumber) {
+                // A row added before the one this pair holds.
+                rows.emplace(rows.begin() + static_cast<std::ptrdiff_t>(used));
+                ++moves;
+            }
             put(q->FieldGet(number), q->FieldGet(name));
         }
         q->End();

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include "platform/os/os.h"
@@ -650,6 +651,22 @@ rt::Value TDbQuery::FieldGet(int oneBasedColumn) const
     MYSQL_ROW values = impl_->values(lengths);
     if (!values || !lengths) return impl_->value(column, nullptr, 0);
     return impl_->value(column, values[oneBasedColumn - 1], lengths[oneBasedColumn - 1]);
+}
+
+bool TDbQuery::FieldIs(int oneBasedColumn, const rt::Value& value) const
+{
+    if (impl_->released || oneBasedColumn < 1 || oneBasedColumn > FCount() || !value.isText()) return false;
+    const auto& column = impl_->columns[oneBasedColumn - 1];
+    if (column.kind != Impl::Kind::PaddedText && column.kind != Impl::Kind::Text) return false;
+    const unsigned long* lengths = nullptr;
+    MYSQL_ROW values = impl_->values(lengths);
+    const char* cell = values && lengths ? values[oneBasedColumn - 1] : nullptr;
+    const std::string_view text(cell ? cell : "", cell ? lengths[oneBasedColumn - 1] : 0);
+    // As FieldGet makes it: the value, then blanks up to the column's width.
+    const std::string& s = value.text();
+    const std::size_t width = column.kind == Impl::Kind::PaddedText ? std::max(text.size(), column.width) : text.size();
+    return s.size() == width && std::string_view(s).substr(0, text.size()) == text &&
+           s.find_first_not_of(' ', text.size()) == std::string::npos;
 }
 
 rt::Value TDbQuery::FieldGet(const std::string& column) const

@@ -62,6 +62,10 @@ public:
     // An unknown column raises an error of the kit (sub-system "DBKIT").
     rt::Value FieldGet(const std::string& column) const;
     rt::Value FieldGet(int oneBasedColumn) const;
+    // Whether FieldGet(oneBasedColumn) would give exactly this text, told
+    // without making the value: for text columns only (false for any other
+    // column, a released result or a column out of range).
+    bool FieldIs(int oneBasedColumn, const rt::Value& value) const;
     int FCount() const;
     std::string FieldName(int oneBasedColumn) const;
     void End();

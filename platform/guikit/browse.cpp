@@ -14,8 +14,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -88,6 +90,46 @@ struct TBrowse::Model : public QAbstractTableModel {
 
 namespace {
 
+// The application's style for the list's cells, but for where a cell's parts lie.
+// When the text takes the whole cell beside its check and picture (a table
+// view shows a row's selection over the whole cell), where the parts lie
+// does not depend on the text, yet the style lays the whole text out, wrapped
+// to the column, to measure it, three times a cell at every paint: it is
+// given one blank instead, which places the parts the same.
+class BrowseStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        const bool cellPart = element == SE_ItemViewItemCheckIndicator || element == SE_ItemViewItemDecoration ||
+                              element == SE_ItemViewItemText || element == SE_ItemViewItemFocusRect;
+        if (!cellPart || !item || !item->showDecorationSelected || !(item->features & QStyleOptionViewItem::HasDisplay) ||
+            item->text.size() <= 1)
+            return QProxyStyle::subElementRect(element, option, widget);
+        QStyleOptionViewItem blank(*item);
+        blank.text = QStringLiteral(" ");
+        return QProxyStyle::subElementRect(element, &blank, widget);
+    }
+};
+
+// The style a list's text cells are drawn with: the application's, made
+// once as the style above (the list and its other parts keep the
+// application's own).
+QStyle* cellStyle(QStyle* application)
+{
+    static QPointer<QStyle> base;
+    static QPointer<BrowseStyle> style;
+    if (base != application || !style) {
+        delete style.data();
+        base = application;
+        QStyle* same = QStyleFactory::create(application->name());
+        style = same ? new BrowseStyle(same) : nullptr;
+        if (style) style->setParent(qApp);
+    }
+    return style ? static_cast<QStyle*>(style) : application;
+}
+
 // Pictures drawn centred in their cells, over the cell's usual background.
 class BrowseDelegate : public QStyledItemDelegate {
 public:
@@ -95,7 +137,14 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QVariant picture = index.data(Qt::DecorationRole);
-        if (picture.typeId() != QMetaType::QImage) return QStyledItemDelegate::paint(p, option, index);
+        if (picture.typeId() != QMetaType::QImage) {
+            // As the delegate paints a cell, through the style above.
+            QStyleOptionViewItem o = option;
+            initStyleOption(&o, index);
+            const QWidget* w = option.widget;
+            cellStyle(w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+            return;
+        }
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
         o.features &= ~QStyleOptionViewItem::HasDecoration;

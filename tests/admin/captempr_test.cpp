@@ -156,6 +156,86 @@ TEST_F(CompaniesList, ThePlaceholderOfAnEmptyTableAndAnEmptyListOfferNothingToCh
     });
 }
 
+// The list is read again over the pairs of the list shown before: after
+// rows added at either end and between, rows gone, names changed, more
+// changes than are moved into place, an empty table and a table filled again,
+// it shows the table as it is, as the test's own copy of it says.
+TEST_F(CompaniesList, OpenedAgainItShowsTheTableAsItIsNowWhateverChangedSince)
+{
+    onTheDesktop([&](gui::Shown&) {
+        emptyCompanies();
+        std::map<std::string, std::string> table;   // the test's copy, in number order
+        auto add = [&](int n, const std::string& name) {
+            const std::string number = rt::padl(std::to_string(n), 4, '0');
+            plantCompany(number, name);
+            table[number] = name;
+        };
+        auto drop = [&](int n) {
+            const std::string number = rt::padl(std::to_string(n), 4, '0');
+            ASSERT_TRUE(MENU_OSERVER()->SqlQuery("DELETE FROM empresas WHERE NUMERO = " + db::quote(number)));
+            table.erase(number);
+        };
+        auto rename = [&](int n, const std::string& name) {
+            const std::string number = rt::padl(std::to_string(n), 4, '0');
+            ASSERT_TRUE(MENU_OSERVER()->SqlQuery("UPDATE empresas SET NOMBRE = " + db::quote(name) +
+                                                 " WHERE NUMERO = " + db::quote(number)));
+            table[number] = name;
+        };
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+        };
+        const Step steps[] = {
+            {"forty companies", [&] { for (int n = 2; n <= 80; n += 2) add(n, "EMPRESA " + std::to_string(n)); }},
+            {"added first, between and last; one gone; one renamed",
+             [&] {
+                 add(1, "PRIMERA");
+                 add(41, "ENTRE DOS");
+                 add(99, "ULTIMA");
+                 drop(10);
+                 rename(30, W("RENOMBRADA, S.A. DE C.V. ÑANDÚ"));
+             }},
+            {"two gone together, two added together",
+             [&] {
+                 drop(20);
+                 drop(22);
+                 add(51, "NUEVA 51");
+                 add(53, "NUEVA 53");
+             }},
+            {"more changes than are moved into place",
+             [&] {
+                 for (int n = 32; n <= 70; n += 2) drop(n);
+                 for (int n = 3; n <= 39; n += 2) add(n, "IMPAR " + std::to_string(n));
+                 for (int n = 72; n <= 80; n += 2) rename(n, "OTRO NOMBRE " + std::to_string(n));
+             }},
+            {"every name changed", [&] {
+                 for (const auto& [number, name] : std::map<std::string, std::string>(table))
+                     rename(std::stoi(number), name + " BIS");
+             }},
+            {"an empty table", [&] { emptyCompanies(); table.clear(); }},
+            {"filled again", [&] {
+                 add(7, "SIETE");
+                 add(5, "CINCO");
+             }},
+        };
+        for (const Step& step : steps) {
+            step.change();
+            std::vector<std::string> lines;
+            answers[kCompanies] = [&](gui::Shown& s) {
+                auto list = listOf(s);
+                ASSERT_TRUE(list);
+                lines = listed(list);
+                s.press("&Salir");
+            };
+            ASSERT_TRUE(CAPTEMPR(OWTARVE())) << step.what;
+            std::vector<std::string> expected;
+            for (const auto& [number, name] : table) expected.push_back(number + "|" + name);
+            if (table.empty()) expected = {"DEMO|Empresa demo"};
+            EXPECT_EQ(lines, expected) << step.what;
+        }
+    });
+}
+
 TEST_F(CompaniesList, ThePictureButtonOpensTheHelpVideoOfItsSetting)
 {
     const std::filesystem::path opener = testing_drive::buildDir() / "tests/launcher/recorder";
