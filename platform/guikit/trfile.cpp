@@ -166,31 +166,12 @@ const std::array<char, 256>& dosBytes()
 
 }  // namespace
 
-namespace {
-
-// Whether every byte is plain ASCII, eight at a time.
-bool plainAscii(const std::string& text)
-{
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        if (w & 0x8080808080808080ull) return false;
-    }
-    for (; p < end; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80) return false;
-    return true;
-}
-
-}  // namespace
-
 void TRFile::Say(double row, double col, const std::string& text, const FontP&, double width, long long, int,
                  int pad)
 {
     // Plain ASCII is the same in both code pages; any other text is
     // converted into room the device keeps for it.
-    if (plainAscii(text)) return place(row, col, text.data(), text.size(), width, pad);
+    if (rt::isAscii(text)) return place(row, col, text.data(), text.size(), width, pad);
     const auto& table = dosBytes();
     converted_.resize(text.size());
     const char* p = text.data();
@@ -198,9 +179,7 @@ void TRFile::Say(double row, double col, const std::string& text, const FontP&, 
     char* o = converted_.data();
     // Runs of eight ASCII bytes go as they are; the others byte by byte.
     while (p < end) {
-        std::uint64_t w = 0x8080808080808080ull;
-        if (end - p >= 8) std::memcpy(&w, p, sizeof w);
-        if ((w & 0x8080808080808080ull) == 0) {
+        if (end - p >= 8 && rt::asciiWord(p)) {
             std::memcpy(o, p, 8);
             p += 8;
             o += 8;

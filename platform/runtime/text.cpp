@@ -334,14 +334,6 @@ Utf8Table utf8Table(const char* codePage)
     return t;
 }
 
-// Eight bytes at once are taken as they are when none of them is past ASCII.
-bool asciiWord(const char* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return (w & 0x8080808080808080ull) == 0;
-}
-
 // Sized first, then filled: a long text (a report's file for the viewer) is
 // converted without the output growing and moving on the way. The output
 // takes the place of what out held, in the room it already has.

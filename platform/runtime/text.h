@@ -1,6 +1,8 @@
 // Texts as the program holds them: Windows-1252 bytes.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,26 @@ std::string strzero(double n, int width = 10, int decimals = 0);
 // Number to text without blanks (integral numbers without decimals).
 std::string ntoc(double n);
 double val(const std::string& s);
+
+// Whether the eight bytes at p are all plain ASCII, read as one word.
+inline bool asciiWord(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (w & 0x8080808080808080ull) == 0;
+}
+
+// Whether every byte of the text is plain ASCII, the same in every code page.
+inline bool isAscii(std::string_view s)
+{
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    for (; end - p >= 8; p += 8)
+        if (!asciiWord(p)) return false;
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    return true;
+}
 
 // Code pages.
 std::string cp1252ToUtf8(const std::string& s);

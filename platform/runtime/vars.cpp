@@ -16,12 +16,12 @@ struct PrivateSlot {
     Value value;
 };
 
-// Found by hashing: a routine that runs once a row reads its variables by
-// name every time. A variable stays where it is until it is released.
 // The innermost routine frame, read and set by every routine's opening and
 // end: a plain pointer of the module, without the guard of a local static.
 Frame* innermost = nullptr;
 
+// Found by hashing: a routine that runs once a row reads its variables by
+// name every time. A variable stays where it is until it is released.
 struct Table {
     // Counts the creations and releases of variables, which move what a name finds.
     unsigned long long generation = 1;
