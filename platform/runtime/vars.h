@@ -174,4 +174,75 @@ void releaseAll();                          // every public and private variable
 // Names that have a visible value, in ascending order.
 std::vector<std::string> visibleNames();
 
+// A program-wide variable as a module declares it, once, with the type the
+// module keeps in it:
+//     inline constexpr rt::Var<std::string> DIRSIS{"DIRSIS"};
+// and reads and writes it through that handle instead of spelling its name
+// at each use. The handle names the visible variable (the most recent
+// private of that name, else the public one), as the by-name functions
+// above do:
+//   get()       its value as T: "" / 0 / false / nil / no object when it is
+//               missing or holds another type (what textVar gives for texts);
+//   value()     the variable itself; a missing one raises the run-time error
+//               for an undefined variable (rt::var);
+//   find()      the variable, nullptr when missing (rt::findVar);
+//   exists()    whether it is visible;
+//   set(v)      assigns the visible one, or creates a private one in the
+//               current frame (rt::assignVar);
+//   declare(v)  creates or replaces the public one (rt::setPublic);
+//   release()   releases the public one.
+// T is std::string, double, int, long, bool, Value or std::shared_ptr of an
+// object class.
+template <class T> struct VarType;
+template <> struct VarType<Value> {
+    static Value from(const Value& v) { return v; }
+    static Value to(Value v) { return v; }
+};
+template <> struct VarType<std::string> {
+    static std::string from(const Value& v) { return v.isText() ? v.text() : std::string(); }
+    static Value to(std::string s) { return Value(std::move(s)); }
+};
+template <> struct VarType<double> {
+    static double from(const Value& v) { return v.number(); }
+    static Value to(double n) { return Value(n); }
+};
+template <> struct VarType<int> {
+    static int from(const Value& v) { return int(v.number()); }
+    static Value to(int n) { return Value(n); }
+};
+template <> struct VarType<long> {
+    static long from(const Value& v) { return long(v.number()); }
+    static Value to(long n) { return Value(n); }
+};
+template <> struct VarType<bool> {
+    static bool from(const Value& v) { return v.logical(); }
+    static Value to(bool b) { return Value(b); }
+};
+template <class O> struct VarType<std::shared_ptr<O>> {
+    static std::shared_ptr<O> from(const Value& v) { return v.as<O>(); }
+    static Value to(std::shared_ptr<O> o) { return o ? Value::object(std::move(o)) : Value(); }
+};
+
+template <class T>
+class Var {
+public:
+    explicit constexpr Var(const char* name) : name_(name) {}
+    const char* name() const { return name_; }
+    T get() const
+    {
+        const Value* v = findVar(name_);
+        return v ? VarType<T>::from(*v) : VarType<T>::from(Value());
+    }
+    Value& value() const { return var(name_); }
+    Value* find() const { return findVar(name_); }
+    bool exists() const { return findVar(name_) != nullptr; }
+    void set(T v) const { assignVar(name_, VarType<T>::to(std::move(v))); }
+    void declare(T v) const { setPublic(name_, VarType<T>::to(std::move(v))); }
+    void declare() const { setPublic(name_); }
+    void release() const { releasePublic(name_); }
+
+private:
+    const char* name_;
+};
+
 }  // namespace rt

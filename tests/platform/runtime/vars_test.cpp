@@ -240,3 +240,56 @@ TEST_F(Vars, AFrameShowsItsRoutinesParametersInOrderAsValues)
     EXPECT_TRUE(rt::frameParams(rt::frameAt(0)).empty()) << "a routine without parameters shows none";
     EXPECT_TRUE(rt::frameParams(nullptr).empty());
 }
+
+namespace {
+constexpr rt::Var<std::string> kName{"CNOMBRE"};
+constexpr rt::Var<double> kAmount{"NIMPORTE"};
+constexpr rt::Var<bool> kDone{"LLISTO"};
+constexpr rt::Var<std::shared_ptr<rt::Object>> kObject{"OCOSA"};
+}  // namespace
+
+// A typed handle reads the same variable the by-name functions do, gives its
+// type's empty value for a missing variable or one of another type, and
+// writes where they write: set() the visible variable (a private when none),
+// declare() the public one underneath a private.
+TEST_F(Vars, TypedHandleReadsAndWritesTheVisibleVariable)
+{
+    EXPECT_EQ(kName.get(), "");
+    EXPECT_EQ(kAmount.get(), 0);
+    EXPECT_FALSE(kDone.get());
+    EXPECT_EQ(kObject.get(), nullptr);
+    EXPECT_FALSE(kName.exists());
+
+    kName.declare("público");
+    kAmount.declare(12.5);
+    kDone.declare(true);
+    EXPECT_EQ(rt::textVar("cNombre"), "público");
+    EXPECT_EQ(rt::var("NIMPORTE").number(), 12.5);
+    EXPECT_TRUE(rt::var("LLISTO").logical());
+
+    rt::setPublic("NIMPORTE", "no es número");
+    EXPECT_EQ(kAmount.get(), 0);
+    kDone.declare();
+    EXPECT_FALSE(kDone.get());
+    EXPECT_TRUE(kDone.exists());
+
+    {
+        ROUTINE();
+        rt::createPrivate("CNOMBRE", "privado");
+        kName.set("cambiado");
+        EXPECT_EQ(kName.get(), "cambiado");
+        kName.declare("público 2");
+        EXPECT_EQ(kName.get(), "cambiado");
+    }
+    EXPECT_EQ(kName.get(), "público 2");
+
+    {
+        ROUTINE();
+        kObject.set(nullptr);   // no such variable: a private of this frame
+        EXPECT_TRUE(kObject.exists());
+        EXPECT_TRUE(kObject.value().isNil());
+    }
+    EXPECT_FALSE(kObject.exists());
+    kName.release();
+    EXPECT_EQ(kName.find(), nullptr);
+}
