@@ -1,7 +1,7 @@
 #include "admin/acceadmi.h"
 
-#include "launcher/actualizar.h"
-#include "launcher/correo.h"
+#include "launcher/helpers/correo.h"
+#include "launcher/helpers/descarga.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"

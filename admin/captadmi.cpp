@@ -3,7 +3,7 @@
 #include <random>
 
 #include "admin/acceadmi.h"
-#include "launcher/actualizar.h"
+#include "launcher/helpers/descarga.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <thread>
 
+#include "launcher/helpers/mensajes.h"
 #include "launcher/helpers/metrcirc.h"
 #include "platform/guikit/timer.h"
 #include "platform/os/os.h"
@@ -638,72 +639,14 @@ void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabl
 void MSGINFOX(const std::string& line1, const std::string& line2, const std::string& line3)
 {
     ROUTINE(line1, line2, line3);
-    gui::beep();
-    std::vector<std::string> lines;
-    std::size_t longest = 0;
-    for (const auto* l : {&line1, &line2, &line3}) {
-        const std::string t = rt::alltrim(*l);
-        longest = std::max(longest, t.size());
-        if (!t.empty()) lines.push_back(t);
-    }
-    const int L = int(lines.size()), M = int(longest);
-    auto font = gui::TFont::New("Lucida Console", 0, 13);
-    rt::setPublic("OFONT", rt::Value::object(font));
-    gui::TDialog::Options o;
-    o.title = "Aviso";
-    o.pixels = true;
-    o.bottom = 15 * L + 100;
-    o.right = std::max(150, 40 + 10 * M);
-    o.sizingBorder = true;
-    o.systemMenu = false;
-    o.closeBox = false;
-    o.fore = 0;
-    o.back = kWhite;
-    o.font = font;
-    o.owner = screen().window;
-    auto dlg = gui::TDialog::New(o);
-    for (int i = 0; i < L; ++i) {
-        gui::TSay::Options s;
-        s.row = 10 + 10 * i;
-        s.col = 6;
-        s.w = std::max(5 * M + 10, 55);
-        s.h = 9;
-        s.centred = true;
-        s.fore = 0;
-        s.back = kWhite;
-        s.font = font;
-        gui::TSay::New(dlg, lines[std::size_t(i)], s);
-    }
-    std::weak_ptr<gui::TDialog> weak = dlg;
-    // Only the button and Enter close the box (not Escape, not the close box).
-    auto allowed = std::make_shared<bool>(false);
-    auto close = [weak, allowed] {
-        *allowed = true;
-        if (auto d = weak.lock()) d->End();
-    };
-    dlg->valid = [allowed] { return *allowed; };
-    gui::TRBtn::Options b;
-    b.row = 20 + 10 * L;
-    b.col = (std::max(25 + 5 * M, 75) - 55) / 2;
-    b.w = 55;
-    b.h = 13;
-    b.radius = 10;
-    b.centred = true;
-    b.font = gui::TFont::New("Arial Black", 0, 13);
-    auto ok = gui::TRBtn::New(dlg, "Aceptar", close, b);
-    BOTON_CONFIG(ok, "SALIR", true);
-    // The hidden input field takes the keyboard: only Enter closes the box.
-    gui::TGet::Options g;
-    g.row = 10000;
-    g.col = 10000;
-    g.w = 10;
-    g.h = 10;
-    g.font = font;
-    gui::TGet::New(dlg, "", g);
-    dlg->keyDown = [close](int key) {
-        if (key == gui::K_ENTER) close();
-    };
-    dlg->Activate(true, true);
+    // The launcher's box with a button of radius 10 that keeps its own font;
+    // only the button and Enter close it.
+    mensajes::showInfo(line1, line2, line3,
+                       {.owner = screen().window,
+                        .radius = 10,
+                        .buttonFont = true,
+                        .style = [](const gui::RBtnP& ok) { BOTON_CONFIG(ok, "SALIR", true); },
+                        .onlyEnter = true});
 }
 
 }  // namespace instalar

@@ -198,24 +198,6 @@ void ACTIDESC(const std::string& code)
     }
 }
 
-long DOWNLOADFILE(const std::string& address, const std::string& file)
-{
-    ROUTINE(address, file);
-    return os::downloadFile(address, file);
-}
-
-bool URLDOWNLOAD(const std::string& address, const std::string& file)
-{
-    ROUTINE(address, file);
-    return DOWNLOADFILE(address, file) == 0;
-}
-
-std::string MAKER_URL(const std::string& path)
-{
-    ROUTINE(path);
-    return "https://" + os::setting("WEB_HOST", "www.tarvelon.com.mx") + path;
-}
-
 bool MENU_ARCHIVO_ABIERTO(const std::string& file)
 {
     ROUTINE(file);

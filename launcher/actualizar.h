@@ -1,9 +1,13 @@
 // Automatic updates of the suite's programs from the maker's web server, the
-// switches that turn them off and on, and the download primitive.
+// switches that turn them off and on, and the plain file copies.
 #pragma once
 
 #include <string>
 #include <vector>
+
+// The download primitive the updates fetch with, declared for the
+// launcher's other users of it too (its start-up, the error-report sender).
+#include "launcher/helpers/descarga.h"
 
 // The update check (the main window's init action): for each program, in
 // the order accounting, payroll, sales, analytics, offers a newer version.
@@ -19,13 +23,6 @@ struct UpdateSwitch {
     std::string code, marker, menuItem, whenMarker, withoutMarker;
 };
 std::vector<UpdateSwitch> UPDATE_SWITCHES();
-
-// The system's download of an address into a file: 0 on success.
-long DOWNLOADFILE(const std::string& address, const std::string& file);
-// True when the download succeeded.
-bool URLDOWNLOAD(const std::string& address, const std::string& file);
-// "https://" + the maker's web server (a setting) + path.
-std::string MAKER_URL(const std::string& path);
 
 // True when the file exists and cannot be opened for reading and writing
 // (a running program, a read-only file).

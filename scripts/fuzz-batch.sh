@@ -9,12 +9,7 @@ seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz/batch"
 mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"
-sources=("$root"/platform/runtime/*.cpp)
-for i in "${!sources[@]}"; do if [[ ${sources[$i]} == */zip.cpp ]]; then unset "sources[$i]"; fi; done
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root")
-
-clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/batch_fuzz.cpp" "$root/platform/os/batchread.cpp" "${sources[@]}" -o "$out/batch_fuzz"
+bin="$(bash "$root/scripts/fuzz-build.sh" batch_fuzz)"
 
 # The batches the system writes, with their arguments.
 seed() { printf "$2" > "$out/seeds/$1"; }
@@ -24,5 +19,5 @@ seed lnk '\002\\TARVELON\\INSTALAR\\Tarvelon.lnk\000/home/u/Escritorio/Tarvelon.
 seed mixed '\003a b\000"c"\000$(x);y\000@copy "%%1" com1:\nREM x\r\nnotepad.exe %%3\r\nCOPY %%%%1 %%9 lpt3\r\n'
 
 cd "$out"
-exec ./batch_fuzz -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+exec "$bin/batch_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
   -artifact_prefix="$out/artifacts/" "$out/corpus" "$out/seeds"

@@ -8,17 +8,10 @@ seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz"
 mkdir -p "$out/dbf-seeds" "$out/dbf-corpus" "$out/dbf-artifacts"
-sources=("$root"/platform/runtime/*.cpp)
-# The extractor needs minizip and nothing of it is fuzzed here.
-for i in "${!sources[@]}"; do if [[ ${sources[$i]} == */zip.cpp ]]; then unset "sources[$i]"; fi; done
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root")
+bin="$(bash "$root/scripts/fuzz-build.sh" dbf_seeds dbf_fuzz)"
 
-clang++ "${flags[@]}" "$root/tests/fuzz/dbf_seeds.cpp" "${sources[@]}" -o "$out/dbf_seeds"
-"$out/dbf_seeds" "$out/dbf-seeds"
-
-clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/dbf_fuzz.cpp" "${sources[@]}" -o "$out/dbf_fuzz"
+"$bin/dbf_seeds" "$out/dbf-seeds"
 
 cd "$out"
-exec ./dbf_fuzz -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
+exec "$bin/dbf_fuzz" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
   -artifact_prefix="$out/dbf-artifacts/" "$out/dbf-corpus" "$out/dbf-seeds"

@@ -8,17 +8,10 @@ seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz"
 mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"
-sources=("$root"/platform/runtime/*.cpp)
-# The extractor needs minizip and nothing of it is fuzzed here.
-for i in "${!sources[@]}"; do if [[ ${sources[$i]} == */zip.cpp ]]; then unset "sources[$i]"; fi; done
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root")
+bin="$(bash "$root/scripts/fuzz-build.sh" memvar_seeds memvar_fuzz)"
 
-clang++ "${flags[@]}" "$root/tests/fuzz/memvar_seeds.cpp" "${sources[@]}" -o "$out/memvar_seeds"
-"$out/memvar_seeds" "$out/seeds"
-
-clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/memvar_fuzz.cpp" "${sources[@]}" -o "$out/memvar_fuzz"
+"$bin/memvar_seeds" "$out/seeds"
 
 cd "$out"
-exec ./memvar_fuzz -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+exec "$bin/memvar_fuzz" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
   -artifact_prefix="$out/artifacts/" "$out/corpus" "$out/seeds"

@@ -15,18 +15,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz"
 mkdir -p "$out/pagefile-seeds/reader" "$out/pagefile-seeds/player" "$out/pagefile-corpus-$mode" \
   "$out/pagefile-artifacts"
-qt=(-isystem /usr/include/x86_64-linux-gnu/qt6 -isystem /usr/include/x86_64-linux-gnu/qt6/QtCore
-    -isystem /usr/include/x86_64-linux-gnu/qt6/QtGui -isystem /usr/include/x86_64-linux-gnu/qt6/QtWidgets
-    -isystem /usr/include/x86_64-linux-gnu/qt6/QtPrintSupport -fPIC)
-libs=(-lQt6PrintSupport -lQt6Widgets -lQt6Gui -lQt6Core -lz)
-sources=("$root/platform/guikit/pagefile.cpp" "$root/platform/guikit/units.cpp" "$root/platform/runtime/files.cpp")
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root" "${qt[@]}")
+bin="$(bash "$root/scripts/fuzz-build.sh" pagefile_seeds pagefile_fuzz)"
 
-clang++ "${flags[@]}" "$root/tests/fuzz/pagefile_seeds.cpp" "${sources[@]}" "${libs[@]}" -o "$out/pagefile_seeds"
-"$out/pagefile_seeds" "$out/pagefile-seeds"
-
-clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/pagefile_fuzz.cpp" "${sources[@]}" "${libs[@]}" -o "$out/pagefile_fuzz"
+"$bin/pagefile_seeds" "$out/pagefile-seeds"
 
 cd "$out"
 export QT_QPA_PLATFORM=offscreen
@@ -36,6 +27,6 @@ export LSAN_OPTIONS="suppressions=$out/pagefile-lsan.supp"
 export TV_FUZZ_MODE="$mode"
 extra=()
 if [ "$mode" = player ]; then extra=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -timeout=10 -malloc_limit_mb=2048); fi
-exec ./pagefile_fuzz -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
+exec "$bin/pagefile_fuzz" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
   "${extra[@]}" -artifact_prefix="$out/pagefile-artifacts/$mode-" "$out/pagefile-corpus-$mode" \
   "$out/pagefile-seeds/$mode"

@@ -9,16 +9,10 @@ seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz/reporest"
 mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"
-sources=("$root"/platform/runtime/*.cpp)
-for i in "${!sources[@]}"; do if [[ ${sources[$i]} == */zip.cpp ]]; then unset "sources[$i]"; fi; done
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root")
+bin="$(bash "$root/scripts/fuzz-build.sh" reporest_seeds reporest_fuzz)"
 
-clang++ "${flags[@]}" "$root/tests/fuzz/reporest_seeds.cpp" "${sources[@]}" -o "$out/reporest_seeds"
-"$out/reporest_seeds" "$out/seeds"
-
-clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/reporest_fuzz.cpp" "$root/reports/reporest.cpp" "${sources[@]}" -o "$out/reporest_fuzz"
+"$bin/reporest_seeds" "$out/seeds"
 
 cd "$out"
-exec ./reporest_fuzz -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+exec "$bin/reporest_fuzz" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
   -artifact_prefix="$out/artifacts/" "$out/corpus" "$out/seeds"

@@ -11,11 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz/virtualxml"
 fx="$out/fixtures"
 mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts" "$fx"
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root")
-
-clang++ "${flags[@]}" "$root/tests/fuzz/virtualxml_seeds.cpp" -o "$out/virtualxml_seeds"
-clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/virtualxml_fuzz.cpp" "$root/invoicing/virtualxml.cpp" -lcrypto -o "$out/virtualxml_fuzz"
+bin="$(bash "$root/scripts/fuzz-build.sh" virtualxml_seeds virtualxml_fuzz)"
 
 pw=clave123
 ssl() { openssl "$@" >/dev/null 2>&1; }
@@ -36,7 +32,7 @@ ssl pkcs8 -topk8 -in "$fx/a.pem" -outform DER -v1 PBE-SHA1-RC2-40 -provider lega
 ssl pkcs8 -topk8 -in "$fx/a.pem" -outform DER -v2 des3 -v2prf hmacWithSHA1 -passout "pass:$pw" -out "$fx/a-des3.key"
 ssl pkcs8 -topk8 -in "$fx/a.pem" -outform DER -nocrypt -out "$fx/a-plain.key"
 
-seed() { "$out/virtualxml_seeds" "$out/seeds/$1" "$fx/$2" "$fx/$3" "$4" "$5"; }
+seed() { "$bin/virtualxml_seeds" "$out/seeds/$1" "$fx/$2" "$fx/$3" "$4" "$5"; }
 seed rsa a.cer a.key AAA010101AAA "$pw"
 seed ec ec.cer ec.key "$(printf 'a\xf1&010101ab1')" "$pw"
 seed rc2 a.cer a-rc2.key aaa010101aaa "$pw"
@@ -47,5 +43,5 @@ seed plain ec.cer a-plain.key AAA010101AAA "$pw"
 seed wrong a.cer a.key REPR010101AB1 otra
 
 cd "$out"
-exec ./virtualxml_fuzz -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+exec "$bin/virtualxml_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
   -artifact_prefix="$out/artifacts/" "$out/corpus" "$out/seeds"

@@ -10,7 +10,7 @@ PKGS=(
   libcurl4-openssl-dev libssl-dev openssl curl zip unzip
   fonts-liberation xvfb imagemagick x11-utils xdg-utils matchbox-window-manager
   openbox xdotool qt6-translations-l10n
-  libclang-rt-14-dev
+  libclang-rt-14-dev clang-format
   libxlsxwriter-dev libqrencode-dev python3-openpyxl
   libcups2-dev cups-daemon cups-client cups-ipp-utils cups printer-driver-cups-pdf poppler-utils
   python3-dbfread python3-dbf locales

@@ -1,6 +1,7 @@
 #include "launcher/helpers/utileria.h"
 
 #include "launcher/helpers/estilos.h"
+#include "launcher/helpers/mensajes.h"
 
 #include <algorithm>
 #include <set>
@@ -68,68 +69,6 @@ std::string folderOf(const FolderKey& k)
 }
 
 bool isBackupKey(const std::string& key) { return key.rfind("COPIA_", 0) == 0 && findKey(key); }
-
-struct Lines {
-    std::vector<std::string> shown;   // trimmed, non-empty
-    std::size_t longest = 0;
-};
-Lines countLines(std::initializer_list<const std::string*> lines)
-{
-    Lines l;
-    for (const auto* s : lines) {
-        std::string t = rt::alltrim(*s);
-        l.longest = std::max(l.longest, t.size());
-        if (!t.empty()) l.shown.push_back(t);
-    }
-    return l;
-}
-
-// The box both message boxes share: title, size, look and the centred lines.
-gui::DialogP messageBox(const std::string& title, const Lines& lines, int minWidth)
-{
-    auto font = gui::TFont::New("Lucida Console", 0, 13);
-    rt::setPublic("OFONT", rt::Value::object(font));
-    const int L = int(lines.shown.size()), M = int(lines.longest);
-    gui::TDialog::Options o;
-    o.title = title;
-    o.pixels = true;
-    o.bottom = 15 * L + 100;
-    o.right = std::max(minWidth, 40 + 10 * M);
-    o.titleBar = true;
-    o.sizingBorder = true;
-    o.systemMenu = false;
-    o.closeBox = false;
-    o.fore = 0;
-    o.back = 16777215;
-    o.font = font;
-    o.owner = OWTARVE();
-    auto dlg = gui::TDialog::New(o);
-    for (int i = 0; i < L; ++i) {
-        gui::TSay::Options s;
-        s.row = 10 + 10 * i;
-        s.col = 6;
-        s.w = std::max(5 * M + 10, 55);
-        s.h = 9;
-        s.centred = true;
-        s.fore = 0;
-        s.back = 16777215;
-        s.font = font;
-        gui::TSay::New(dlg, lines.shown[i], s);
-    }
-    return dlg;
-}
-
-// An input field far outside the box: it only takes the keyboard.
-void offscreenGet(const gui::DialogP& dlg, const gui::FontP& font)
-{
-    gui::TGet::Options g;
-    g.row = 10000;
-    g.col = 10000;
-    g.w = 10;
-    g.h = 10;
-    g.font = font;
-    gui::TGet::New(dlg, "", g);
-}
 
 }  // namespace
 
@@ -234,23 +173,8 @@ void SALISIST()
 void MSGINFOX(const std::string& line1, const std::string& line2, const std::string& line3)
 {
     ROUTINE(line1, line2, line3);
-    gui::beep();
-    const Lines lines = countLines({&line1, &line2, &line3});
-    auto dlg = messageBox("Aviso", lines, 150);
-    const int L = int(lines.shown.size()), M = int(lines.longest);
-    std::weak_ptr<gui::TDialog> weak = dlg;
-    gui::TRBtn::Options b;
-    b.row = 20 + 10 * L;
-    b.col = (std::max(25 + 5 * M, 75) - 55) / 2;
-    b.w = 55;
-    b.h = 13;
-    b.radius = 20;
-    b.centred = true;
-    auto ok = gui::TRBtn::New(dlg, "Aceptar", [weak] { if (auto d = weak.lock()) d->End(); }, b);
-    BOTON_CONFIG(ok, "SALIR", true);
-    offscreenGet(dlg, dlg->font());
-    dlg->keyDown = [weak](int) { if (auto d = weak.lock()) d->End(); };
-    dlg->Activate(true, true);
+    mensajes::showInfo(line1, line2, line3,
+                       {.owner = OWTARVE(), .style = [](const gui::RBtnP& ok) { BOTON_CONFIG(ok, "SALIR", true); }});
 }
 
 bool MSGYESNOX(const std::string& style, const std::string& line1, const std::string& line2,
@@ -259,8 +183,8 @@ bool MSGYESNOX(const std::string& style, const std::string& line1, const std::st
     ROUTINE(style, line1, line2, line3);
     auto answer = std::make_shared<bool>(false);
     const std::string siStyle = rt::alltrim(style);
-    const Lines lines = countLines({&line1, &line2, &line3});
-    auto dlg = messageBox("Seleccione", lines, 190);
+    const mensajes::Lines lines = mensajes::countLines({&line1, &line2, &line3});
+    auto dlg = mensajes::messageBox("Seleccione", lines, 190, OWTARVE());
     const int L = int(lines.shown.size()), M = int(lines.longest);
     std::weak_ptr<gui::TDialog> weak = dlg;
     const int C = std::max(5 * M - 10, 73) / 2 - 25;
@@ -282,7 +206,7 @@ bool MSGYESNOX(const std::string& style, const std::string& line1, const std::st
         if (auto d = weak.lock()) d->End();
     }, b);
     BOTON_CONFIG(no, "SALIR", true);
-    offscreenGet(dlg, dlg->font());
+    mensajes::offscreenGet(dlg, dlg->font());
     dlg->keyDown = [weak, answer](int key) {
         auto d = weak.lock();
         if (!d) return;

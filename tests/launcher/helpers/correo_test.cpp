@@ -1,7 +1,7 @@
 // ENVIAR_CORREO: what the user is told and what it returns, with the real
 // transport against a local SMTP server and with fakes; the sender password
 // out of the environment of the programs the launcher starts.
-#include "launcher/correo.h"
+#include "launcher/helpers/correo.h"
 
 #include <gtest/gtest.h>
 

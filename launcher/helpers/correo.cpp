@@ -1,4 +1,4 @@
-#include "launcher/correo.h"
+#include "launcher/helpers/correo.h"
 
 #include <exception>
 
