@@ -42,6 +42,26 @@ Screen& screen()
     return s;
 }
 
+// A file of the host opened for reading, closed when it goes out of scope
+// (errno as it was before the close).
+class HostFile {
+public:
+    explicit HostFile(const std::string& hostPath) : fd_(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~HostFile()
+    {
+        const int err = errno;
+        if (fd_ >= 0) ::close(fd_);
+        errno = err;
+    }
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 std::string& programFileOverride()
 {
     static std::string p;
@@ -139,11 +159,10 @@ bool cutPart(int in, const std::string& target, std::int64_t length)
 // to a temporary name beside the target, renamed over it when complete.
 bool copyHostFile(const std::string& from, const std::string& to)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    const bool ok = cutPart(in, to, -1);
+    const HostFile in(from);
+    if (!in.ok()) return false;
+    const bool ok = cutPart(in.fd(), to, -1);
     const int err = errno;
-    ::close(in);
     if (ok) ::chmod(to.c_str(), 0755);
     errno = err;
     return ok;
@@ -220,7 +239,7 @@ std::shared_ptr<gui::TSay> titleSay() { return screen().title; }
 std::shared_ptr<gui::TSay> statusSay() { return screen().status; }
 std::shared_ptr<gui::TSay> status2Say() { return screen().status2; }
 
-void INSTALL_ERRORSYS()
+void installErrorSys()
 {
     rt::setErrorAction([](rt::ErrorObject& e) -> rt::Value {
         std::string text = "Error " + e.SUBSYSTEM + "/" + std::to_string(e.SUBCODE) + "  " + e.DESCRIPTION;
@@ -237,8 +256,9 @@ std::string checkInstallerFile(const std::string& hostPath)
     const std::string incomplete = rt::W(
         "El archivo del instalador está incompleto: no contiene el programa, la imagen y el paquete de instalación.");
     const std::string notZip = rt::W("El paquete de instalación no es un archivo ZIP completo.");
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return rt::W("No se puede leer el archivo del instalador ") + hostPath;
+    const HostFile file(hostPath);
+    if (!file.ok()) return rt::W("No se puede leer el archivo del instalador ") + hostPath;
+    const int fd = file.fd();
     struct stat st;
     const std::int64_t start = INSTALAR_IMAGE_SIZE + INSTALAR_PICTURE_SIZE;
     std::string why;
@@ -266,7 +286,6 @@ std::string checkInstallerFile(const std::string& hostPath)
             }
         }
     }
-    ::close(fd);
     return why;
 }
 
@@ -364,16 +383,18 @@ void COPYCOMPA2(const std::string& drive)
             rt::raise(e);
         }
     }
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) badFile(rt::W("No se puede leer el archivo del instalador ") + source);
+    bool ok = false;
     const std::string folder = os::resolve("C:\\Tarvelon\\Instalar");
-    bool ok = cutPart(in, folder + "/" + "INSTALAR.DLL", INSTALAR_IMAGE_SIZE);
-    if (ok) {
-        os::eraseFile("C:\\Tarvelon\\Instalar\\INSTALAR.BMP");
-        ok = cutPart(in, os::resolve("C:\\Tarvelon\\Instalar\\INSTALAR.BMP"), INSTALAR_PICTURE_SIZE);
+    {
+        const HostFile in(source);
+        if (!in.ok()) badFile(rt::W("No se puede leer el archivo del instalador ") + source);
+        ok = cutPart(in.fd(), folder + "/" + "INSTALAR.DLL", INSTALAR_IMAGE_SIZE);
+        if (ok) {
+            os::eraseFile("C:\\Tarvelon\\Instalar\\INSTALAR.BMP");
+            ok = cutPart(in.fd(), os::resolve("C:\\Tarvelon\\Instalar\\INSTALAR.BMP"), INSTALAR_PICTURE_SIZE);
+        }
+        if (ok) ok = cutPart(in.fd(), os::resolve("C:\\Tarvelon\\Instalar\\TARVELON.ZIP"), -1);
     }
-    if (ok) ok = cutPart(in, os::resolve("C:\\Tarvelon\\Instalar\\TARVELON.ZIP"), -1);
-    ::close(in);
     if (!ok) badFile(rt::W("No se pudo separar el paquete de instalación en ") + rt::utf8ToCp1252(folder));
     COPYFILES();
 }
@@ -612,9 +633,8 @@ void SAYBITMAPS()
 
 void APPSYS() {}
 
-std::vector<std::string> BUILDGROUP_COMMANDS(const std::string& drive)
+std::vector<std::string> buildGroupCommands(const std::string& drive)
 {
-    ROUTINE(drive);
     return {"[DeleteGroup( Tarvelon )]", "[CreateGroup( Tarvelon )]", "[  ShowGroup( Tarvelon )]",
             "[    AddItem(" + drive + "\\Tarvelon\\launcher.exe , " + "Tarvelon NT , " + drive +
                 "\\Tarvelon\\ico\\tarvelon.ico )]"};
@@ -626,7 +646,7 @@ void BUILDGROUP()
     // The Program Manager's group is the "Tarvelon" submenu of the desktop's
     // applications menu; as on Windows nothing checks or reports the results.
     os::ProgramManager progman;
-    for (const auto& command : BUILDGROUP_COMMANDS("C:")) progman.Execute(command);
+    for (const auto& command : buildGroupCommands("C:")) progman.Execute(command);
 }
 
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)

@@ -53,14 +53,14 @@ void APPSYS();
 // applications menu (os::ProgramManager).
 void BUILDGROUP();
 // The commands BUILDGROUP sends to the Program Manager, in order.
-std::vector<std::string> BUILDGROUP_COMMANDS(const std::string& drive);
+std::vector<std::string> buildGroupCommands(const std::string& drive);
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled);
 void MSGINFOX(const std::string& line1 = "", const std::string& line2 = "", const std::string& line3 = "");
 
 // ---- set-up -----------------------------------------------------------------------
 // The error action of the installer's process: the error is reported (a box
 // when a person sees the screen, always on standard error) and the run ends.
-void INSTALL_ERRORSYS();
+void installErrorSys();
 // The running program's own file (host path): /proc/self/exe unless a test set another.
 std::string programFile();
 void setProgramFile(const std::string& hostPath);

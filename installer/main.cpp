@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     os::init();
     gui::init(argc, argv);
-    instalar::INSTALL_ERRORSYS();
+    instalar::installErrorSys();
     instalar::MAIN();
     rt::quit(instalar::EXIT_INSTALLED);
 }

@@ -232,7 +232,7 @@ TEST_F(Screens, TheInstallersButtonStylesSetNoFont)
 
 TEST_F(Screens, TheProgramManagerGroupCommands)
 {
-    EXPECT_EQ(instalar::BUILDGROUP_COMMANDS("C:"),
+    EXPECT_EQ(instalar::buildGroupCommands("C:"),
               (std::vector<std::string>{"[DeleteGroup( Tarvelon )]", "[CreateGroup( Tarvelon )]",
                                         "[  ShowGroup( Tarvelon )]",
                                         "[    AddItem(C:\\Tarvelon\\launcher.exe , Tarvelon NT , "
