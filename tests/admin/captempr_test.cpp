@@ -129,7 +129,7 @@ TEST_F(CompaniesList, ThePlaceholderOfAnEmptyTableAndAnEmptyListOfferNothingToCh
             s.press("&Eliminar");
             s.press("&Modificar");
             s.key(gui::K_ENTER);
-            EXPECT_FALSE(EMPR_HAYEMPRESA());
+            EXPECT_FALSE(empr::hasCompany());
             s.press("&Salir");
         };
         CAPTEMPR(OWTARVE());
