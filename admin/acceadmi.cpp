@@ -2,11 +2,11 @@
 
 #include "launcher/helpers/correo.h"
 #include "launcher/helpers/descarga.h"
+#include "launcher/helpers/formas.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/runtime/text.h"
-#include "platform/runtime/vars.h"
 
 namespace {
 
@@ -29,10 +29,37 @@ std::string column(const std::shared_ptr<db::TDbQuery>& q, const char* name, std
     return rt::padr(v.isText() ? v.text() : std::string(), width);
 }
 
+// 5-6. The picture, the key and the password, and the buttons, in tab order.
+Login placeControls(const gui::DialogP& dlg)
+{
+    DIRSIS("BITMAP");
+    const std::string picture = os::resolve("ADMINISTRADOR.BMP");
+    DIRSIS("TARVELON");
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    const gui::TGet::Options field{.row = 6, .col = 100, .w = 50, .h = 10, .font = nullptr, .picture = "", .coloured = true,
+                                         .fore = 16777215, .back = 0};
+    gui::TGet::Options password = field;
+    password.row = 21;
+    password.password = true;
+    const auto made = formas::build(
+        dlg, {formas::Bitmap{picture, {.row = 5, .col = 5, .w = 34, .h = 55}},
+              formas::Say{"Clave", {.row = 7, .col = 50, .back = 16777215, .font = nullptr}},
+              formas::Get{USUA_CCLV.get(), field},
+              formas::Say{rt::W("Contraseña"), {.row = 22, .col = 50, .back = 16777215, .font = nullptr}},
+              formas::Get{USUA_CPWD.get(), password},
+              formas::RButton{"&Ingresar", [] { ACCEADMILOCA(0); },
+                              {.row = 50, .col = 54, .w = 55, .h = 13, .radius = 20, .centred = true, .font = nullptr, .picture = ""}, "VERDE"},
+              formas::RButton{"&Salir", [weak] { if (auto d = weak.lock()) d->End(); },
+                              {.row = 50, .col = 115, .w = 34, .h = 13, .radius = 20, .centred = true, .font = nullptr, .picture = ""}, "SALIR"}});
+    Login l{dlg, formas::as<gui::TGet>(made, 2), formas::as<gui::TGet>(made, 4)};
+    l.key->keyDown = [](int k) { ACCEADMILOCA(k); };
+    l.password->keyDown = [](int k) { ACCEADMILOCA(k); };
+    return l;
+}
 
 }  // namespace
 
-bool ACCEADMI_LEER(bool withMail)
+bool acceadmi::readAdministrator(bool withMail)
 {
     ROUTINE(withMail);
     auto q = MENU_OSERVER()->Query("SELECT * FROM administrador");
@@ -40,102 +67,51 @@ bool ACCEADMI_LEER(bool withMail)
     const bool found = q->LastRec() > 0;
     if (found) {
         q->GetRow(1);
-        rt::setPublic("ADMI_CLV", column(q, "CLVADM", 20));
-        rt::setPublic("ADMI_NOM", column(q, "NOMADM", 40));
-        rt::setPublic("ADMI_PWD", column(q, "PWDADM", 20));
-        if (withMail) rt::setPublic("ADMI_CEL", column(q, "CELADM", 90));
+        ADMI_CLV.declare(column(q, "CLVADM", 20));
+        ADMI_NOM.declare(column(q, "NOMADM", 40));
+        ADMI_PWD.declare(column(q, "PWDADM", 20));
+        if (withMail) ADMI_CEL.declare(column(q, "CELADM", 90));
     }
     q->End();
     return found;
+}
+
+void acceadmi::blankAdministrator()
+{
+    ADMI_CLV.declare(rt::space(20));
+    ADMI_PWD.declare(rt::space(20));
+    ADMI_NOM.declare(rt::space(40));
+    ADMI_CEL.declare(rt::space(90));
 }
 
 bool ACCEADMI()
 {
     ROUTINE();
     // 1.
-    rt::setPublic("ADMI_CLV", rt::space(20));
-    rt::setPublic("ADMI_PWD", rt::space(20));
-    rt::setPublic("ADMI_NOM", rt::space(40));
-    rt::setPublic("ADMI_CEL", rt::space(90));
-    rt::setPublic("USUA_CCLV", rt::space(20));
-    rt::setPublic("USUA_CPWD", rt::space(20));
-    rt::setPublic("USUA_ACCE", false);
+    acceadmi::blankAdministrator();
+    USUA_CCLV.declare(rt::space(20));
+    USUA_CPWD.declare(rt::space(20));
+    USUA_ACCE.declare(false);
 
     // 2.
     DIRSIS("TARVELON");
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
-    ACCEADMI_LEER(true);
+    acceadmi::readAdministrator(true);
 
-    // 3-4.
-    auto font = gui::TFont::New("Lucida Console", 0, -12, true);
-    gui::TDialog::Options o;
-    o.title = "Administrador de sistemas";
-    o.pixels = true;
-    o.bottom = 180;
-    o.right = 315;
-    o.fore = 0;
-    o.back = 16777215;
-    o.font = font;
-    auto dlg = gui::TDialog::New(o);
-
-    // 5. The picture.
-    DIRSIS("BITMAP");
-    gui::TBitmap::Options pic;
-    pic.row = 5;
-    pic.col = 5;
-    pic.w = 34;
-    pic.h = 55;
-    gui::TBitmap::New(dlg, os::resolve("ADMINISTRADOR.BMP"), pic);
-    DIRSIS("TARVELON");
-
-    // 6. Controls in tab order.
-    gui::TSay::Options label;
-    label.row = 7;
-    label.col = 50;
-    label.back = 16777215;
-    gui::TSay::New(dlg, "Clave", label);
-    gui::TGet::Options field;
-    field.row = 6;
-    field.col = 100;
-    field.w = 50;
-    field.h = 10;
-    field.coloured = true;
-    field.fore = 16777215;
-    field.back = 0;
-    auto key = gui::TGet::New(dlg, rt::textVar("USUA_CCLV"), field);
-    label.row = 22;
-    gui::TSay::New(dlg, rt::W("Contraseña"), label);
-    field.row = 21;
-    field.password = true;
-    auto password = gui::TGet::New(dlg, rt::textVar("USUA_CPWD"), field);
-    key->keyDown = [](int k) { ACCEADMILOCA(k); };
-    password->keyDown = [](int k) { ACCEADMILOCA(k); };
-
-    gui::TRBtn::Options b;
-    b.row = 50;
-    b.col = 54;
-    b.w = 55;
-    b.h = 13;
-    b.radius = 20;
-    b.centred = true;
-    auto enter = gui::TRBtn::New(dlg, "&Ingresar", [] { ACCEADMILOCA(0); }, b);
-    BOTON_CONFIG(enter, "VERDE", true);
-    b.col = 115;
-    b.w = 34;
-    std::weak_ptr<gui::TDialog> weak = dlg;
-    auto leave = gui::TRBtn::New(dlg, "&Salir", [weak] { if (auto d = weak.lock()) d->End(); }, b);
-    BOTON_CONFIG(leave, "SALIR", true);
+    // 3-6.
+    auto dlg = gui::TDialog::New({.title = "Administrador de sistemas", .pixels = true, .bottom = 180, .right = 315,
+                                  .fore = 0, .back = 16777215, .font = gui::TFont::New("Lucida Console", 0, -12, true),
+                                  .owner = nullptr, .ownerDialog = nullptr});
+    login() = placeControls(dlg);
     dlg->valid = [] { return ACCEADMIFIN(); };
 
     // 7.
-    login() = Login{dlg, key, password};
     dlg->Activate(true, true);
     // What was typed as the password goes with the login.
-    password->SetText("");
-    rt::setPublic("USUA_CPWD", rt::space(20));
+    login().password->SetText("");
+    USUA_CPWD.declare(rt::space(20));
     login() = Login{};
-    const rt::Value* result = rt::findVar("USUA_ACCE");
-    return result && result->logical();
+    return USUA_ACCE.get();
 }
 
 void ACCEADMILOCA(int key)
@@ -144,16 +120,16 @@ void ACCEADMILOCA(int key)
     Login& l = login();
     if (!l.dialog) return;
     // 1. The edit texts become the variables' values.
-    rt::setPublic("USUA_CCLV", l.key->text());
-    rt::setPublic("USUA_CPWD", l.password->text());
+    USUA_CCLV.declare(l.key->text());
+    USUA_CPWD.declare(l.password->text());
     // 2-3. Esc leaves; any other key has its usual effect; only "&Ingresar" checks.
     if (key == gui::K_ESC) {
         l.dialog->End();
         return;
     }
     if (key != 0) return;
-    const std::string typedKey = rt::textVar("USUA_CCLV");
-    const std::string typedPassword = rt::textVar("USUA_CPWD");
+    const std::string typedKey = USUA_CCLV.get();
+    const std::string typedPassword = USUA_CPWD.get();
     // 4.
     if (rt::alltrim(typedKey).empty()) {
         gui::MsgInfo(rt::W("La clave esta vac¡a"), "Aviso");   // shown as stored
@@ -161,22 +137,22 @@ void ACCEADMILOCA(int key)
         return;
     }
     // 5-6. The whole key and password, both padded to their 20 characters.
-    if (rt::padr(typedKey, 20) != rt::padr(rt::textVar("ADMI_CLV"), 20)) {
-        rt::setPublic("USUA_ACCE", false);
+    if (rt::padr(typedKey, 20) != rt::padr(ADMI_CLV.get(), 20)) {
+        USUA_ACCE.declare(false);
         gui::MsgInfo(rt::cp850ToCp1252("\xA1 Clave incorrecta !"), "Aviso");
         l.key->SetFocus();
         l.password->SelectAll();
         return;
     }
-    if (rt::padr(typedPassword, 20) != rt::padr(rt::textVar("ADMI_PWD"), 20)) {
-        rt::setPublic("USUA_ACCE", false);
+    if (rt::padr(typedPassword, 20) != rt::padr(ADMI_PWD.get(), 20)) {
+        USUA_ACCE.declare(false);
         gui::MsgInfo(rt::cp850ToCp1252("! Contrase\xA4" "a invalida !"), "Aviso");
         l.password->SetFocus();
         l.password->SelectAll();
         return;
     }
     // 7.
-    rt::setPublic("USUA_ACCE", true);
+    USUA_ACCE.declare(true);
     l.dialog->End();
 }
 
@@ -193,13 +169,13 @@ void ACCEADMI_ENVIARCORREO()
         "<table cellspacing=\"1\">"
         "<tr><td bgcolor=\"yellow\"><font face=\"arial black\">Clave del administrador</font></td>"
         "<td bgcolor=\"white\"><font face=\"arial black\">" +
-        rt::htmlText(rt::textVar("ADMI_CLV")) +
+        rt::htmlText(ADMI_CLV.get()) +
         "</font></td></tr>"
         "<tr><td bgcolor=\"yellow\"><font face=\"arial black\">Contrase&ntilde;a</font></td>"
         "<td><font face=\"arial black\">" +
-        rt::htmlText(rt::textVar("ADMI_PWD")) +
+        rt::htmlText(ADMI_PWD.get()) +
         "</font></td></tr></table><p></p>"
         "<p><img src=\"" +
         rt::htmlText(logo) + "\" width=\"200\"></p></body></html>";
-    ENVIAR_CORREO(rt::alltrim(rt::textVar("ADMI_CEL")), "RECUERACION DE CLAVES DEL ADMINISTRADOR", body);
+    ENVIAR_CORREO(rt::alltrim(ADMI_CEL.get()), "RECUERACION DE CLAVES DEL ADMINISTRADOR", body);
 }

@@ -4,6 +4,7 @@
 
 #include "admin/acceadmi.h"
 #include "launcher/helpers/descarga.h"
+#include "launcher/helpers/formas.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
@@ -13,6 +14,13 @@
 #include "platform/runtime/vars.h"
 
 namespace {
+
+// The screen's controls (key, name, password) and dialog, and the code sent
+// by mail; the main window's font.
+constexpr rt::Var<rt::Value> ADMI_O{"ADMI_O"};
+constexpr rt::Var<gui::DialogP> ADMI_OCAPT{"ADMI_OCAPT"};
+constexpr rt::Var<std::string> ADMI_CODIGO{"ADMI_CODIGO"};
+constexpr rt::Var<gui::FontP> MENU_OFONT{"MENU_OFONT"};
 
 // The screen's fields while it is shown.
 struct Screen {
@@ -31,9 +39,9 @@ void commit()
 {
     const Screen& s = screen();
     if (!s.dialog) return;
-    rt::setPublic("ADMI_CLV", s.key->text());
-    rt::setPublic("ADMI_NOM", s.name->text());
-    rt::setPublic("ADMI_PWD", s.password->text());
+    ADMI_CLV.declare(s.key->text());
+    ADMI_NOM.declare(s.name->text());
+    ADMI_PWD.declare(s.password->text());
 }
 
 void auditBox(const rt::ErrorObject& e, const std::string& separator)
@@ -44,101 +52,76 @@ void auditBox(const rt::ErrorObject& e, const std::string& separator)
                  "Aviso");
 }
 
+// The screens' dialog: 15 text rows by 80 columns over the main window, in its font.
+gui::DialogP ownDialog(const std::string& title)
+{
+    return gui::TDialog::New({.title = title, .pixels = false, .bottom = 15, .right = 80, .fore = 0, .back = 16777215,
+                              .font = MENU_OFONT.get(), .owner = OWTARVE(), .ownerDialog = nullptr});
+}
+
+// 6. The labels and fields in tab order, then the buttons; the help video's
+// picture button does nothing here.
+Screen placeControls(const gui::DialogP& dlg)
+{
+    auto fieldFont = gui::TFont::New("Lucida Console", 0, -12, true);
+    auto labelFont = gui::TFont::New("Lucida Console", 0, -12);
+    auto label = [&](int row, const std::string& text) {
+        return formas::Say{text, {.row = row, .col = 10, .back = 16777215, .font = labelFont}};
+    };
+    auto field = [&](int row, int w, const std::string& text, bool masked = false) {
+        return formas::Get{text, {.row = row, .col = 80, .w = w, .h = 10, .font = fieldFont, .picture = "", .password = masked}};
+    };
+    std::vector<formas::Control> controls{label(11, "Clave       "), field(10, 80, ADMI_CLV.get()),
+                                          label(26, "Nombre      "), field(25, 200, ADMI_NOM.get()),
+                                          label(41, rt::W("Contraseña")), field(40, 80, ADMI_PWD.get(), true)};
+    DIRSIS("BITMAP");
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    auto button = [](int col, const char* caption, const char* style, std::function<void()> action) {
+        return formas::RButton{caption, std::move(action),
+                               {.row = 75, .col = col, .w = 55, .h = 13, .radius = 20, .centred = true, .font = nullptr, .picture = ""}, style};
+    };
+    controls.push_back(formas::RButton{"", nullptr,
+                                       {.row = 75, .col = 10, .w = 21, .h = 13, .radius = 20, .centred = true, .font = nullptr,
+                                        .picture = os::resolve("YOUTUBE2.BMP")},
+                                       ""});
+    controls.push_back(button(80, "&Guardar", "AMBAR", [] { GRABADMI(); }));
+    controls.push_back(button(140, "&Eliminar", "ROJO", [] { CAPTADMI_ELIMADMI(); }));
+    controls.push_back(button(200, "&Salir", "SALIR", [weak] { if (auto d = weak.lock()) d->End(); }));
+    const auto made = formas::build(dlg, controls);
+    Screen s{dlg, formas::as<gui::TGet>(made, 1), formas::as<gui::TGet>(made, 3), formas::as<gui::TGet>(made, 5)};
+    rt::Value& slots = ADMI_O.value();
+    slots.at(1) = rt::Value::object(s.key);
+    slots.at(2) = rt::Value::object(s.name);
+    slots.at(3) = rt::Value::object(s.password);
+    return s;
+}
+
 }  // namespace
 
 void CAPTADMI()
 {
     ROUTINE();
     // 1.
-    rt::setPublic("ADMI_CLV", rt::space(20));
-    rt::setPublic("ADMI_PWD", rt::space(20));
-    rt::setPublic("ADMI_NOM", rt::space(40));
-    rt::setPublic("ADMI_CEL", rt::space(90));
-    rt::setPublic("ADMI_O", rt::Value::array(4));
+    acceadmi::blankAdministrator();
+    ADMI_O.declare(rt::Value::array(4));
 
     // 2. The login when an administrator exists.
     DIRSIS("TARVELON");
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
-    if (ACCEADMI_LEER(false) && !ACCEADMI()) return;
+    if (acceadmi::readAdministrator(false) && !ACCEADMI()) return;
 
     // 3. The stored administrator, read afresh.
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
-    rt::setPublic("ADMI_CLV", rt::space(20));
-    rt::setPublic("ADMI_PWD", rt::space(20));
-    rt::setPublic("ADMI_NOM", rt::space(40));
-    rt::setPublic("ADMI_CEL", rt::space(90));
-    ACCEADMI_LEER(true);
+    acceadmi::blankAdministrator();
+    acceadmi::readAdministrator(true);
 
-    // 4-5.
-    auto fieldFont = gui::TFont::New("Lucida Console", 0, -12, true);
-    auto labelFont = gui::TFont::New("Lucida Console", 0, -12);
-    gui::TDialog::Options o;
-    o.title = "Administrador de los sistema";
-    o.pixels = false;
-    o.bottom = 15;
-    o.right = 80;
-    o.fore = 0;
-    o.back = 16777215;
-    o.owner = OWTARVE();
-    if (const rt::Value* f = rt::findVar("MENU_OFONT")) o.font = f->as<gui::TFont>();
-    auto dlg = gui::TDialog::New(o);
-    rt::setPublic("ADMI_OCAPT", rt::Value::object(dlg));
-
-    // 6. Controls in tab order.
-    gui::TSay::Options label;
-    label.col = 10;
-    label.back = 16777215;
-    label.font = labelFont;
-    gui::TGet::Options field;
-    field.col = 80;
-    field.h = 10;
-    field.font = fieldFont;
-    label.row = 11;
-    gui::TSay::New(dlg, "Clave       ", label);
-    field.row = 10;
-    field.w = 80;
-    auto key = gui::TGet::New(dlg, rt::textVar("ADMI_CLV"), field);
-    label.row = 26;
-    gui::TSay::New(dlg, "Nombre      ", label);
-    field.row = 25;
-    field.w = 200;
-    auto name = gui::TGet::New(dlg, rt::textVar("ADMI_NOM"), field);
-    label.row = 41;
-    gui::TSay::New(dlg, rt::W("Contraseña"), label);
-    field.row = 40;
-    field.w = 80;
-    field.password = true;
-    auto password = gui::TGet::New(dlg, rt::textVar("ADMI_PWD"), field);
-    rt::Value& slots = rt::var("ADMI_O");
-    slots.at(1) = rt::Value::object(key);
-    slots.at(2) = rt::Value::object(name);
-    slots.at(3) = rt::Value::object(password);
-
-    DIRSIS("BITMAP");
-    gui::TRBtn::Options b;
-    b.row = 75;
-    b.col = 10;
-    b.w = 21;
-    b.h = 13;
-    b.radius = 20;
-    b.centred = true;
-    b.picture = os::resolve("YOUTUBE2.BMP");
-    gui::TRBtn::New(dlg, "", nullptr, b);   // the help video's button does nothing here
-    b.picture.clear();
-    b.col = 80;
-    b.w = 55;
-    std::weak_ptr<gui::TDialog> weak = dlg;
-    auto save = gui::TRBtn::New(dlg, "&Guardar", [] { GRABADMI(); }, b);
-    BOTON_CONFIG(save, "AMBAR", true);
-    b.col = 140;
-    auto erase = gui::TRBtn::New(dlg, "&Eliminar", [] { CAPTADMI_ELIMADMI(); }, b);
-    BOTON_CONFIG(erase, "ROJO", true);
-    b.col = 200;
-    auto leave = gui::TRBtn::New(dlg, "&Salir", [weak] { if (auto d = weak.lock()) d->End(); }, b);
-    BOTON_CONFIG(leave, "SALIR", true);
+    // 4-6.
+    auto dlg = ownDialog("Administrador de los sistema");
+    ADMI_OCAPT.declare(dlg);
+    const Screen s = placeControls(dlg);
 
     // 7. The picture folder stays current.
-    screen() = Screen{dlg, key, name, password};
+    screen() = s;
     dlg->Activate(true, true);
     screen() = Screen{};
 }
@@ -147,8 +130,8 @@ rt::Value GRABADMI()
 {
     ROUTINE();
     commit();
-    const std::string key = rt::alltrim(rt::textVar("ADMI_CLV"));
-    const std::string password = rt::alltrim(rt::textVar("ADMI_PWD"));
+    const std::string key = rt::alltrim(ADMI_CLV.get());
+    const std::string password = rt::alltrim(ADMI_PWD.get());
     if (key.empty()) {
         MSGINFOX(rt::W("Clave de administrador vacía"));
         return rt::Value(false);
@@ -160,8 +143,8 @@ rt::Value GRABADMI()
     auto server = MENU_OSERVER();
     // The new administrator is written first, then the others go: a refused
     // write leaves the administrator that was stored.
-    const std::string k = db::quote(key), n = db::quote(rt::alltrim(rt::textVar("ADMI_NOM"))), p = db::quote(password),
-                      c = db::quote(rt::alltrim(rt::textVar("ADMI_CEL")));
+    const std::string k = db::quote(key), n = db::quote(rt::alltrim(ADMI_NOM.get())), p = db::quote(password),
+                      c = db::quote(rt::alltrim(ADMI_CEL.get()));
     server->SqlQuery("INSERT INTO administrador (CLVADM, NOMADM, PWDADM, CELADM) VALUES (" + k + ", " + n + ", " + p +
                      ", " + c + ") ON DUPLICATE KEY UPDATE CLVADM = VALUES(CLVADM), NOMADM = VALUES(NOMADM), " +
                      "PWDADM = VALUES(PWDADM), CELADM = VALUES(CELADM)");
@@ -177,7 +160,7 @@ rt::Value CAPTADMI_ELIMADMI()
 {
     ROUTINE();
     commit();
-    if (rt::alltrim(rt::textVar("ADMI_NOM")).empty()) {
+    if (rt::alltrim(ADMI_NOM.get()).empty()) {
         MSGINFOX("Nombre de administrador vacio.");
         return rt::Value(false);
     }
@@ -194,9 +177,9 @@ void MCAPADMI_ENVIAR()
     // 1. The code from the system's random source.
     std::random_device random;
     const unsigned code = random() % 65536;
-    rt::setPublic("ADMI_CODIGO", rt::padl(std::to_string(code), 5, '0'));
+    ADMI_CODIGO.declare(rt::padl(std::to_string(code), 5, '0'));
     // 2. The greeting: the name up to and including its first blank.
-    const std::string name = rt::textVar("ADMI_NOM");
+    const std::string name = ADMI_NOM.get();
     const std::size_t blank = name.find(' ');
     const std::string greeting = blank == std::string::npos ? name : name.substr(0, blank + 1);
 
@@ -227,10 +210,10 @@ void MCAPADMI_ENVIAR()
         "<tr><td><font face=\"arial black\">Introduce el siguiente c&oacute;digo de confirmaci&oacute;n</font></td></tr>"
         "<tr><td><font face=\"arial black\">donde te lo solicita el sistema</font></td></tr>"
         "<tr><td aling=\"center\"><font face=\"arial black\" size=\"9\">" +
-        rt::textVar("ADMI_CODIGO") + "</font></td></tr></table></body></html>";
+        ADMI_CODIGO.get() + "</font></td></tr></table></body></html>";
 
     // 5. The message.
-    os::Mail mail{os::mailSender(), rt::alltrim(rt::textVar("ADMI_CEL")), "Tarvelon CODIGO DE CONFIRMACION ", body};
+    os::Mail mail{os::mailSender(), rt::alltrim(ADMI_CEL.get()), "Tarvelon CODIGO DE CONFIRMACION ", body};
     std::string reason;
     rt::protect(
         [&] {
@@ -248,16 +231,7 @@ void MCAPADMI_ENVIAR()
 bool CAPTADMI_INGRESAR_CODIGO()
 {
     ROUTINE();
-    gui::TDialog::Options o;
-    o.title = rt::W("Código de confirmación");
-    o.pixels = false;
-    o.bottom = 15;
-    o.right = 80;
-    o.fore = 0;
-    o.back = 16777215;
-    o.owner = OWTARVE();
-    if (const rt::Value* f = rt::findVar("MENU_OFONT")) o.font = f->as<gui::TFont>();
-    auto dlg = gui::TDialog::New(o);
+    auto dlg = ownDialog(rt::W("Código de confirmación"));
     gui::TSay::Options label;
     label.w = 300;
     label.h = 15;
@@ -296,7 +270,7 @@ bool CAPTADMI_INGRESAR_CODIGO()
     dlg->Activate(true, true);
 
     // A code is only right once one was sent.
-    const rt::Value* sent = rt::findVar("ADMI_CODIGO");
+    const rt::Value* sent = ADMI_CODIGO.find();
     const std::string typed = rt::padl(std::to_string(long(number->value())), 5, '0');
     if (sent && sent->isText() && sent->text().size() == 5 && typed == sent->text()) return true;
     MSGINFOX(rt::W("El código ingresado no es el correcto."));

@@ -1,19 +1,22 @@
 #include "admin/captemp1.h"
 
+#include "admin/captempr.h"
 #include "admin/emp1grab.h"
+#include "admin/empresa.h"
 #include "admin/facturacion.h"
+#include "launcher/helpers/formas.h"
 #include "launcher/helpers/textos.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/dbkit/dbkit.h"
-#include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/runtime/text.h"
-#include "platform/runtime/vars.h"
+
+using namespace empresa;
 
 namespace {
 
-constexpr int kFields = 35;
-constexpr int kReported = 31;   // EMP1_CMPS: the fields that report focus changes
+constexpr int kReported = EmailCuenta;   // EMP1_CMPS: the fields that report focus changes
+constexpr gui::RGB kBlack = 0, kWhite = 16777215;
 
 // The list fields and their entries.
 const std::vector<std::string>& riskClasses()
@@ -52,60 +55,166 @@ const std::vector<std::string>& regimes()
     return v;
 }
 
-// Characters of each text field when adding (0: not a text field).
-int addWidth(int field)
+const std::vector<std::string>& entriesOf(Field field)
 {
-    static const int w[kFields + 1] = {0,  4,  200, 33, 13, 15, 18, 15, 15, 30, 40, 5,  5,  5,   33,  24, 25, 250, 5,
-                                       30, 30, 30,  13, 18, 0,  40, 40, 40, 250, 250, 40, 200, 200, 0,  0,  0};
-    return w[field];
+    static const std::vector<std::string> pacs{"Virtual PAC", "Conectia"}, mail{"Outlook"}, none;
+    switch (field) {
+    case Riesgo: return riskClasses();
+    case Regimen17: return regimes();
+    case Pac: return pacs;
+    case EmailProveedor: return mail;
+    default: return none;
+    }
 }
 
-bool isList(int field) { return field == 24 || field == 33 || field == 34 || field == 35; }
+// ---- the screen -----------------------------------------------------------------
 
-rt::Value& values() { return rt::var("EMP1_V"); }
+// A field on the form: its label, then its control (a get, or a drop-down
+// list for a list field), 10 high. Positions in pixels of the page.
+enum class Look { Plain, Masked, System };
+struct Placed {
+    Field field;
+    int labelRow, labelCol;
+    int row, col, w;
+    Look look = Look::Plain;
+};
+
+constexpr Placed kTop[] = {{Numero, 5, 10, 15, 10, 40}, {Nombre, 5, 70, 15, 70, 280}};
+constexpr Placed kDomicilio[] = {
+    {Exterior, 11, 10, 11, 110, 50}, {Interior, 26, 10, 26, 110, 50},   {Cp, 41, 10, 41, 110, 50},
+    {Refe1, 57, 10, 57, 110, 180},   {Municipio, 73, 10, 73, 110, 170}, {Colonia, 89, 10, 89, 110, 160},
+    {Ciudad, 105, 10, 105, 110, 100}, {Estado, 121, 10, 121, 110, 100}, {Telefonos, 137, 10, 137, 110, 50},
+    {Calle, 153, 10, 153, 110, 180},
+};
+constexpr Placed kRegistros[] = {
+    {RepNombre, 17, 15, 25, 15, 80},   {RepPaterno, 17, 100, 25, 100, 80}, {RepMaterno, 17, 190, 25, 190, 80},
+    {RepRfc, 44, 15, 54, 15, 80},      {RepCurp, 44, 100, 54, 100, 80},    {Regimen17, 81, 10, 81, 130, 320},
+    {Actividad, 95, 10, 95, 130, 180}, {Rfc, 110, 10, 110, 130, 100},      {Imss, 125, 10, 125, 130, 100},
+    {Riesgo, 141, 10, 141, 130, 70},   {Curp, 157, 10, 157, 130, 100},
+};
+constexpr Placed kLogotipo[] = {{Logo, 13, 5, 11, 99, 300}};
+constexpr Placed kDiversos[] = {
+    {Clvemp, 8, 10, 8, 120, 100, Look::Masked},   {ClvempConfirmacion, 23, 10, 23, 120, 100, Look::Masked},
+    {Cuenta, 38, 10, 38, 120, 100},                {Cer, 53, 10, 53, 120, 250},
+    {Llave, 68, 10, 68, 120, 250},                 {Ciec, 83, 10, 83, 120, 100, Look::Masked},
+    {EmailProveedor, 100, 10, 100, 120, 80},       {EmailCuenta, 113, 10, 113, 120, 150},
+    {EmailPwd, 128, 10, 128, 120, 100, Look::Masked}, {Pac, 143, 10, 143, 120, 80},
+    {Estructura, 158, 10, 158, 120, 40, Look::System},
+};
+
+rt::Value& values() { return EMP1_V.value(); }
 
 gui::GetP getOf(int field)
 {
-    const rt::Value* o = rt::findVar("EMP1_O");
+    const rt::Value* o = EMP1_O.find();
     if (!o || !o->isArray() || field < 1 || field > static_cast<int>(o->len())) return nullptr;
     return o->at(field).as<gui::TGet>();
 }
 
-std::shared_ptr<gui::TFolder> folder()
-{
-    const rt::Value* v = rt::findVar("EMP1_OFLD");
-    return v ? v->as<gui::TFolder>() : nullptr;
-}
-
-gui::DialogP formDialog()
-{
-    const rt::Value* v = rt::findVar("EMP1_OCAPT");
-    return v ? v->as<gui::TDialog>() : nullptr;
-}
-
 void markers(int n)
 {
-    rt::setPublic("EMP1_CMP1", rt::Value(n));
-    rt::setPublic("EMP1_CMP2", rt::Value(n));
+    EMP1_CMP1.declare(n);
+    EMP1_CMP2.declare(n);
 }
 
-void focusAtStart(int field)
+// The edit text a field starts with: the number right-aligned in four
+// characters; adding, a text of the characters the field offers; changing,
+// the value as read.
+std::string initialText(Field field)
 {
-    if (auto g = getOf(field)) g->SetFocus();
+    const rt::Value& v = values().at(field);
+    if (field == Numero) return rt::padl(std::to_string(static_cast<int>(v.number())), 4);
+    const auto width = static_cast<std::size_t>(of(field).width);
+    const std::string initial = EMP1_ENT.get() == "ALTAS" ? rt::padr(v.text(), width) : v.text();
+    return initial.empty() ? rt::space(width) : initial;
 }
 
-// A message from a check is one box: the focus changes it makes report nothing.
-bool& checking()
+struct Fonts {
+    gui::FontP dialog, label, button;
+};
+
+formas::Control fieldControl(const Placed& p, const Fonts& fonts)
 {
-    static bool on = false;
-    return on;
+    if (of(p.field).kind == Kind::List)
+        // A stored position outside the entries shows none and stays stored
+        // until the user picks one.
+        return formas::Combo{entriesOf(p.field), static_cast<int>(values().at(p.field).number()),
+                             {.row = p.row, .col = p.col, .w = p.w, .h = 10, .font = fonts.dialog}};
+    const bool number = p.field == Numero;
+    return formas::Get{initialText(p.field),
+                       {.row = p.row, .col = p.col, .w = p.w, .h = 10, .font = fonts.dialog,
+                        .picture = number ? "####" : "", .password = p.look == Look::Masked,
+                        .readOnly = number && EMP1_ENT.get() == "CAMBIOS", .centred = false,
+                        .coloured = p.look != Look::System, .fore = kBlack, .back = kWhite}};
 }
 
-// The program is moving the focus itself (EMP1_OWNMOVES).
-bool& ownMoves()
+// A list field keeps the position the user picks.
+void keepPicks(Field field, const std::shared_ptr<gui::TComboBox>& list)
 {
-    static bool on = false;
-    return on;
+    std::weak_ptr<gui::TComboBox> weak = list;
+    list->change = [weak, field] {
+        if (auto c = weak.lock(); c && c->position() > 0) values().at(field) = rt::Value(c->position());
+    };
+}
+
+// The fields of a table on a page, each after its label, into EMP1_O; the
+// controls given after them follow them on the page.
+template <std::size_t N>
+std::vector<gui::ControlP> placeFields(const gui::DialogP& page, const Placed (&fields)[N], const Fonts& fonts,
+                 std::vector<formas::Control> after = {})
+{
+    std::vector<formas::Control> controls;
+    for (const Placed& p : fields) {
+        controls.push_back(formas::Say{rt::W(of(p.field).label),
+                                       {.row = p.labelRow, .col = p.labelCol, .fore = kBlack, .back = kWhite,
+                                        .font = fonts.label}});
+        controls.push_back(fieldControl(p, fonts));
+    }
+    controls.insert(controls.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    const auto made = formas::build(page, controls);
+    rt::Value& slots = EMP1_O.value();
+    for (std::size_t i = 0; i < N; ++i) {
+        slots.at(fields[i].field) = rt::Value::object(made[2 * i + 1]);
+        if (auto list = formas::as<gui::TComboBox>(made, 2 * i + 1)) keepPicks(fields[i].field, list);
+    }
+    return made;
+}
+
+formas::RButton pageButton(const std::string& caption, int row, int col, int w, std::function<void()> action)
+{
+    return {caption, std::move(action), {.row = row, .col = col, .w = w, .h = 10, .radius = 10, .centred = true, .font = nullptr, .picture = ""},
+            "MAGEN"};
+}
+
+// Enter in a field turns to a page and a field there.
+void turnOnEnter(int field, int page, int target)
+{
+    if (auto g = getOf(field))
+        g->keyDown = [page, target](int key) {
+            if (key != gui::K_ENTER) return;
+            if (auto f = EMP1_OFLD.get()) f->SetOption(page);
+            if (auto t = getOf(target)) t->SetFocus();
+        };
+}
+
+// ---- opening --------------------------------------------------------------------
+
+// 1. The variables, with a new company's values.
+void startValues(const std::string& mode)
+{
+    EMP1_ENT.declare(mode);
+    markers(1);
+    EMP1_CMPS.declare(kReported);
+    rt::Value v = rt::Value::array(kFields);
+    for (const Column& c : kColumns) {
+        if (c.field == 0) continue;
+        if (c.kind == Kind::Number || c.kind == Kind::List) v.at(c.field) = rt::Value(1);
+        else v.at(c.field) = rt::Value(c.initial ? std::string(c.initial) : rt::space(static_cast<std::size_t>(c.width)));
+    }
+    EMP1_V.declare(v);
+    EMP1_O.declare(rt::Value::array(kFields));
+    EMP1_CLAVE.declare("");
+    EMP1_REPLEGX.declare(rt::space(9));
 }
 
 std::string cell(const rt::Value& v, std::size_t width)
@@ -113,13 +222,27 @@ std::string cell(const rt::Value& v, std::size_t width)
     return rt::padr(v.text(), width);
 }
 
-// The form's values of the selected company; false when the list's row is not
-// a row of the table.
+// A field's value from the stored row. The representative's parts are cut
+// from REPLEG padded with blanks to its 130 characters; the paths hold at
+// most their column's characters in either mode.
+void readField(const Column& c, db::TDbQuery& q, std::string& repleg)
+{
+    rt::Value& v = values();
+    const auto length = static_cast<std::size_t>(c.length);
+    if (c.from == 1) repleg = cell(q.FieldGet(c.column), length);
+    if (c.from > 0) v.at(c.field) = rt::Value(repleg.substr(static_cast<std::size_t>(c.from - 1), c.width));
+    else if (c.kind == Kind::Number) v.at(c.field) = rt::Value(static_cast<int>(rt::val(q.FieldGet(c.column).text())));
+    else if (c.kind == Kind::List) v.at(c.field) = rt::Value(static_cast<int>(q.FieldGet(c.column).number()));
+    else if (c.kind == Kind::Path) v.at(c.field) = rt::Value(cell(q.FieldGet(c.column), length).substr(0, length));
+    else v.at(c.field) = rt::Value(q.FieldGet(c.column).text());
+}
+
+// 2. The form's values of the selected company; false when the list's row is
+// not a row of the table.
 bool readCompany()
 {
-    const rt::Value* rows = rt::findVar("EMPR_AREGI");
-    const rt::Value* list = rt::findVar("EMPR_OBRW");
-    auto browse = list ? list->as<gui::TBrowse>() : nullptr;
+    const rt::Value* rows = EMPR_AREGI.find();
+    auto browse = EMPR_OBRW.get();
     if (!rows || !rows->isArray() || !browse) return false;
     const int at = browse->nAt();
     if (at < 1 || at > static_cast<int>(rows->len())) return false;
@@ -134,131 +257,68 @@ bool readCompany()
         return false;
     }
     q->GetRow(last);
-    rt::setPublic("EMP1_CLAVE", rt::Value(key));
-    rt::Value& v = values();
-    v.at(1) = rt::Value(static_cast<int>(rt::val(q->FieldGet("NUMERO").text())));
-    const char* columns[] = {nullptr,   nullptr,  "NOMBRE", "ACTIVIDAD", "RFC",     "IMSS",     "CURP",
-                             "CIUDAD",  "ESTADO", "TELEFONOS", "CALLE",  "EXTERIOR", "INTERIOR", "CP",
-                             "REFE1",   "MUNICIPIO", "COLONIA", "LOGO",  "ESTRUCTURA"};
-    for (int f = 2; f <= 18; ++f) v.at(f) = rt::Value(q->FieldGet(columns[f]).text());
-    v.at(25) = rt::Value(q->FieldGet("CLVEMP").text());
-    v.at(26) = v.at(25);
-    v.at(27) = rt::Value(q->FieldGet("CUENTA").text());
-    // The paths hold at most the column's 250 characters in either mode.
-    v.at(28) = rt::Value(cell(q->FieldGet("CER"), 250).substr(0, 250));
-    v.at(29) = rt::Value(cell(q->FieldGet("LLAVE"), 250).substr(0, 250));
-    v.at(30) = rt::Value(q->FieldGet("CIEC").text());
-    v.at(31) = rt::Value(q->FieldGet("EMAIL_CUENTA").text());
-    v.at(32) = rt::Value(q->FieldGet("EMAIL_PWD").text());
-    const std::string repleg = cell(q->FieldGet("REPLEG"), 130);
-    v.at(19) = rt::Value(repleg.substr(0, 30));
-    v.at(20) = rt::Value(repleg.substr(30, 30));
-    v.at(21) = rt::Value(repleg.substr(60, 30));
-    v.at(22) = rt::Value(repleg.substr(90, 13));
-    v.at(23) = rt::Value(repleg.substr(103, 18));
-    rt::setPublic("EMP1_REPLEGX", rt::Value(repleg.substr(121)));
-    v.at(24) = rt::Value(static_cast<int>(q->FieldGet("RIESGO").number()));
-    v.at(33) = rt::Value(static_cast<int>(q->FieldGet("PAC").number()));
-    v.at(34) = rt::Value(static_cast<int>(q->FieldGet("REGIMEN17").number()));
-    v.at(35) = rt::Value(static_cast<int>(q->FieldGet("EMAIL_PROVEEDOR").number()));
+    EMP1_CLAVE.declare(key);
+    std::string repleg;
+    for (const Column& c : kColumns)
+        if (c.field != 0 && c.column) readField(c, *q, repleg);
+    // The confirmation starts as the password it confirms.
+    values().at(ClvempConfirmacion) = values().at(Clvemp);
+    EMP1_REPLEGX.declare(repleg.substr(kRepresentativeLength));
     q->End();
     return true;
 }
 
-struct Layout {
-    gui::DialogP page;
-    gui::FontP labelFont, fieldFont;
-};
-
-gui::GetP addGet(const Layout& l, int field, int row, int col, int w, bool masked = false, bool system = false)
+// 3-4. The fonts and the dialog.
+gui::DialogP makeDialog(const Fonts& fonts, const gui::DialogP& owner)
 {
-    gui::TGet::Options o;
-    o.row = row;
-    o.col = col;
-    o.w = w;
-    o.h = 10;
-    o.font = l.fieldFont;
-    o.password = masked;
-    o.coloured = !system;
-    o.fore = 0;
-    o.back = 16777215;
-    const rt::Value& v = values().at(field);
-    std::string initial;
-    if (field == 1) {
-        o.picture = "####";
-        o.centred = false;
-        o.readOnly = rt::textVar("EMP1_ENT") == "CAMBIOS";
-        initial = rt::padl(std::to_string(static_cast<int>(v.number())), 4);
-    } else {
-        // Adding offers the declared characters; changing, those of the value read.
-        const bool adding = rt::textVar("EMP1_ENT") == "ALTAS";
-        initial = adding ? rt::padr(v.text(), static_cast<std::size_t>(addWidth(field))) : v.text();
-        if (initial.empty()) initial = rt::space(static_cast<std::size_t>(addWidth(field)));
-    }
-    auto get = gui::TGet::New(l.page, initial, o);
-    rt::var("EMP1_O").at(field) = rt::Value::object(get);
-    return get;
+    BTN_OFONT.declare(fonts.button);
+    auto dlg = gui::TDialog::New({.title = "Registrar y modificar datos de empresas", .pixels = true, .bottom = 552,
+                                  .right = 970, .fore = kBlack, .back = kWhite, .font = fonts.dialog,
+                                  .owner = nullptr, .ownerDialog = owner});
+    EMP1_OCAPT.declare(dlg);
+    return dlg;
 }
 
-void addLabel(const Layout& l, const std::string& text, int row, int col)
+// 6. The folder and its pages.
+void placePages(const gui::DialogP& dlg, const Fonts& fonts)
 {
-    gui::TSay::Options o;
-    o.row = row;
-    o.col = col;
-    o.fore = 0;
-    o.back = 16777215;
-    o.font = l.labelFont;
-    gui::TSay::New(l.page, text, o);
+    auto fld = gui::TFolder::New(dlg, {"Domicilio fiscal", "Registros fiscales", "Logotipo", "Datos diversos"},
+                                 {.row = 30, .col = 8, .w = 470, .h = 210, .font = EMPR_OFONT.get()});
+    EMP1_OFLD.declare(fld);
+
+    placeFields(fld->aDialogs[0], kDomicilio, fonts);
+    formas::build(fld->aDialogs[1], {formas::Group{"Datos del representante legal",
+                                                   {.top = 7, .left = 10, .bottom = 7 + 62, .right = 10 + 315,
+                                                    .font = fonts.label, .fore = 8388608, .back = kWhite}}});
+    placeFields(fld->aDialogs[1], kRegistros, fonts);
+    const auto logo = placeFields(fld->aDialogs[2], kLogotipo, fonts,
+                {formas::Bitmap{os::resolve(rt::alltrim(values().at(Logo).text())),
+                                {.row = 30, .col = 99, .w = 140, .h = 140, .border = true}},
+                 pageButton("&Examinar", 11, 404, 42, [] { BUSCARBMP(); })});
+    EMP1_OBMP.declare(formas::as<gui::TBitmap>(logo, 2));
+    // The help video's picture comes from the picture folder, which stays current.
+    DIRSIS("BITMAP");
+    placeFields(fld->aDialogs[3], kDiversos, fonts,
+                {formas::RButton{"",
+                                 [] { UTILERIA_YOUTUBE(os::setting("VIDEO_EMPRESA", "https://www.youtube.com/@tarvelon")); },
+                                 {.row = 158, .col = 165, .w = 16, .h = 10, .radius = 10, .font = nullptr,
+                                  .picture = os::resolve("YOUTUBE2.BMP")},
+                                 ""},
+                 pageButton("Examinar", 53, 376, 42, [] { EMP1_EXAMINAR(Cer, "*.cer", "Seleccione el archivo .cer"); }),
+                 pageButton("Examinar", 67, 376, 42, [] { EMP1_EXAMINAR(Llave, "*.KEY", "Seleccione el archivo .key"); }),
+                 pageButton("Verificar que el CSD,Key y el password del key sean correctos", 180, 120, 288, [] {
+                     emp1::commit();
+                     EMP1_VERIFICAR_CSDKEYPWD();
+                 })});
+    turnOnEnter(Calle, 2, RepNombre);
+    turnOnEnter(Curp, 3, Logo);
+    turnOnEnter(Logo, 4, Clvemp);
 }
 
-void addList(const Layout& l, int field, const std::vector<std::string>& items, int row, int col, int w)
+formas::RButton formButton(const std::string& caption, int col, const std::string& style, std::function<void()> action)
 {
-    gui::TComboBox::Options o;
-    o.row = row;
-    o.col = col;
-    o.w = w;
-    o.h = 10;
-    o.font = l.fieldFont;
-    // A stored position outside the entries shows none and stays stored
-    // until the user picks one.
-    auto list = gui::TComboBox::New(l.page, items, static_cast<int>(values().at(field).number()), o);
-    std::weak_ptr<gui::TComboBox> weak = list;
-    list->change = [weak, field] {
-        if (auto c = weak.lock(); c && c->position() > 0) values().at(field) = rt::Value(c->position());
-    };
-    rt::var("EMP1_O").at(field) = rt::Value::object(list);
-}
-
-gui::RBtnP addButton(const gui::DialogP& page, const std::string& caption, int row, int col, int w, int h, int radius,
-                     const std::string& style, std::function<void()> action)
-{
-    gui::TRBtn::Options o;
-    o.row = row;
-    o.col = col;
-    o.w = w;
-    o.h = h;
-    o.radius = radius;
-    o.centred = true;
-    auto b = gui::TRBtn::New(page, caption, std::move(action), o);
-    BOTON_CONFIG(b, style, true);
-    return b;
-}
-
-// Enter in a field turns to a page and a field there.
-void turnOnEnter(int field, int page, int target)
-{
-    if (auto g = getOf(field))
-        g->keyDown = [page, target](int key) {
-            if (key != gui::K_ENTER) return;
-            if (auto f = folder()) f->SetOption(page);
-            if (auto t = getOf(target)) t->SetFocus();
-        };
-}
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+    return {caption, std::move(action), {.row = 255, .col = col, .w = 55, .h = 13, .radius = 20, .centred = true, .font = nullptr, .picture = ""},
+            style};
 }
 
 }  // namespace
@@ -266,176 +326,31 @@ std::string folderOf(const std::string& path)
 void CAPTEMP1(const std::string& mode, const std::shared_ptr<gui::TDialog>& owner)
 {
     ROUTINE(mode, owner);
-    // 1.
-    rt::setPublic("EMP1_ENT", rt::Value(mode));
-    markers(1);
-    rt::setPublic("EMP1_CMPS", rt::Value(kReported));
-    rt::Value v = rt::Value::array(kFields);
-    for (int f = 1; f <= kFields; ++f)
-        v.at(f) = isList(f) ? rt::Value(1) : rt::Value(rt::space(static_cast<std::size_t>(addWidth(f))));
-    v.at(1) = rt::Value(1);
-    v.at(18) = rt::Value("4444 ");
-    rt::setPublic("EMP1_V", v);
-    rt::setPublic("EMP1_O", rt::Value::array(kFields));
-    rt::setPublic("EMP1_CLAVE", rt::Value(""));
-    rt::setPublic("EMP1_REPLEGX", rt::Value(rt::space(9)));
-
-    // 2.
+    // 1-2.
+    startValues(mode);
     if (mode == "CAMBIOS") {
         if (!readCompany()) return;
         markers(2);
     }
-
-    // 3.
-    auto dialogFont = gui::TFont::New("Lucida Console", 0, -12, true);
-    auto labelFont = gui::TFont::New("Lucida Console", 0, -13);
-    auto buttonFont = gui::TFont::New("Arial Black", 0, -13, true);
-    rt::setPublic("BTN_OFONT", rt::Value::object(buttonFont));
-
-    // 4.
-    gui::TDialog::Options o;
-    o.title = "Registrar y modificar datos de empresas";
-    o.pixels = true;
-    o.bottom = 552;
-    o.right = 970;
-    o.fore = 0;
-    o.back = 16777215;
-    o.font = dialogFont;
-    o.ownerDialog = owner;
-    auto dlg = gui::TDialog::New(o);
-    rt::setPublic("EMP1_OCAPT", rt::Value::object(dlg));
-
-    // 5.
-    Layout top{dlg, labelFont, dialogFont};
-    addLabel(top, rt::W("Número"), 5, 10);
-    addGet(top, 1, 15, 10, 40);
-    addLabel(top, rt::W("Nombre o Razón social"), 5, 70);
-    addGet(top, 2, 15, 70, 280);
-
-    // 6. The folder and its pages.
-    gui::TFolder::Options fo;
-    fo.row = 30;
-    fo.col = 8;
-    fo.w = 470;
-    fo.h = 210;
-    if (const rt::Value* f = rt::findVar("EMPR_OFONT")) fo.font = f->as<gui::TFont>();
-    auto fld = gui::TFolder::New(dlg, {"Domicilio fiscal", "Registros fiscales", "Logotipo", "Datos diversos"}, fo);
-    rt::setPublic("EMP1_OFLD", rt::Value::object(fld));
-
-    struct Field { int field; std::string label; int row, width; };
-    Layout page{fld->aDialogs[0], labelFont, dialogFont};
-    for (const Field& f : {Field{11, rt::W("Número exterior"), 11, 50}, Field{12, rt::W("Número interior"), 26, 50},
-                           Field{13, rt::W("código postal"), 41, 50}, Field{14, "Referencias de calles", 57, 180},
-                           Field{15, rt::cp850ToCp1252("Municipio/Delegaci\xA2n"), 73, 170},
-                           Field{16, "Colonia", 89, 160}, Field{7, "Ciudad", 105, 100},
-                           Field{8, "Entidad federativa", 121, 100}, Field{9, rt::W("Teléfono"), 137, 50},
-                           Field{10, "Calle", 153, 180}}) {
-        addLabel(page, f.label, f.row, 10);
-        addGet(page, f.field, f.row, 110, f.width);
-    }
-
-    page.page = fld->aDialogs[1];
-    gui::TGroup::Options go;
-    go.top = 7;
-    go.left = 10;
-    go.bottom = 7 + 62;
-    go.right = 10 + 315;
-    go.font = labelFont;
-    go.fore = 8388608;
-    go.back = 16777215;
-    gui::TGroup::New(page.page, "Datos del representante legal", go);
-    struct Placed { int field; const char* label; int labelRow, row, col; };
-    for (const Placed& p : {Placed{19, "Nombre", 17, 25, 15}, Placed{20, "Apellido paterno", 17, 25, 100},
-                            Placed{21, "Apellido materno", 17, 25, 190}, Placed{22, "R.F.C.", 44, 54, 15},
-                            Placed{23, "C.U.R.P.", 44, 54, 100}}) {
-        addLabel(page, p.label, p.labelRow, p.col);
-        addGet(page, p.field, p.row, p.col, 80);
-    }
-    addLabel(page, rt::W("Regimén fiscal"), 81, 10);
-    addList(page, 34, regimes(), 81, 130, 320);
-    for (const Field& f : {Field{3, "Actividad preponderante", 95, 180}, Field{4, "RFC del contribuyente", 110, 100},
-                           Field{5, "Registro patronal IMSS.", 125, 100}}) {
-        addLabel(page, f.label, f.row, 10);
-        addGet(page, f.field, f.row, 130, f.width);
-    }
-    addLabel(page, "Tipo de riesgo laboral IMSS", 141, 10);
-    addList(page, 24, riskClasses(), 141, 130, 70);
-    addLabel(page, "CURP del contribuyente", 157, 10);
-    addGet(page, 6, 157, 130, 100);
-
-    page.page = fld->aDialogs[2];
-    addLabel(page, "Archivo Mapa de bits", 13, 5);
-    addGet(page, 17, 11, 99, 300);
-    gui::TBitmap::Options bo;
-    bo.row = 30;
-    bo.col = 99;
-    bo.w = 140;
-    bo.h = 140;
-    bo.border = true;
-    auto logo = gui::TBitmap::New(page.page, os::resolve(rt::alltrim(values().at(17).text())), bo);
-    rt::setPublic("EMP1_OBMP", rt::Value::object(logo));
-    addButton(page.page, "&Examinar", 11, 404, 42, 10, 10, "MAGEN", [] { BUSCARBMP(); });
-
-    page.page = fld->aDialogs[3];
-    for (const Field& f : {Field{25, rt::W("Contraseña de los sellos"), 8, 100},
-                           Field{26, rt::W("Confirmación contraseña"), 23, 100},
-                           Field{27, rt::cp850ToCp1252("Cuenta de timbrado"), 38, 100},
-                           Field{28, rt::W("Ubicación del archivo .CER"), 53, 250},
-                           Field{29, rt::W("Ubicación del archivo .KEY"), 68, 250},
-                           Field{30, rt::W("Contraseña (Antes CIEC)"), 83, 100}}) {
-        addLabel(page, f.label, f.row, 10);
-        addGet(page, f.field, f.row, 120, f.width, f.field == 25 || f.field == 26 || f.field == 30);
-    }
-    addLabel(page, "Proveedor del correo", 100, 10);
-    addList(page, 35, {"Outlook"}, 100, 120, 80);
-    addLabel(page, "Cuenta de correo", 113, 10);
-    addGet(page, 31, 113, 120, 150);
-    addLabel(page, rt::W("Contraseña del correo"), 128, 10);
-    addGet(page, 32, 128, 120, 100, true);
-    addLabel(page, "PAC para timbrado", 143, 10);
-    addList(page, 33, {"Virtual PAC", "Conectia"}, 143, 120, 80);
-    addLabel(page, "Estructura de la cuenta", 158, 10);
-    addGet(page, 18, 158, 120, 40, false, true);
-    DIRSIS("BITMAP");
-    {
-        gui::TRBtn::Options yo;
-        yo.row = 158;
-        yo.col = 165;
-        yo.w = 16;
-        yo.h = 10;
-        yo.radius = 10;
-        yo.picture = os::resolve("YOUTUBE2.BMP");
-        gui::TRBtn::New(page.page, "",
-                        [] { UTILERIA_YOUTUBE(os::setting("VIDEO_EMPRESA", "https://www.youtube.com/@tarvelon")); },
-                        yo);
-    }
-    addButton(page.page, "Examinar", 53, 376, 42, 10, 10, "MAGEN",
-              [] { EMP1_EXAMINAR(28, "*.cer", "Seleccione el archivo .cer"); });
-    addButton(page.page, "Examinar", 67, 376, 42, 10, 10, "MAGEN",
-              [] { EMP1_EXAMINAR(29, "*.KEY", "Seleccione el archivo .key"); });
-    addButton(page.page, "Verificar que el CSD,Key y el password del key sean correctos", 180, 120, 288, 10, 10,
-              "MAGEN", [] {
-                  EMP1_COMMIT();
-                  EMP1_VERIFICAR_CSDKEYPWD();
-              });
-
-    turnOnEnter(10, 2, 19);
-    turnOnEnter(6, 3, 17);
-    turnOnEnter(17, 4, 25);
-
+    // 3-4.
+    const Fonts fonts{gui::TFont::New("Lucida Console", 0, -12, true), gui::TFont::New("Lucida Console", 0, -13),
+                      gui::TFont::New("Arial Black", 0, -13, true)};
+    auto dlg = makeDialog(fonts, owner);
+    // 5-6.
+    placeFields(dlg, kTop, fonts);
+    placePages(dlg, fonts);
     // 7.
-    addButton(dlg, "&Guardar", 255, 180, 55, 13, 20, "AMBAR", [] { EMP1GRAB(); });
-    addButton(dlg, "&Salir", 255, 240, 55, 13, 20, "SALIR", [] { CAPTEMP1_SALIR(); });
-
+    formas::build(dlg, {formButton("&Guardar", 180, "AMBAR", [] { EMP1GRAB(); }),
+                        formButton("&Salir", 240, "SALIR", [] { CAPTEMP1_SALIR(); })});
     // 8.
     dlg->initAction = [] { EMP1NUEVO(); };
     dlg->valid = [mode] { return EMP1SALIR(mode); };
     dlg->Activate(true, true);
     // The values stay for the next opening; the controls go with the dialog.
-    rt::setPublic("EMP1_O", rt::Value::array(kFields));
-    rt::setPublic("EMP1_OCAPT");
-    rt::setPublic("EMP1_OFLD");
-    rt::setPublic("EMP1_OBMP");
+    EMP1_O.declare(rt::Value::array(kFields));
+    EMP1_OCAPT.declare();
+    EMP1_OFLD.declare();
+    EMP1_OBMP.declare();
 }
 
 void EMP1NUEVO()
@@ -446,20 +361,38 @@ void EMP1NUEVO()
             g->gotFocus = [f] { EMP1GOTFOCUS(f); };
             g->lostFocus = [f] { EMP1LOSFOCUS(f); };
         }
-    if (rt::textVar("EMP1_ENT") == "CAMBIOS") {
-        markers(2);
-        focusAtStart(2);
-    } else {
-        focusAtStart(1);
-    }
+    const bool changing = EMP1_ENT.get() == "CAMBIOS";
+    if (changing) markers(2);
+    if (auto g = getOf(changing ? Nombre : Numero)) g->SetFocus();
 }
 
-EMP1_OWNMOVES::EMP1_OWNMOVES() : outer_(!ownMoves()) { ownMoves() = true; }
+namespace {
 
-EMP1_OWNMOVES::~EMP1_OWNMOVES()
+// A message from a check is one box: the focus changes it makes report nothing.
+bool checking = false;
+// The program is moving the focus itself (emp1::OwnMoves).
+bool ownMoves = false;
+
+// Sets a flag for the lifetime of the guard and clears it after, on every path.
+class Raised {
+public:
+    explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Raised() { flag_ = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+emp1::OwnMoves::OwnMoves() : outer_(!ownMoves) { ownMoves = true; }
+
+emp1::OwnMoves::~OwnMoves()
 {
     if (!outer_) return;
-    ownMoves() = false;
+    ownMoves = false;
     if (!settle_) return;
     int focused = 0;
     for (int f = 1; f <= kReported && !focused; ++f)
@@ -470,51 +403,49 @@ EMP1_OWNMOVES::~EMP1_OWNMOVES()
 void EMP1GOTFOCUS(int field)
 {
     ROUTINE(field);
-    if (ownMoves()) return;
-    rt::setPublic("EMP1_CMP2", rt::Value(field));
+    if (ownMoves) return;
+    EMP1_CMP2.declare(field);
     EMP1CTRLFOCUS();
 }
 
 void EMP1LOSFOCUS(int field)
 {
     ROUTINE(field);
-    if (ownMoves()) return;
-    rt::setPublic("EMP1_CMP1", rt::Value(field));
+    if (ownMoves) return;
+    EMP1_CMP1.declare(field);
     EMP1CTRLFOCUS();
 }
 
 void EMP1CTRLFOCUS()
 {
     ROUTINE();
-    if (checking()) return;
-    const int left = static_cast<int>(rt::var("EMP1_CMP1").number());
-    const int entered = static_cast<int>(rt::var("EMP1_CMP2").number());
-    if (left == 1 && entered != 1) {
+    if (checking) return;
+    const int left = static_cast<int>(EMP1_CMP1.value().number());
+    const int entered = static_cast<int>(EMP1_CMP2.value().number());
+    if (left == Numero && entered != Numero) {
         bool stored = false;
-        if (EMP1_CHECKNUMERO(&stored) && !stored) {
+        if (emp1::checkNumber(&stored) && !stored) {
             // A new number: taken, and on to the name; the stored company's
             // own number in mode "CAMBIOS" leaves the focus where it went.
-            checking() = true;
-            if (auto g = getOf(2)) g->SetFocus();
-            checking() = false;
+            Raised during(checking);
+            if (auto g = getOf(Nombre)) g->SetFocus();
         }
-    } else if (left == 18 && entered != 18) {
-        EMP1_CHECKESTRUCTURA();
+    } else if (left == Estructura && entered != Estructura) {
+        emp1::checkStructure();
     }
 }
 
-bool EMP1_CHECKNUMERO(bool* stored)
+bool emp1::checkNumber(bool* stored)
 {
     ROUTINE(stored);
-    auto number = getOf(1);
+    auto number = getOf(Numero);
     if (!number) return true;
-    checking() = true;
+    Raised during(checking);
     auto refuse = [&](const std::string& message) {
         MSGINFOX(message);
         number->SetFocus();
         number->SelectAll();
         markers(1);
-        checking() = false;
         return false;
     };
     if (rt::alltrim(number->text()).empty()) return refuse(rt::W("El número de empresa esta vacía."));
@@ -526,45 +457,48 @@ bool EMP1_CHECKNUMERO(bool* stored)
     if (q) q->End();
     if (stored) *stored = exists;
     if (!exists) {
-        values().at(1) = rt::Value(typed);
-        checking() = false;
+        values().at(Numero) = rt::Value(typed);
         return true;
     }
-    if (rt::textVar("EMP1_ENT") == "ALTAS") return refuse(rt::W("Este número de empresa ya existe."));
-    checking() = false;
+    if (EMP1_ENT.get() == "ALTAS") return refuse(rt::W("Este número de empresa ya existe."));
     return true;
 }
 
-bool EMP1_CHECKESTRUCTURA()
+bool emp1::checkStructure()
 {
     ROUTINE();
-    auto structure = getOf(18);
+    auto structure = getOf(Estructura);
     if (!structure || VERIESCA(structure->text())) return true;
-    checking() = true;
+    Raised during(checking);
     MSGINFOX(rt::W("¡ La estructura de la cuenta es incorrecta !"));
     markers(20);
     structure->SetText("4444 ");
-    values().at(18) = rt::Value("4444 ");
+    values().at(Estructura) = rt::Value("4444 ");
     structure->Refresh();
-    if (auto f = folder()) f->SetOption(4);
+    if (auto f = EMP1_OFLD.get()) f->SetOption(4);
     structure->SetFocus();
     markers(20);
-    checking() = false;
     return false;
 }
 
-void EMP1_COMMIT()
+void emp1::commit()
 {
     ROUTINE();
     for (int f = 1; f <= kFields; ++f) {
-        if (isList(f)) continue;
+        if (of(Field(f)).kind == Kind::List) continue;
         auto g = getOf(f);
         if (!g) continue;
-        values().at(f) = f == 1 ? rt::Value(static_cast<int>(g->value())) : rt::Value(g->text());
+        values().at(f) = f == Numero ? rt::Value(static_cast<int>(g->value())) : rt::Value(g->text());
     }
 }
 
 namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
 
 // A file chosen for a field, as the program's own path ("C:\\..." in
 // Windows-1252, as the user would type it); "" when none was chosen or it
@@ -610,28 +544,24 @@ void EMP1_EXAMINAR(int field, const std::string& mask, const std::string& title)
 void BUSCARBMP()
 {
     ROUTINE();
-    auto g = getOf(17);
+    auto g = getOf(Logo);
     if (!g) return;
     const std::string chosen = chooseFor(g, "*.bmp", "Seleccione un archivo de Mapa de bits");
-    if (!chosen.empty()) takeInto(17, g, chosen);
-    const rt::Value* bmp = rt::findVar("EMP1_OBMP");
-    if (auto picture = bmp ? bmp->as<gui::TBitmap>() : nullptr)
-        picture->LoadBitmap(os::resolve(rt::alltrim(g->text())));
+    if (!chosen.empty()) takeInto(Logo, g, chosen);
+    if (auto picture = EMP1_OBMP.get()) picture->LoadBitmap(os::resolve(rt::alltrim(g->text())));
 }
 
 void CAPTEMP1_SALIR()
 {
     ROUTINE();
-    rt::setPublic("EMP1_CMP1", rt::Value(2));
-    if (auto d = formDialog()) d->End();
+    EMP1_CMP1.declare(2);
+    if (auto d = EMP1_OCAPT.get()) d->End();
 }
 
 bool EMP1SALIR(const std::string& mode)
 {
     ROUTINE(mode);
-    (void)mode;
-    const rt::Value* list = rt::findVar("EMPR_OBRW");
-    if (auto b = list ? list->as<gui::TBrowse>() : nullptr) {
+    if (auto b = EMPR_OBRW.get()) {
         b->Refresh();
         b->SetFocus();
     }
@@ -642,25 +572,29 @@ void EMP1ELIM()
 {
     ROUTINE();
     gui::MsgYesNo(rt::W("¿ Desea eliminar este registro ?"), "Seleccione");
-    EMP1SALIR(rt::textVar("EMP1_ENT"));
+    EMP1SALIR(EMP1_ENT.get());
 }
 
 void COMBOKEY(int key)
 {
     ROUTINE(key);
     if (key == gui::K_ENTER)
-        if (auto g = getOf(20)) g->SetFocus();
+        if (auto g = getOf(RepPaterno)) g->SetFocus();
 }
 
-std::string EMP1_NUMERO()
+std::string emp1::number()
 {
-    return rt::strzero(values().at(1).number(), 4);
+    return rt::strzero(values().at(Numero).number(), 4);
 }
 
-std::string EMP1_REPLEG()
+std::string emp1::repleg()
 {
     const rt::Value& v = values();
-    return rt::padr(v.at(19).text(), 30).substr(0, 30) + rt::padr(v.at(20).text(), 30).substr(0, 30) +
-           rt::padr(v.at(21).text(), 30).substr(0, 30) + rt::padr(v.at(22).text(), 13).substr(0, 13) +
-           rt::padr(v.at(23).text(), 18).substr(0, 18) + rt::textVar("EMP1_REPLEGX");
+    std::string s;
+    for (const Column& c : kColumns)
+        if (c.from > 0) {
+            const auto width = static_cast<std::size_t>(c.width);
+            s += rt::padr(v.at(c.field).text(), width).substr(0, width);
+        }
+    return s + EMP1_REPLEGX.get();
 }

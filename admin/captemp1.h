@@ -5,7 +5,25 @@
 #include <memory>
 #include <string>
 
-namespace gui { class TDialog; }
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/vars.h"
+
+// The form's program-wide variables: its values and controls by field number
+// (admin/empresa.h), its mode, the fields last left and entered, the number
+// of fields that report focus changes, the stored company's number, the
+// characters of REPLEG after the representative, the dialog, the folder and
+// the logo's picture.
+inline constexpr rt::Var<rt::Value> EMP1_V{"EMP1_V"};
+inline constexpr rt::Var<rt::Value> EMP1_O{"EMP1_O"};
+inline constexpr rt::Var<std::string> EMP1_ENT{"EMP1_ENT"};
+inline constexpr rt::Var<int> EMP1_CMP1{"EMP1_CMP1"};
+inline constexpr rt::Var<int> EMP1_CMP2{"EMP1_CMP2"};
+inline constexpr rt::Var<int> EMP1_CMPS{"EMP1_CMPS"};
+inline constexpr rt::Var<std::string> EMP1_CLAVE{"EMP1_CLAVE"};
+inline constexpr rt::Var<std::string> EMP1_REPLEGX{"EMP1_REPLEGX"};
+inline constexpr rt::Var<gui::DialogP> EMP1_OCAPT{"EMP1_OCAPT"};
+inline constexpr rt::Var<std::shared_ptr<gui::TFolder>> EMP1_OFLD{"EMP1_OFLD"};
+inline constexpr rt::Var<std::shared_ptr<gui::TBitmap>> EMP1_OBMP{"EMP1_OBMP"};
 
 // Shows the form modally and returns when it closes; the owner is the list's
 // dialog (none when opened with Enter).
@@ -29,17 +47,19 @@ void EMP1ELIM();
 // Enter moves the focus to field 20; no control calls it.
 void COMBOKEY(int key);
 
+namespace emp1 {
+
 // While one lives, the focus moves the program makes itself (a save turning
 // the pages, its boxes, the field it gives the focus) report nothing, so they
 // start no check. settle() marks the field holding the focus at the end as
 // the one both markers name (0 for a control that reports nothing): the next
 // move the user makes is judged from there.
-class EMP1_OWNMOVES {
+class OwnMoves {
 public:
-    EMP1_OWNMOVES();
-    ~EMP1_OWNMOVES();
-    EMP1_OWNMOVES(const EMP1_OWNMOVES&) = delete;
-    EMP1_OWNMOVES& operator=(const EMP1_OWNMOVES&) = delete;
+    OwnMoves();
+    ~OwnMoves();
+    OwnMoves(const OwnMoves&) = delete;
+    OwnMoves& operator=(const OwnMoves&) = delete;
     void settle() { settle_ = true; }
 
 private:
@@ -47,14 +67,16 @@ private:
 };
 
 // Every field's edit text into EMP1_V (the lists keep their positions).
-void EMP1_COMMIT();
+void commit();
 // The two checks as the focus reports make them, for the save: true when the
 // value passes; otherwise the message is shown and the field has the focus.
 // stored, when given, tells whether a company has the number.
-bool EMP1_CHECKNUMERO(bool* stored = nullptr);
-bool EMP1_CHECKESTRUCTURA();
+bool checkNumber(bool* stored = nullptr);
+bool checkStructure();
 
 // The number of field 1 as NUMERO holds it: four digits with leading zeros.
-std::string EMP1_NUMERO();
+std::string number();
 // REPLEG from fields 19 to 23 and the characters after them read at opening.
-std::string EMP1_REPLEG();
+std::string repleg();
+
+}  // namespace emp1

@@ -3,6 +3,7 @@
 #include "admin/acceadmi.h"
 #include "admin/captemp1.h"
 #include "admin/mrepempr.h"
+#include "launcher/helpers/formas.h"
 #include "launcher/helpers/textos.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/dbkit/dbkit.h"
@@ -15,21 +16,11 @@ namespace {
 
 const rt::Array* rowsOf()
 {
-    const rt::Value* v = rt::findVar("EMPR_AREGI");
+    const rt::Value* v = EMPR_AREGI.find();
     return v && v->isArray() ? v->array().get() : nullptr;
 }
 
-gui::BrowseP browse()
-{
-    const rt::Value* v = rt::findVar("EMPR_OBRW");
-    return v ? v->as<gui::TBrowse>() : nullptr;
-}
-
-gui::DialogP screenDialog()
-{
-    const rt::Value* v = rt::findVar("EMPR_OCAPT");
-    return v ? v->as<gui::TDialog>() : nullptr;
-}
+gui::BrowseP browse() { return EMPR_OBRW.get(); }
 
 // The pair at the list's current row; nullptr when there is none.
 const rt::Value* currentPair()
@@ -64,7 +55,7 @@ int columnOf(const db::TDbQuery& q, const std::string& name)
 rt::Array takeRows()
 {
     rt::Array rows;
-    if (rt::Value* held = rt::findVar("EMPR_AREGI"); held && unshared(*held)) rows.swap(*held->array());
+    if (rt::Value* held = EMPR_AREGI.find(); held && unshared(*held)) rows.swap(*held->array());
     return rows;
 }
 
@@ -129,24 +120,63 @@ void readRows(const std::string& statement, bool placeholder, rt::Array reuse = 
         q->End();
     }
     rows.resize(used);
-    rt::setPublic("EMPR_AREGI", rt::Value::array(std::move(rows)));
+    EMPR_AREGI.declare(rt::Value::array(std::move(rows)));
 }
 
 void openForm(const std::string& mode, const gui::DialogP& owner)
 {
-    if (mode == "CAMBIOS" && !EMPR_HAYEMPRESA()) return;
+    if (mode == "CAMBIOS" && !empr::hasCompany()) return;
     CAPTEMP1(mode, owner);
+}
+
+// 6. The list.
+gui::BrowseP makeList(const gui::DialogP& dlg, const gui::FontP& font)
+{
+    const rt::Array* rows = rowsOf();
+    auto list = gui::TBrowse::New(dlg,
+                                  {.row = 5, .col = 5, .w = 340, .h = 265, .font = font,
+                                   .columns = {{rt::W("Número"), 58}, {"Nombre", 100}}, .editable = false, .pictures = {}},
+                                  [](int column) { return EMPLEE(column); }, rows ? static_cast<int>(rows->size()) : 0);
+    list->keyDown = [](int key) { EMPRKEYS(key); };
+    return list;
+}
+
+// 7-8. The buttons, 89 by 13 at column 350, and the help video's, from the
+// picture folder, which stays current.
+std::vector<formas::Control> buttons(const gui::DialogP& dlg, const gui::FontP& font)
+{
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    auto button = [&](int row, const char* caption, const char* style, std::function<void()> action) {
+        return formas::RButton{caption, std::move(action),
+                               {.row = row, .col = 350, .w = 89, .h = 13, .radius = 20, .centred = true, .font = font,
+                                .picture = ""},
+                               style};
+    };
+    std::vector<formas::Control> controls{
+        button(5, "&Agregar", "AMBAR", [weak] { openForm("ALTAS", weak.lock()); }),
+        button(23, "&Modificar", "AMBAR", [weak] { openForm("CAMBIOS", weak.lock()); }),
+        button(41, "&Eliminar", "ROJO", [] { EMPRELIM(); }),
+        button(59, "&Generar reporte", "VERDE", [] { MREPEMPR(); }),
+        button(77, "&Salir", "SALIR", [weak] { if (auto d = weak.lock()) d->End(); }),
+    };
+    DIRSIS("BITMAP");
+    controls.push_back(formas::RButton{
+        "", [] { UTILERIA_YOUTUBE(os::setting("VIDEO_EMPRESAS", "https://www.youtube.com/@tarvelon")); },
+        {.row = 249, .col = 350, .w = 21, .h = 13, .radius = 20, .centred = true, .font = nullptr,
+         .picture = os::resolve("YOUTUBE2.BMP")},
+        ""});
+    return controls;
 }
 
 }  // namespace
 
-bool EMPR_HAYEMPRESA()
+bool empr::hasCompany()
 {
     const rt::Value* pair = currentPair();
     return pair && pair->at(1).text() != "DEMO";
 }
 
-void EMPR_LEER()
+void empr::readList()
 {
     ROUTINE();
     readRows("SELECT NUMERO,NOMBRE FROM empresas ORDER BY NUMERO", false);
@@ -157,16 +187,16 @@ bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
     ROUTINE(owner);
     // 1. The login when an administrator exists.
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
-    if (ACCEADMI_LEER(false) && !ACCEADMI()) return false;
+    if (acceadmi::readAdministrator(false) && !ACCEADMI()) return false;
 
     // 2. The pairs of the list shown before are kept aside to be filled again.
     rt::Array previous = takeRows();
-    rt::setPublic("EMPR_AREGI", rt::Value::array(0));
-    rt::setPublic("EMPR_OCAPT");
-    rt::setPublic("EMPR_OBRW");
-    rt::setPublic("EMPR_ORDEN", rt::Value(1));
-    rt::setPublic("EMPR_OBTN1");
-    rt::setPublic("EMPR_OBTN2");
+    EMPR_AREGI.declare(rt::Value::array(0));
+    EMPR_OCAPT.declare();
+    EMPR_OBRW.declare();
+    EMPR_ORDEN.declare(1);
+    EMPR_OBTN1.declare();
+    EMPR_OBTN2.declare();
 
     // 3. The rows in number order; the placeholder stands for an empty table.
     DIRSIS("TARVELON");
@@ -174,73 +204,21 @@ bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
 
     // 4. Fonts.
     auto font = gui::TFont::New("Lucida Console", 0, -13, true);
-    rt::setPublic("EMPR_OFONT", rt::Value::object(font));
+    EMPR_OFONT.declare(font);
     auto buttonFont = gui::TFont::New("Arial Black", 0, -13, true);
-    rt::setPublic("BTN_OFONT", rt::Value::object(buttonFont));
+    BTN_OFONT.declare(buttonFont);
 
-    // 5. The dialog.
-    gui::TDialog::Options o;
-    o.title = "Captura de empresas";
-    o.pixels = true;
-    o.bottom = 550;
-    o.right = 890;
-    o.fore = 0;
-    o.back = 16777215;
-    o.owner = owner;
-    o.font = font;
-    auto dlg = gui::TDialog::New(o);
-    rt::setPublic("EMPR_OCAPT", rt::Value::object(dlg));
-
-    // 6. The list.
-    gui::TBrowse::Options bo;
-    bo.row = 5;
-    bo.col = 5;
-    bo.w = 340;
-    bo.h = 265;
-    bo.font = font;
-    bo.columns = {{rt::W("Número"), 58}, {"Nombre", 100}};
-    bo.editable = false;
-    const rt::Array* rows = rowsOf();
-    auto list = gui::TBrowse::New(dlg, bo, [](int column) { return EMPLEE(column); },
-                                  rows ? static_cast<int>(rows->size()) : 0);
-    list->keyDown = [](int key) { EMPRKEYS(key); };
-    rt::setPublic("EMPR_OBRW", rt::Value::object(list));
-
-    // 7. The buttons.
-    std::weak_ptr<gui::TDialog> weak = dlg;
-    struct Button { int row; const char* caption; const char* style; std::function<void()> action; };
-    const Button buttons[] = {
-        {5, "&Agregar", "AMBAR", [weak] { openForm("ALTAS", weak.lock()); }},
-        {23, "&Modificar", "AMBAR", [weak] { openForm("CAMBIOS", weak.lock()); }},
-        {41, "&Eliminar", "ROJO", [] { EMPRELIM(); }},
-        {59, "&Generar reporte", "VERDE", [] { MREPEMPR(); }},
-        {77, "&Salir", "SALIR", [weak] { if (auto d = weak.lock()) d->End(); }},
-    };
-    gui::TRBtn::Options b;
-    b.col = 350;
-    b.w = 89;
-    b.h = 13;
-    b.radius = 20;
-    b.centred = true;
-    b.font = buttonFont;
-    for (const Button& button : buttons) {
-        b.row = button.row;
-        BOTON_CONFIG(gui::TRBtn::New(dlg, button.caption, button.action, b), button.style, true);
-    }
-
-    // 8. The help video, from the picture folder, which stays current.
-    DIRSIS("BITMAP");
-    b.row = 249;
-    b.w = 21;
-    b.font = nullptr;
-    b.picture = os::resolve("YOUTUBE2.BMP");
-    gui::TRBtn::New(dlg, "", [] { UTILERIA_YOUTUBE(os::setting("VIDEO_EMPRESAS", "https://www.youtube.com/@tarvelon")); },
-                    b);
+    // 5-8. The dialog, the list and the buttons.
+    auto dlg = gui::TDialog::New({.title = "Captura de empresas", .pixels = true, .bottom = 550, .right = 890,
+                                  .fore = 0, .back = 16777215, .font = font, .owner = owner, .ownerDialog = nullptr});
+    EMPR_OCAPT.declare(dlg);
+    EMPR_OBRW.declare(makeList(dlg, font));
+    formas::build(dlg, buttons(dlg, buttonFont));
 
     // 9. The screen's controls live only while it is shown.
     dlg->Activate(true, true);
-    rt::setPublic("EMPR_OBRW");
-    rt::setPublic("EMPR_OCAPT");
+    EMPR_OBRW.declare();
+    EMPR_OCAPT.declare();
     return true;
 }
 
@@ -250,7 +228,7 @@ void EMPRKEYS(int key)
     if (key == gui::K_ENTER) {
         openForm("CAMBIOS", nullptr);
     } else if (key == gui::K_ESC) {
-        if (auto d = screenDialog()) d->End();
+        if (auto d = EMPR_OCAPT.get()) d->End();
     }
 }
 
@@ -266,7 +244,7 @@ void EMPRELIM()
 {
     ROUTINE();
     // The placeholder and an empty list name no company of the table.
-    if (!EMPR_HAYEMPRESA()) return;
+    if (!empr::hasCompany()) return;
     // 1.
     if (!MSGYESNOX("ROJO", rt::W("¿ Desea eliminar esta empresa ?"))) return;
     // 2. Only the row goes; the company's folders stay on disk.
@@ -274,7 +252,7 @@ void EMPRELIM()
     server->SqlQuery("DELETE FROM empresas WHERE NUMERO = " + db::quote(currentPair()->at(1).text()));
     UTILERIA_ACTUALIZAR_DB(server);
     // 3.
-    EMPR_LEER();
+    empr::readList();
     MSGINFOX(rt::W("¡ Registro de la empresa eliminada !."));
     if (auto list = browse()) {
         const rt::Array* rows = rowsOf();
@@ -289,7 +267,7 @@ void EMPRORDE(int order)
 {
     ROUTINE(order);
     // The buttons would show the order in use; this screen makes none.
-    rt::setPublic("EMPR_ORDEN", rt::Value(order));
+    EMPR_ORDEN.declare(order);
     if (auto list = browse()) {
         list->Refresh();
         list->SetFocus();

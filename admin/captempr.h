@@ -4,9 +4,21 @@
 #include <memory>
 #include <string>
 
-#include "platform/runtime/value.h"
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/vars.h"
 
-namespace gui { class TWindow; }
+// The screen's program-wide variables: the rows shown (pairs {NUMERO,
+// NOMBRE}), the dialog, the list, the order in use and its two buttons (the
+// screen makes none), the screen's font and the button font the catalog
+// screens share.
+inline constexpr rt::Var<rt::Value> EMPR_AREGI{"EMPR_AREGI"};
+inline constexpr rt::Var<gui::DialogP> EMPR_OCAPT{"EMPR_OCAPT"};
+inline constexpr rt::Var<gui::BrowseP> EMPR_OBRW{"EMPR_OBRW"};
+inline constexpr rt::Var<int> EMPR_ORDEN{"EMPR_ORDEN"};
+inline constexpr rt::Var<rt::Value> EMPR_OBTN1{"EMPR_OBTN1"};
+inline constexpr rt::Var<rt::Value> EMPR_OBTN2{"EMPR_OBTN2"};
+inline constexpr rt::Var<gui::FontP> EMPR_OFONT{"EMPR_OFONT"};
+inline constexpr rt::Var<gui::FontP> BTN_OFONT{"BTN_OFONT"};
 
 // Opens the screen modally over the owner; true when it was shown, false when
 // the administrator login was refused.
@@ -20,8 +32,12 @@ void EMPRELIM();
 // The order buttons' state; the screen creates no order button.
 void EMPRORDE(int order);
 
+namespace empr {
+
 // True when the list's current row is a company of the table (not the
 // placeholder of an empty table, nor an empty list).
-bool EMPR_HAYEMPRESA();
+bool hasCompany();
 // EMPR_AREGI read afresh: one pair {NUMERO, NOMBRE} per row in number order.
-void EMPR_LEER();
+void readList();
+
+}  // namespace empr

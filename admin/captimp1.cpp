@@ -1,6 +1,8 @@
 #include "admin/captimp1.h"
 
+#include "admin/captimpr.h"
 #include "admin/catadbf.h"
+#include "launcher/helpers/formas.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
 #include "platform/runtime/routines.h"
@@ -14,11 +16,20 @@ namespace {
 constexpr int kFields = 5;
 constexpr std::size_t kWidths[kFields] = {10, 30, 200, 200, 200};
 
+// The form's values and fields, its dialog, its mode and the fields last
+// left and entered.
+constexpr rt::Var<rt::Value> IMP1_V{"IMP1_V"};
+constexpr rt::Var<rt::Value> IMP1_O{"IMP1_O"};
+constexpr rt::Var<gui::DialogP> IMP1_OCAPT{"IMP1_OCAPT"};
+constexpr rt::Var<std::string> IMP1_ENT{"IMP1_ENT"};
+constexpr rt::Var<int> IMP1_CMP1{"IMP1_CMP1"};
+constexpr rt::Var<int> IMP1_CMP2{"IMP1_CMP2"};
+
 // A new printer's key is sought in the catalog whole, all ten characters.
-const DbfForm kForm = {"MNCATAIMPR", "IMP1_OCAPT", "IMP1_V", "IMP1_O", "IMP1_ENT", "IMP1_CMP1", "IMP1_CMP2",
+const DbfForm kForm = {"MNCATAIMPR", IMP1_OCAPT, IMP1_V, IMP1_O, IMP1_ENT, IMP1_CMP1, IMP1_CMP2,
                        kFields, kWidths[0], "La clave de impresora esta vacia", "Esta clave ya existe.", true};
 
-gui::GetP field(int n) { return controlAt<gui::TGet>("IMP1_O", std::size_t(n)); }
+gui::GetP field(int n) { return controlAt<gui::TGet>(IMP1_O, std::size_t(n)); }
 
 // The form and its hooks, by name.
 const rt::RoutineRegistrar kCaptimp1("CAPTIMP1", rt::routineOf(CAPTIMP1));
@@ -37,74 +48,54 @@ void CAPTIMP1(const std::string& cMode)
     // 1. The values: blank, or the current printer's.
     rt::Array values;
     for (std::size_t w : kWidths) values.emplace_back(std::string(w, ' '));
-    rt::setPublic("IMP1_ENT", rt::Value(cMode));
-    rt::setPublic("IMP1_CMP1", rt::Value(1));
-    rt::setPublic("IMP1_CMP2", rt::Value(1));
+    IMP1_ENT.declare(cMode);
+    IMP1_CMP1.declare(1);
+    IMP1_CMP2.declare(1);
     if (cMode == "CAMBIOS") {
         rt::dbSelectArea("MNCATAIMPR");
         for (int i = 1; i <= kFields; ++i) values[std::size_t(i - 1)] = rt::dbFieldGet(i);
-        rt::setPublic("IMP1_CMP1", rt::Value(2));
-        rt::setPublic("IMP1_CMP2", rt::Value(2));
+        IMP1_CMP1.declare(2);
+        IMP1_CMP2.declare(2);
     }
-    rt::setPublic("IMP1_V", rt::Value::array(std::move(values)));
-    rt::setPublic("IMP1_O", rt::Value::array(kFields));
+    IMP1_V.declare(rt::Value::array(std::move(values)));
+    IMP1_O.declare(rt::Value::array(kFields));
 
     // 2. The form.
-    const gui::FontP font = fontVar("MENU_OFONT");
-    gui::TDialog::Options o;
-    o.title = "Registrar y modificar impresoras convencionales";
-    o.pixels = true;
-    o.bottom = 200;
-    o.right = 480;
-    o.owner = OWTARVE();
-    o.font = font;
-    auto dlg = gui::TDialog::New(o);
+    const gui::FontP font = MENU_OFONT.get();
+    auto dlg = gui::TDialog::New({.title = "Registrar y modificar impresoras convencionales", .pixels = true,
+                                  .bottom = 200, .right = 480, .font = font, .owner = OWTARVE(), .ownerDialog = nullptr});
     struct Line { int row; const char* label; int width; };
     const Line lines[kFields] = {
         {5, "Clave", 40}, {20, "Descripcion", 150}, {35, "Brinco de hoja", 180}, {50, "Letra normal", 180},
         {65, "Letra chica", 180},
     };
-    rt::Value& controls = rt::var("IMP1_O");
+    std::vector<formas::Control> controls;
     for (int i = 0; i < kFields; ++i) {
-        gui::TSay::Options so;
-        so.row = lines[i].row;
-        so.col = 5;
-        so.font = font;
-        so.transparent = true;
-        gui::TSay::New(dlg, lines[i].label, so);
-        gui::TGet::Options go;
-        go.row = lines[i].row;
-        go.col = 50;
-        go.w = lines[i].width;
-        go.h = 10;
-        go.font = font;
-        go.readOnly = i == 0 && cMode == "CAMBIOS";
-        controls.at(std::size_t(i + 1)) =
-            rt::Value::object(gui::TGet::New(dlg, rt::var("IMP1_V").at(std::size_t(i + 1)).text(), go));
+        controls.push_back(formas::Say{lines[i].label, {.row = lines[i].row, .col = 5, .transparent = true, .font = font}});
+        controls.push_back(formas::Get{IMP1_V.value().at(std::size_t(i + 1)).text(),
+                                       {.row = lines[i].row, .col = 50, .w = lines[i].width, .h = 10, .font = font,
+                                        .picture = "", .readOnly = i == 0 && cMode == "CAMBIOS"}});
     }
     std::weak_ptr<gui::TDialog> weak = dlg;
-    gui::TButton::Options b;
-    b.row = 85;
-    b.w = 40;
-    b.h = 10;
-    b.col = 140;
-    gui::TButton::New(dlg, "&Aceptar", IMP1GRAB, b);
-    b.col = 190;
-    gui::TButton::New(dlg, "&Cancelar", [weak] { if (auto d = weak.lock()) d->End(); }, b);
-    rt::setPublic("IMP1_OCAPT", rt::Value::object(dlg));
+    controls.push_back(formas::Button{"&Aceptar", IMP1GRAB, {.row = 85, .col = 140, .w = 40, .h = 10, .font = nullptr}});
+    controls.push_back(formas::Button{"&Cancelar", [weak] { if (auto d = weak.lock()) d->End(); },
+                                      {.row = 85, .col = 190, .w = 40, .h = 10, .font = nullptr}});
+    const auto made = formas::build(dlg, controls);
+    for (std::size_t i = 1; i <= kFields; ++i) IMP1_O.value().at(i) = rt::Value::object(made[2 * i - 1]);
+    IMP1_OCAPT.declare(dlg);
 
     // 3-4.
     dlg->initAction = IMP1NUEVO;
     dlg->valid = IMP1SALIR;
     dlg->Activate(true, true);
-    rt::releasePublic("IMP1_OCAPT");
+    IMP1_OCAPT.release();
 }
 
 void IMP1NUEVO()
 {
     ROUTINE();
     dbfFormHooks(kForm, IMP1GOTFOCUS, IMP1LOSFOCUS);
-    if (auto first = field(rt::textVar("IMP1_ENT") == "ALTAS" ? 1 : 2)) first->SetFocus();
+    if (auto first = field(IMP1_ENT.get() == "ALTAS" ? 1 : 2)) first->SetFocus();
 }
 
 void IMP1GOTFOCUS(int field)
@@ -129,7 +120,7 @@ void IMP1GRAB()
 bool IMP1SALIR()
 {
     ROUTINE();
-    if (auto list = browseVar("IMPR_OBRW")) {
+    if (auto list = IMPR_OBRW.get()) {
         list->Refresh();
         list->SetFocus();
     }

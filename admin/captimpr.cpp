@@ -29,15 +29,15 @@ void CAPTIMPR()
 
     // 2-4. The screen: the list of printers and the buttons.
     const DbfListDialog screen = dbfListScreen(
-        {"Captura de impresoras convencionales", fontVar("MENU_OFONT"), area,
+        {"Captura de impresoras convencionales", MENU_OFONT.get(), area,
          {{"Clave", 80}, {rt::W("Descripción de la impresora"), 150}}, IMPLEE, IMPRKEYS, CAPTIMP1, IMPRELIM, 10});
-    rt::setPublic("IMPR_OCAPT", rt::Value::object(screen.dialog));
-    rt::setPublic("IMPR_OBRW", rt::Value::object(screen.list));
+    IMPR_OCAPT.declare(screen.dialog);
+    IMPR_OBRW.declare(screen.list);
 
     // 5. Modal; then every table is closed and area 1 selected.
     screen.dialog->Activate(true, true);
-    rt::releasePublic("IMPR_OBRW");
-    rt::releasePublic("IMPR_OCAPT");
+    IMPR_OBRW.release();
+    IMPR_OCAPT.release();
     rt::dbCloseAll();
 }
 
@@ -64,5 +64,5 @@ void IMPRELIM()
     dbfDeleteCurrent("MNCATAIMPR",
                      {rt::W("¨ Desea eliminar este registro ?"), "Seleccione", "Registro eliminado.", "AVISO",
                       "El registro no pudo ser eliminado", "A v i s o"},
-                     browseVar("IMPR_OBRW"));
+                     IMPR_OBRW.get());
 }

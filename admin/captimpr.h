@@ -2,6 +2,14 @@
 // lists them with the buttons to change, add and delete one.
 #pragma once
 
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/vars.h"
+
+// The screen's dialog and its list of printers, which the form and the
+// listing show again when they end.
+inline constexpr rt::Var<gui::DialogP> IMPR_OCAPT{"IMPR_OCAPT"};
+inline constexpr rt::Var<gui::BrowseP> IMPR_OBRW{"IMPR_OBRW"};
+
 #include <string>
 
 // Opens the catalog from the installation root (work area MNCATAIMPR) and

@@ -1,6 +1,8 @@
 #include "admin/captusu1.h"
 
+#include "admin/captusua.h"
 #include "admin/catadbf.h"
+#include "launcher/helpers/formas.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
@@ -14,9 +16,28 @@ namespace {
 constexpr int kDataControls = 5;   // key, name, password and the two check boxes
 constexpr int kSlots = 30;
 
-const char* const kFormVars[] = {"USU1_V",    "USU1_O",    "USU1_OCAPT", "USU1_OBRW1", "USU1_OBRW2", "USU1_CMP1",
-                                 "USU1_CMP2", "USU1_ALT",  "USU1_CMB",   "USU1_ENT",   "USU1_CMPS",  "ABMP",
-                                 "OSAY",      "VSAY"};
+// The form's values and controls, its dialog, its two lists, the controls
+// last left and entered, the mode, the count of data controls, the two
+// access pictures, the first label and its text.
+constexpr rt::Var<rt::Value> USU1_V{"USU1_V"};
+constexpr rt::Var<rt::Value> USU1_O{"USU1_O"};
+constexpr rt::Var<gui::DialogP> USU1_OCAPT{"USU1_OCAPT"};
+constexpr rt::Var<gui::BrowseP> USU1_OBRW1{"USU1_OBRW1"};
+constexpr rt::Var<gui::BrowseP> USU1_OBRW2{"USU1_OBRW2"};
+constexpr rt::Var<int> USU1_CMP1{"USU1_CMP1"};
+constexpr rt::Var<int> USU1_CMP2{"USU1_CMP2"};
+constexpr rt::Var<int> USU1_ALT{"USU1_ALT"};
+constexpr rt::Var<int> USU1_CMB{"USU1_CMB"};
+constexpr rt::Var<std::string> USU1_ENT{"USU1_ENT"};
+constexpr rt::Var<int> USU1_CMPS{"USU1_CMPS"};
+constexpr rt::Var<rt::Value> ABMP{"ABMP"};
+constexpr rt::Var<gui::SayP> OSAY{"OSAY"};
+constexpr rt::Var<std::string> VSAY{"VSAY"};
+
+const char* const kFormVars[] = {USU1_V.name(),    USU1_O.name(),    USU1_OCAPT.name(), USU1_OBRW1.name(),
+                                 USU1_OBRW2.name(), USU1_CMP1.name(), USU1_CMP2.name(),  USU1_ALT.name(),
+                                 USU1_CMB.name(),   USU1_ENT.name(),  USU1_CMPS.name(),  ABMP.name(),
+                                 OSAY.name(),       VSAY.name()};
 
 void releaseFormVars()
 {
@@ -37,10 +58,10 @@ const rt::RoutineRegistrar kEdulee("EDULEE", rt::routineOf(EDULEE));
 const rt::RoutineRegistrar kCamaccemp("CAMACCEMP", rt::routineOf(CAMACCEMP));
 const rt::RoutineRegistrar kCamaccempg("CAMACCEMPG", rt::routineOf(CAMACCEMPG));
 
-gui::CheckBoxP checkAt(int n) { return controlAt<gui::TCheckBox>("USU1_O", std::size_t(n)); }
-gui::ControlP controlOf(int n) { return controlAt<gui::TControl>("USU1_O", std::size_t(n)); }
+gui::CheckBoxP checkAt(int n) { return controlAt<gui::TCheckBox>(USU1_O, std::size_t(n)); }
+gui::ControlP controlOf(int n) { return controlAt<gui::TControl>(USU1_O, std::size_t(n)); }
 
-bool adding() { return rt::textVar("USU1_ENT") == "ALTAS"; }
+bool adding() { return USU1_ENT.get() == "ALTAS"; }
 
 bool allCompanies()
 {
@@ -49,34 +70,110 @@ bool allCompanies()
 }
 
 // Users whose keys share their first four characters count as one.
-const DbfForm kForm = {"MNCATAUSUA", "USU1_OCAPT", "USU1_V", "USU1_O", "USU1_ENT", "USU1_CMP1", "USU1_CMP2",
+const DbfForm kForm = {"MNCATAUSUA", USU1_OCAPT, USU1_V, USU1_O, USU1_ENT, USU1_CMP1, USU1_CMP2,
                        kDataControls, 4, "La clave del usuario esta vacia", "Esta empresa ya existe.", false};
 
 void refreshCompanies()
 {
-    if (auto list = browseVar("USU1_OBRW2")) list->Refresh();
+    if (auto list = USU1_OBRW2.get()) list->Refresh();
+}
+
+// 1. The form's variables and the access pictures.
+std::vector<gui::PictureP> startVariables(const std::string& mode)
+{
+    USU1_V.declare(rt::Value::array(kSlots));
+    USU1_O.declare(rt::Value::array(kSlots));
+    USU1_OCAPT.declare();
+    USU1_OBRW1.declare();
+    USU1_OBRW2.declare();
+    USU1_CMP1.declare(1);
+    USU1_CMP2.declare(1);
+    USU1_ALT.declare(0);
+    USU1_CMB.declare(0);
+    USU1_ENT.declare(mode);
+    USU1_CMPS.declare(kDataControls);
+    OSAY.declare();
+    VSAY.declare("Clave");
+    std::vector<gui::PictureP> pictures = {gui::TPicture::Load(os::resolve("\\FW20\\BITMAPS\\ON.BMP")),
+                                           gui::TPicture::Load(os::resolve("\\FW20\\BITMAPS\\OFF.BMP"))};
+    ABMP.declare(rt::Value::array(rt::Array{rt::Value::object(pictures[0]), rt::Value::object(pictures[1])}));
+    return pictures;
 }
 
 // A shaded frame with its caption.
-void frame(const gui::DialogP& dlg, int row, int col, int w, int h, const std::string& caption, const gui::FontP& font)
+formas::Group frame(int row, int col, int w, int h, const std::string& caption, const gui::FontP& font)
 {
-    gui::TGroup::Options g;
-    g.top = row;
-    g.left = col;
-    g.bottom = row + h;
-    g.right = col + w;
-    g.font = font;
-    gui::TGroup::New(dlg, caption, g);
+    return {caption, {.top = row, .left = col, .bottom = row + h, .right = col + w, .font = font}};
 }
 
-std::shared_ptr<gui::TSay> say(const gui::DialogP& dlg, int row, int col, const std::string& text, const gui::FontP& font)
+formas::Say say(int row, int col, const std::string& text, const gui::FontP& font)
 {
-    gui::TSay::Options s;
-    s.row = row;
-    s.col = col;
-    s.font = font;
-    s.transparent = true;
-    return gui::TSay::New(dlg, text, s);
+    return {text, {.row = row, .col = col, .transparent = true, .font = font}};
+}
+
+// The key, name and password with their labels, then the system's options:
+// a plain list of the users' fields.
+void placeUser(const gui::DialogP& dlg, const gui::FontP& font, const std::string& mode, int users)
+{
+    const rt::Value& values = USU1_V.value();
+    auto get = [&](int n, int col, int w, bool password = false) {
+        return formas::Get{values.at(std::size_t(n)).text(),
+                           {.row = 20, .col = col, .w = w, .h = 10, .font = font, .picture = "", .password = password,
+                            .readOnly = n == 1 && mode == "CAMBIOS"}};
+    };
+    const auto made = formas::build(dlg, {say(10, 10, VSAY.get(), font), say(10, 85, "Nombre", font),
+                                          say(10, 288, rt::W("Contraseña"), font), get(1, 10, 40), get(2, 85, 150),
+                                          get(3, 288, 40, true), frame(32, 10, 159, 14, "Opciones del sistema", font)});
+    OSAY.declare(std::dynamic_pointer_cast<gui::TSay>(made[0]));
+    rt::Value& controls = USU1_O.value();
+    for (std::size_t i = 1; i <= 3; ++i) controls.at(i) = rt::Value::object(made[i + 2]);
+    USU1_OBRW1.declare(gui::TBrowse::NewOnArea(
+        dlg, {.row = 48, .col = 10, .w = 159, .h = 90, .font = font, .columns = {{" ", 180}}, .pictures = {}},
+        users));
+}
+
+// The companies and their access, the access picture by the type of access,
+// the first column fixed; the two check boxes in their frames.
+void placeCompanies(const gui::DialogP& dlg, const gui::FontP& font, const std::vector<gui::PictureP>& pictures)
+{
+    const rt::Value& values = USU1_V.value();
+    rt::Value& controls = USU1_O.value();
+    auto check = [&](int col, const char* caption, int n) {
+        return formas::Check{caption, values.at(std::size_t(n)).logical(),
+                             {.row = 142, .col = col, .w = 100, .h = 9, .font = font}};
+    };
+    auto options = formas::build(dlg, {frame(140, 10, 159, 14, "", font), check(13, " Acceso en todas las opciones ", 4),
+                                       frame(32, 170, 159, 14, "Empresas", font)});
+    controls.at(4) = rt::Value::object(options[1]);
+    auto companies = gui::TBrowse::NewOnArea(
+        dlg,
+        {.row = 48, .col = 170, .w = 159, .h = 90, .font = font,
+         .columns = {{" ", 20, true}, {"Numero", 40, false}, {"Nombre de la empresa", 100, false}},
+         .pictures = {{"1", pictures[0]}, {"2", pictures[1]}}, .frozen = 1},
+        EDULEE, rt::dbAreaOf("CAUSEMUSUA"));
+    companies->keyDown = CAMACCEMP;
+    companies->dblClick = [] { CAMACCEMP(gui::K_ENTER); };
+    USU1_OBRW2.declare(companies);
+    auto all = formas::build(dlg, {frame(140, 170, 159, 14, "", font), check(173, " Acceso en todas las empresas ", 5)});
+    formas::as<gui::TCheckBox>(all, 1)->change = CAMACCEMPG;
+    controls.at(5) = rt::Value::object(all[1]);
+}
+
+// The instructions and the legend, the separator and the buttons.
+void placeFoot(const gui::DialogP& dlg, const gui::FontP& font, long changed)
+{
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    formas::build(
+        dlg, {frame(155, 10, 240, 30, "", font),
+              say(158, 14, "INSTRUCCIONES : Para cambiar el tipo de acceso presione la tecla ENTER", font),
+              say(166, 14, "o haga doble click en el boton izquierdo del raton", font),
+              formas::Bitmap{os::resolve("ON.BMP"), {.row = 174, .col = 14, .w = 8, .h = 8}},
+              say(175, 24, " Acceso total ", font),
+              formas::Bitmap{os::resolve("OFF.BMP"), {.row = 174, .col = 90, .w = 8, .h = 8}},
+              say(175, 100, " Acceso negado ", font), frame(195, 10, 320, 1, "", font),
+              formas::Button{"&Aceptar", [changed] { USU1GRAB(changed); }, {.row = 200, .col = 239, .w = 40, .h = 10, .font = nullptr}},
+              formas::Button{"&Cancelar", [weak] { if (auto d = weak.lock()) d->End(); },
+                             {.row = 200, .col = 289, .w = 40, .h = 10, .font = nullptr}}});
 }
 
 }  // namespace
@@ -84,23 +181,8 @@ std::shared_ptr<gui::TSay> say(const gui::DialogP& dlg, int row, int col, const 
 void CAPTUSU1(const std::string& mode)
 {
     ROUTINE(mode);
-    // 1. The form's variables and the access pictures.
-    rt::setPublic("USU1_V", rt::Value::array(kSlots));
-    rt::setPublic("USU1_O", rt::Value::array(kSlots));
-    rt::setPublic("USU1_OCAPT");
-    rt::setPublic("USU1_OBRW1");
-    rt::setPublic("USU1_OBRW2");
-    rt::setPublic("USU1_CMP1", rt::Value(1));
-    rt::setPublic("USU1_CMP2", rt::Value(1));
-    rt::setPublic("USU1_ALT", rt::Value(0));
-    rt::setPublic("USU1_CMB", rt::Value(0));
-    rt::setPublic("USU1_ENT", rt::Value(mode));
-    rt::setPublic("USU1_CMPS", rt::Value(kDataControls));
-    rt::setPublic("OSAY");
-    rt::setPublic("VSAY", rt::Value("Clave"));
-    std::vector<gui::PictureP> pictures = {gui::TPicture::Load(os::resolve("\\FW20\\BITMAPS\\ON.BMP")),
-                                           gui::TPicture::Load(os::resolve("\\FW20\\BITMAPS\\OFF.BMP"))};
-    rt::setPublic("ABMP", rt::Value::array(rt::Array{rt::Value::object(pictures[0]), rt::Value::object(pictures[1])}));
+    // 1.
+    const std::vector<gui::PictureP> pictures = startVariables(mode);
 
     // 2-3.
     USU1LEDU();
@@ -115,7 +197,7 @@ void CAPTUSU1(const std::string& mode)
     // 4. The values.
     rt::dbSelectArea("MNCATAUSUA");
     const int users = rt::dbSelect();
-    rt::Value& values = rt::var("USU1_V");
+    rt::Value& values = USU1_V.value();
     values.at(1) = rt::Value(std::string(5, ' '));
     values.at(2) = rt::Value(std::string(30, ' '));
     values.at(3) = rt::Value(std::string(5, ' '));
@@ -126,103 +208,18 @@ void CAPTUSU1(const std::string& mode)
     if (mode == "CAMBIOS") {
         for (int i = 1; i <= kDataControls; ++i) values.at(std::size_t(i)) = rt::dbFieldGet(i);
         changed = rt::dbRecNo();
-        rt::setPublic("USU1_CMP1", rt::Value(1));
+        USU1_CMP1.declare(1);
     }
 
     // 5. The form.
-    const gui::FontP font = fontVar("OFONT");
-    gui::TDialog::Options o;
-    o.title = "REGISTRAR Y MODIFICAR USUARIOS";
-    o.pixels = false;
-    o.bottom = 30;
-    o.right = 86;
-    o.owner = OWTARVE();
-    o.font = font;
-    auto dlg = gui::TDialog::New(o);
-    rt::setPublic("USU1_OCAPT", rt::Value::object(dlg));
-    rt::Value& controls = rt::var("USU1_O");
-
-    rt::setPublic("OSAY", rt::Value::object(say(dlg, 10, 10, rt::textVar("VSAY"), font)));
-    say(dlg, 10, 85, "Nombre", font);
-    say(dlg, 10, 288, rt::W("Contraseña"), font);
-    struct Field { int col, width; bool password; };
-    const Field fields[3] = {{10, 40, false}, {85, 150, false}, {288, 40, true}};
-    for (int i = 0; i < 3; ++i) {
-        gui::TGet::Options g;
-        g.row = 20;
-        g.col = fields[i].col;
-        g.w = fields[i].width;
-        g.h = 10;
-        g.font = font;
-        g.password = fields[i].password;
-        g.readOnly = i == 0 && mode == "CAMBIOS";
-        controls.at(std::size_t(i + 1)) =
-            rt::Value::object(gui::TGet::New(dlg, values.at(std::size_t(i + 1)).text(), g));
-    }
-
-    // The system's options: a plain list of the users' fields.
-    frame(dlg, 32, 10, 159, 14, "Opciones del sistema", font);
-    gui::TBrowse::Options bo;
-    bo.row = 48;
-    bo.col = 10;
-    bo.w = 159;
-    bo.h = 90;
-    bo.font = font;
-    bo.columns = {{" ", 180}};
-    rt::setPublic("USU1_OBRW1", rt::Value::object(gui::TBrowse::NewOnArea(dlg, bo, users)));
-    frame(dlg, 140, 10, 159, 14, "", font);
-    gui::TCheckBox::Options c;
-    c.row = 142;
-    c.col = 13;
-    c.w = 100;
-    c.h = 9;
-    c.font = font;
-    controls.at(4) =
-        rt::Value::object(gui::TCheckBox::New(dlg, " Acceso en todas las opciones ", values.at(4).logical(), c));
-
-    // The companies and their access.
-    frame(dlg, 32, 170, 159, 14, "Empresas", font);
-    bo.col = 170;
-    // The access picture by the type of access, the first column fixed.
-    bo.columns = {{" ", 20, true}, {"Numero", 40, false}, {"Nombre de la empresa", 100, false}};
-    bo.pictures = {{"1", pictures[0]}, {"2", pictures[1]}};
-    bo.frozen = 1;
-    auto companies = gui::TBrowse::NewOnArea(dlg, bo, EDULEE, rt::dbAreaOf("CAUSEMUSUA"));
-    companies->keyDown = CAMACCEMP;
-    companies->dblClick = [] { CAMACCEMP(gui::K_ENTER); };
-    rt::setPublic("USU1_OBRW2", rt::Value::object(companies));
-    frame(dlg, 140, 170, 159, 14, "", font);
-    c.col = 173;
-    auto all = gui::TCheckBox::New(dlg, " Acceso en todas las empresas ", values.at(5).logical(), c);
-    all->change = CAMACCEMPG;
-    controls.at(5) = rt::Value::object(all);
-
-    // The instructions and the legend.
-    frame(dlg, 155, 10, 240, 30, "", font);
-    say(dlg, 158, 14, "INSTRUCCIONES : Para cambiar el tipo de acceso presione la tecla ENTER", font);
-    say(dlg, 166, 14, "o haga doble click en el boton izquierdo del raton", font);
-    gui::TBitmap::Options bm;
-    bm.row = 174;
-    bm.w = 8;
-    bm.h = 8;
-    bm.col = 14;
-    gui::TBitmap::New(dlg, os::resolve("ON.BMP"), bm);
-    say(dlg, 175, 24, " Acceso total ", font);
-    bm.col = 90;
-    gui::TBitmap::New(dlg, os::resolve("OFF.BMP"), bm);
-    say(dlg, 175, 100, " Acceso negado ", font);
-
-    // The separator and the buttons.
-    frame(dlg, 195, 10, 320, 1, "", font);
-    std::weak_ptr<gui::TDialog> weak = dlg;
-    gui::TButton::Options b;
-    b.row = 200;
-    b.w = 40;
-    b.h = 10;
-    b.col = 239;
-    gui::TButton::New(dlg, "&Aceptar", [changed] { USU1GRAB(changed); }, b);
-    b.col = 289;
-    gui::TButton::New(dlg, "&Cancelar", [weak] { if (auto d = weak.lock()) d->End(); }, b);
+    const gui::FontP font = OFONT.get();
+    auto dlg = gui::TDialog::New(
+        {.title = "REGISTRAR Y MODIFICAR USUARIOS", .pixels = false, .bottom = 30, .right = 86, .font = font,
+         .owner = OWTARVE(), .ownerDialog = nullptr});
+    USU1_OCAPT.declare(dlg);
+    placeUser(dlg, font, mode, users);
+    placeCompanies(dlg, font, pictures);
+    placeFoot(dlg, font, changed);
 
     // 6. Non-modal.
     dlg->initAction = USU1NUEVO;
@@ -234,7 +231,7 @@ bool USU1SALIR()
 {
     ROUTINE();
     releaseFormVars();
-    if (auto list = browseVar("USUA_OBRW")) {
+    if (auto list = USUA_OBRW.get()) {
         list->Refresh();
         list->SetFocus();
     }
@@ -245,7 +242,7 @@ void USU1NUEVO()
 {
     ROUTINE();
     dbfFormHooks(kForm, USU1GOTFOCUS, USU1LOSFOCUS);
-    if (!adding()) rt::setPublic("USU1_CMP1", rt::Value(1));
+    if (!adding()) USU1_CMP1.declare(1);
     if (auto first = controlOf(adding() ? 1 : 2)) first->SetFocus();
     refreshCompanies();
 }
@@ -275,7 +272,7 @@ void USU1ELIM()
     dbfDeleteCurrent("MNCATAUSUA",
                      {rt::W("¨ Desea eliminar este registro ?"), "SELECCIONE", "Registro eliminado", "AVISO",
                       "El registro no pudo ser eliminado", "AVISO"},
-                     browseVar("USUA_OBRW"));
+                     USUA_OBRW.get());
 }
 
 void USU1LEDU()

@@ -13,8 +13,20 @@
 
 namespace {
 
-const char* const kListVars[] = {"USUA_V", "USUA_O", "USUA_OCAPT", "USUA_OBRW", "USUA_CMP1",
-                                 "USUA_CMP2", "USUA_ALT", "USUA_CMB", "USUA_ORDEN"};
+// The list's values and controls, its dialog, the controls last left and
+// entered, the counts of additions and changes, the order.
+constexpr rt::Var<rt::Value> USUA_V{"USUA_V"};
+constexpr rt::Var<rt::Value> USUA_O{"USUA_O"};
+constexpr rt::Var<gui::DialogP> USUA_OCAPT{"USUA_OCAPT"};
+constexpr rt::Var<int> USUA_CMP1{"USUA_CMP1"};
+constexpr rt::Var<int> USUA_CMP2{"USUA_CMP2"};
+constexpr rt::Var<int> USUA_ALT{"USUA_ALT"};
+constexpr rt::Var<int> USUA_CMB{"USUA_CMB"};
+constexpr rt::Var<int> USUA_ORDEN{"USUA_ORDEN"};
+
+const char* const kListVars[] = {USUA_V.name(),    USUA_O.name(),   USUA_OCAPT.name(), USUA_OBRW.name(),
+                                 USUA_CMP1.name(), USUA_CMP2.name(), USUA_ALT.name(),  USUA_CMB.name(),
+                                 USUA_ORDEN.name()};
 
 void releaseListVars()
 {
@@ -39,15 +51,15 @@ void CAPTUSUA()
         return;
     }
     // 2.
-    rt::setPublic("USUA_V", rt::Value::array(2));
-    rt::setPublic("USUA_O", rt::Value::array(2));
-    rt::setPublic("USUA_OCAPT");
-    rt::setPublic("USUA_OBRW");
-    rt::setPublic("USUA_ORDEN", rt::Value(1));
-    rt::setPublic("USUA_CMP1", rt::Value(1));
-    rt::setPublic("USUA_CMP2", rt::Value(1));
-    rt::setPublic("USUA_ALT", rt::Value(0));
-    rt::setPublic("USUA_CMB", rt::Value(0));
+    USUA_V.declare(rt::Value::array(2));
+    USUA_O.declare(rt::Value::array(2));
+    USUA_OCAPT.declare();
+    USUA_OBRW.declare();
+    USUA_ORDEN.declare(1);
+    USUA_CMP1.declare(1);
+    USUA_CMP2.declare(1);
+    USUA_ALT.declare(0);
+    USUA_CMB.declare(0);
 
     // 3. The access table, for this list alone; held by another program, no list.
     rt::dbSelectArea("MNCATAEMPR");
@@ -64,10 +76,10 @@ void CAPTUSUA()
 
     // 4. The dialog: the list of users and the buttons.
     const DbfListDialog screen =
-        dbfListScreen({"CAPTURA DE USUARIOS", fontVar("OFONT"), users, {{"Clave", 80}, {"Nombre del usuario", 150}},
+        dbfListScreen({"CAPTURA DE USUARIOS", OFONT.get(), users, {{"Clave", 80}, {"Nombre del usuario", 150}},
                        USULEE, USUAKEYS, CAPTUSU1, USUAELIM, 12});
-    rt::setPublic("USUA_OCAPT", rt::Value::object(screen.dialog));
-    rt::setPublic("USUA_OBRW", rt::Value::object(screen.list));
+    USUA_OCAPT.declare(screen.dialog);
+    USUA_OBRW.declare(screen.list);
 
     // 5. Non-modal: the list stays beside the main window.
     screen.dialog->valid = USUASALIR;
@@ -100,7 +112,7 @@ void USUAELIM()
     dbfDeleteCurrent("MNCATAUSUA",
                      {rt::W("¨ Desea eliminar este registro ?"), "Seleccione", "Registro eliminado.", "AVISO",
                       "El registro no pudo ser eliminado", "A v i s o"},
-                     browseVar("USUA_OBRW"));
+                     USUA_OBRW.get());
 }
 
 std::string USULEE(int column)

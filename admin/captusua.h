@@ -5,6 +5,12 @@
 
 #include <string>
 
+#include "platform/guikit/guikit.h"
+#include "platform/runtime/vars.h"
+
+// The list's browse, which the user form shows again when it closes.
+inline constexpr rt::Var<gui::BrowseP> USUA_OBRW{"USUA_OBRW"};
+
 // Opens the list, non-modal, over the main window.
 void CAPTUSUA();
 // The list's close check: asks, and on yes closes CAUSEMUSUA.

@@ -4,9 +4,6 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
 
-gui::BrowseP browseVar(const std::string& name) { return objectVar<gui::TBrowse>(name); }
-gui::FontP fontVar(const std::string& name) { return objectVar<gui::TFont>(name); }
-
 void dbfDeleteCurrent(const std::string& alias, const DbfDeleteTexts& texts, const gui::BrowseP& list)
 {
     ROUTINE(alias, texts, list);
@@ -100,13 +97,7 @@ DbfListDialog dbfListScreen(const DbfListScreen& screen)
 
 namespace {
 
-double numberVar(const char* name)
-{
-    const rt::Value* v = rt::findVar(name);
-    return v && v->isNumber() ? v->number() : 0;
-}
-
-bool adding(const DbfForm& form) { return rt::textVar(form.mode) == "ALTAS"; }
+bool adding(const DbfForm& form) { return form.mode.get() == "ALTAS"; }
 
 gui::GetP getOf(const DbfForm& form, int n) { return controlAt<gui::TGet>(form.controls, std::size_t(n)); }
 
@@ -118,8 +109,8 @@ bool keyAccepted(const DbfForm& form, DbfKey state)
     else if (state == DbfKey::Taken && adding(form)) gui::MsgInfo(form.taken, "AVISO");
     else return true;
     if (form.backToOne) {
-        rt::setPublic(form.left, rt::Value(1));
-        rt::setPublic(form.entered, rt::Value(1));
+        form.left.declare(1);
+        form.entered.declare(1);
     }
     if (auto key = getOf(form, 1)) {
         key->SelectAll();
@@ -151,7 +142,7 @@ void dbfFormHooks(const DbfForm& form, void (*entered)(int), void (*left)(int))
 
 void dbfFormFocus(const DbfForm& form, bool entering, int control)
 {
-    rt::setPublic(entering ? form.entered : form.left, rt::Value(control));
+    (entering ? form.entered : form.left).declare(control);
     dbfFormKeyCheck(form);
 }
 
@@ -159,12 +150,12 @@ void dbfFormKeyCheck(const DbfForm& form)
 {
     ROUTINE(form);
     // Only a move from the key field to another control.
-    if (numberVar(form.left) != 1 || numberVar(form.entered) == 1) return;
+    if (form.left.get() != 1 || form.entered.get() == 1) return;
     auto key = getOf(form, 1);
     if (!key) return;
     const DbfKey state = keyState(form);
     if (!keyAccepted(form, state) || state != DbfKey::Free) return;
-    rt::var(form.values).at(1) = rt::Value(key->text());
+    form.values.value().at(1) = rt::Value(key->text());
     if (auto next = getOf(form, 2)) next->SetFocus();
 }
 
@@ -174,7 +165,7 @@ void dbfFormSave(const DbfForm& form, long recno)
     rt::dbSelectArea(form.alias);
     const bool add = adding(form);
     if (add && !keyAccepted(form, keyState(form))) return;
-    rt::Value& values = rt::var(form.values);
+    rt::Value& values = form.values.value();
     std::vector<rt::Value> record;
     for (int i = 1; i <= form.count; ++i) {
         if (auto get = getOf(form, i)) values.at(std::size_t(i)) = rt::Value(get->text());
@@ -187,5 +178,5 @@ void dbfFormSave(const DbfForm& form, long recno)
         return;
     }
     gui::MsgInfo("El registro ha sido grabado.", "AVISO");
-    if (auto dlg = objectVar<gui::TDialog>(form.dialog)) dlg->End();
+    if (auto dlg = form.dialog.get()) dlg->End();
 }

@@ -11,12 +11,12 @@
 #include "platform/runtime/value.h"
 #include "platform/runtime/vars.h"
 
-// The object a program-wide variable holds, or null.
-template <class T> std::shared_ptr<T> objectVar(const std::string& name);
-gui::BrowseP browseVar(const std::string& name);
-gui::FontP fontVar(const std::string& name);
+// The fonts the older screens are shown in: the host program's, and the main window's.
+inline constexpr rt::Var<gui::FontP> OFONT{"OFONT"};
+inline constexpr rt::Var<gui::FontP> MENU_OFONT{"MENU_OFONT"};
+
 // The control at a 1-based place of an array variable (IMP1_O, USU1_O), or null.
-template <class T> std::shared_ptr<T> controlAt(const std::string& arrayName, std::size_t place);
+template <class T> std::shared_ptr<T> controlAt(const rt::Var<rt::Value>& array, std::size_t place);
 
 // The boxes of a delete: the question and its title, then the message and
 // title of a delete done and of one refused (the record held by another user).
@@ -61,16 +61,16 @@ struct DbfListDialog {
 };
 DbfListDialog dbfListScreen(const DbfListScreen& screen);
 
-// A form of an older catalog over the first fields of a work area, by the
-// names of its program-wide variables.
+// A form of an older catalog over the first fields of a work area, by its
+// program-wide variables.
 struct DbfForm {
-    const char* alias;        // the work area
-    const char* dialog;       // the form's dialog
-    const char* values;       // its values, one per data control
-    const char* controls;     // its data controls: gets and check boxes, the key first
-    const char* mode;         // "ALTAS" (a new record) or "CAMBIOS"
-    const char* left;         // the number of the control last left
-    const char* entered;      // the number of the control last entered
+    const char* alias;                // the work area
+    rt::Var<gui::DialogP> dialog;     // the form's dialog
+    rt::Var<rt::Value> values;        // its values, one per data control
+    rt::Var<rt::Value> controls;      // its data controls: gets and check boxes, the key first
+    rt::Var<std::string> mode;        // "ALTAS" (a new record) or "CAMBIOS"
+    rt::Var<int> left;                // the number of the control last left
+    rt::Var<int> entered;             // the number of the control last entered
     int count;                // data controls
     std::size_t keyLength;    // a new key may not share this many first characters with a record's
     const char* blank;        // the messages of a blank key and of a key taken (title "AVISO")
@@ -94,15 +94,9 @@ void dbfFormSave(const DbfForm& form, long recno);
 
 // ---- templates ------------------------------------------------------------------
 
-template <class T> std::shared_ptr<T> objectVar(const std::string& name)
+template <class T> std::shared_ptr<T> controlAt(const rt::Var<rt::Value>& array, std::size_t place)
 {
-    const rt::Value* v = rt::findVar(name);
-    return v ? v->as<T>() : nullptr;
-}
-
-template <class T> std::shared_ptr<T> controlAt(const std::string& arrayName, std::size_t place)
-{
-    const rt::Value* v = rt::findVar(arrayName);
+    const rt::Value* v = array.find();
     if (!v || !v->isArray() || place < 1 || place > v->len()) return nullptr;
     return v->at(place).as<T>();
 }

@@ -4,6 +4,7 @@
 
 #include "admin/captemp1.h"
 #include "admin/captempr.h"
+#include "admin/empresa.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
@@ -25,49 +26,36 @@ const Regime kRegimes[23] = {
     {"615", true, false}, {"625", true, true}, {"626", true, true},
 };
 
-const rt::Value& field(int n) { return rt::var("EMP1_V").at(static_cast<std::size_t>(n)); }
+const rt::Value& field(int n) { return EMP1_V.value().at(static_cast<std::size_t>(n)); }
 std::string text(int n) { return rt::alltrim(field(n).text()); }
 int position(int n) { return static_cast<int>(field(n).number()); }
 
-std::shared_ptr<rt::Object> object(const char* name, int n = 0)
-{
-    const rt::Value* v = rt::findVar(name);
-    if (!v) return nullptr;
-    if (n == 0) return v->object();
-    return v->isArray() && n <= static_cast<int>(v->len()) ? v->at(static_cast<std::size_t>(n)).object() : nullptr;
-}
-
 void turnTo(int page)
 {
-    if (auto f = std::dynamic_pointer_cast<gui::TFolder>(object("EMP1_OFLD"))) f->SetOption(page);
+    if (auto f = EMP1_OFLD.get()) f->SetOption(page);
 }
 
 void focus(int n)
 {
-    if (auto c = std::dynamic_pointer_cast<gui::TControl>(object("EMP1_O", n))) c->SetFocus();
+    const rt::Value* o = EMP1_O.find();
+    if (!o || !o->isArray() || n > static_cast<int>(o->len())) return;
+    if (auto c = o->at(static_cast<std::size_t>(n)).as<gui::TControl>()) c->SetFocus();
 }
 
-// The statement's columns in order, every text as a string literal.
+// The statement's columns in the table's order, every text as a string
+// literal: the columns the form shows.
 std::string assignments()
 {
-    static const char* kText[] = {nullptr,     nullptr,     "NOMBRE",   "ACTIVIDAD", "RFC",    "IMSS",
-                                  "CURP",      "CIUDAD",    "ESTADO",   "TELEFONOS", "CALLE",  "EXTERIOR",
-                                  "INTERIOR",  "CP",        "REFE1",    "MUNICIPIO", "COLONIA", "LOGO",
-                                  "ESTRUCTURA"};
-    std::string s = "NUMERO = " + db::quote(EMP1_NUMERO());
-    for (int f = 2; f <= 18; ++f) s += ", " + std::string(kText[f]) + " = " + db::quote(text(f));
-    s += ", REPLEG = " + db::quote(rt::trim(EMP1_REPLEG()));
-    s += ", RIESGO = " + std::to_string(position(24));
-    s += ", CLVEMP = " + db::quote(text(25));
-    s += ", CUENTA = " + db::quote(text(27));
-    s += ", CER = " + db::quote(text(28));
-    s += ", LLAVE = " + db::quote(text(29));
-    s += ", CIEC = " + db::quote(text(30));
-    s += ", EMAIL_CUENTA = " + db::quote(text(31));
-    s += ", EMAIL_PWD = " + db::quote(text(32));
-    s += ", EMAIL_PROVEEDOR = " + std::to_string(position(35));
-    s += ", REGIMEN17 = " + std::to_string(position(34));
-    s += ", PAC = " + std::to_string(position(33));
+    std::string s;
+    for (const empresa::Column& c : empresa::kColumns) {
+        if (!empresa::declares(c) || c.field == 0) continue;
+        std::string value;
+        if (c.kind == empresa::Kind::Number) value = db::quote(emp1::number());
+        else if (c.from == 1) value = db::quote(rt::trim(emp1::repleg()));
+        else if (c.kind == empresa::Kind::List) value = std::to_string(position(c.field));
+        else value = db::quote(text(c.field));
+        s += (s.empty() ? "" : ", ") + std::string(c.column) + " = " + value;
+    }
     return s;
 }
 
@@ -102,6 +90,79 @@ void copyInto(const std::string& cerKey, const std::string& source)
     }
 }
 
+// 1-3. The RFC against its length and the regime; false, on the field at
+// fault, when they do not go together.
+bool rfcFitsRegime(emp1::OwnMoves& ownMoves)
+{
+    using namespace empresa;
+    const std::string rfc = text(Rfc);
+    if (rfc.size() < 12) {
+        MSGINFOX("El RFC no es correcto.");
+        turnTo(2);
+        focus(Rfc);
+        ownMoves.settle();
+        return false;
+    }
+    const int at = position(Regimen17);
+    const Regime& regime = kRegimes[at >= 1 && at <= 23 ? at - 1 : 0];
+    const bool person = rfc.size() == 13;
+    if ((person && !regime.person) || (rfc.size() == 12 && !regime.company)) {
+        turnTo(2);
+        MSGINFOX("La clave " + std::string(regime.code) + " del regimen para 2017 no es para personas " +
+                 (person ? "fisicas." : "morales."));
+        focus(Regimen17);
+        ownMoves.settle();
+        return false;
+    }
+    return true;
+}
+
+// 6-8. The row written: false when it was not (the row read at opening is
+// gone, or the number is another company's).
+bool writeRow(emp1::OwnMoves& ownMoves)
+{
+    auto server = MENU_OSERVER();
+    const bool adding = EMP1_ENT.get() == "ALTAS";
+    if (!adding) {
+        // The row read at opening must still be there.
+        UTILERIA_ACTUALIZAR_DB(server);
+        auto q = server->Query("SELECT NUMERO FROM empresas WHERE NUMERO = " + db::quote(EMP1_CLAVE.get()));
+        const bool there = q && q->LastRec() == 1;
+        if (q) q->End();
+        if (!there) {
+            MSGINFOX(rt::W("La empresa ya no está en el catálogo;"), "no se grabó ningún cambio.");
+            return false;
+        }
+    }
+    const std::string statement =
+        adding ? "INSERT INTO empresas SET " + assignments()
+               : "UPDATE empresas SET " + assignments() + " WHERE NUMERO = " + db::quote(EMP1_CLAVE.get());
+    bool duplicate = false;
+    rt::protect([&] { server->SqlQuery(statement); },
+                [&](const rt::ErrorObject& e) {
+                    if (e.SUBSYSTEM == "MYSQL" && e.SUBCODE == 1062) duplicate = true;
+                    else rt::raise(e);
+                });
+    UTILERIA_ACTUALIZAR_DB(server);
+    if (!duplicate) return true;
+    MSGINFOX(rt::W("Este número de empresa ya existe."));
+    focus(empresa::Numero);
+    ownMoves.settle();
+    return false;
+}
+
+// 9.4-9.6. The company's folders, then its certificate and key in them.
+void companyFolders(int value, const std::string& number)
+{
+    if (value < 0 || value > 9999) return;
+    const std::string company = "\\Tarvelon\\Empr" + number;
+    for (const std::string& f : {std::string("\\Tarvelon"), company, company + "\\Nomina", company + "\\Nomina\\CerKey"})
+        if (!os::folderExists(f)) os::makeDir(f);
+    const std::string cerKey = company + "\\Nomina\\CerKey";
+    copyInto(cerKey, text(empresa::Cer));
+    copyInto(cerKey, text(empresa::Llave));
+}
+
 }  // namespace
 
 void EMP1GRAB()
@@ -113,92 +174,29 @@ void EMP1GRAB()
     // when the number field was the last to gain the focus ("&Guardar" takes
     // none), that is when its value may not have been checked. The pages,
     // boxes and focus the save moves itself start no check.
-    EMP1_OWNMOVES ownMoves;
-    EMP1_COMMIT();
-    if (static_cast<int>(rt::var("EMP1_CMP2").number()) == 1 && !EMP1_CHECKNUMERO()) return;
-    if (!EMP1_CHECKESTRUCTURA()) return;
-    EMP1_COMMIT();
-
-    // 1-3. The RFC and the regime.
-    const std::string rfc = text(4);
-    if (rfc.size() < 12) {
-        MSGINFOX("El RFC no es correcto.");
-        turnTo(2);
-        focus(4);
-        ownMoves.settle();
-        return;
-    }
-    const int at = position(34);
-    const Regime& regime = kRegimes[at >= 1 && at <= 23 ? at - 1 : 0];
-    if (rfc.size() == 13 && !regime.person) {
-        turnTo(2);
-        MSGINFOX("La clave " + std::string(regime.code) + " del regimen para 2017 no es para personas fisicas.");
-        focus(34);
-        ownMoves.settle();
-        return;
-    }
-    if (rfc.size() == 12 && !regime.company) {
-        turnTo(2);
-        MSGINFOX("La clave " + std::string(regime.code) + " del regimen para 2017 no es para personas morales.");
-        focus(34);
-        ownMoves.settle();
-        return;
-    }
+    emp1::OwnMoves ownMoves;
+    emp1::commit();
+    if (static_cast<int>(EMP1_CMP2.value().number()) == empresa::Numero && !emp1::checkNumber()) return;
+    if (!emp1::checkStructure()) return;
+    emp1::commit();
+    if (!rfcFitsRegime(ownMoves)) return;
     // 5. A blank password is not compared.
-    if (!text(25).empty() && text(25) != text(26)) {
+    if (!text(empresa::Clvemp).empty() && text(empresa::Clvemp) != text(empresa::ClvempConfirmacion)) {
         MSGINFOX(rt::W("La contraseña y la confirmación no coinciden."));
         return;
     }
-
-    // 6-8. The row.
-    const std::string number = EMP1_NUMERO();
-    const int value = position(1);
-    auto server = MENU_OSERVER();
-    const bool adding = rt::textVar("EMP1_ENT") == "ALTAS";
-    if (!adding) {
-        // The row read at opening must still be there.
-        UTILERIA_ACTUALIZAR_DB(server);
-        auto q = server->Query("SELECT NUMERO FROM empresas WHERE NUMERO = " + db::quote(rt::textVar("EMP1_CLAVE")));
-        const bool there = q && q->LastRec() == 1;
-        if (q) q->End();
-        if (!there) {
-            MSGINFOX(rt::W("La empresa ya no está en el catálogo;"), "no se grabó ningún cambio.");
-            return;
-        }
-    }
-    const std::string statement =
-        adding ? "INSERT INTO empresas SET " + assignments()
-               : "UPDATE empresas SET " + assignments() + " WHERE NUMERO = " + db::quote(rt::textVar("EMP1_CLAVE"));
-    bool duplicate = false;
-    rt::protect([&] { server->SqlQuery(statement); },
-                [&](const rt::ErrorObject& e) {
-                    if (e.SUBSYSTEM == "MYSQL" && e.SUBCODE == 1062) duplicate = true;
-                    else rt::raise(e);
-                });
-    UTILERIA_ACTUALIZAR_DB(server);
-    if (duplicate) {
-        MSGINFOX(rt::W("Este número de empresa ya existe."));
-        focus(1);
-        ownMoves.settle();
-        return;
-    }
+    const std::string number = emp1::number();
+    const int value = position(empresa::Numero);
+    if (!writeRow(ownMoves)) return;
 
     // 9. The list rebuilt on its first row, the form closed.
     MSGINFOX("El registro ha sido grabado.");
-    EMPR_LEER();
-    const rt::Value* rows = rt::findVar("EMPR_AREGI");
-    if (auto list = std::dynamic_pointer_cast<gui::TBrowse>(object("EMPR_OBRW"))) {
+    empr::readList();
+    const rt::Value* rows = EMPR_AREGI.find();
+    if (auto list = EMPR_OBRW.get()) {
         list->SetRows(rows ? static_cast<int>(rows->len()) : 0);
         list->GoTop();
     }
-    if (auto d = std::dynamic_pointer_cast<gui::TDialog>(object("EMP1_OCAPT"))) d->End();
-
-    // The company's folders, then its certificate and key in them.
-    if (value < 0 || value > 9999) return;
-    const std::string company = "\\Tarvelon\\Empr" + number;
-    for (const std::string& f : {std::string("\\Tarvelon"), company, company + "\\Nomina", company + "\\Nomina\\CerKey"})
-        if (!os::folderExists(f)) os::makeDir(f);
-    const std::string cerKey = company + "\\Nomina\\CerKey";
-    copyInto(cerKey, text(28));
-    copyInto(cerKey, text(29));
+    if (auto d = EMP1_OCAPT.get()) d->End();
+    companyFolders(value, number);
 }

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "admin/captemp1.h"
+#include "admin/empresa.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/os/os.h"
 #include "platform/runtime/text.h"
@@ -52,7 +54,7 @@ private:
 // The export, loading the library on every call (it is never unloaded).
 void* exported(const char* name)
 {
-    return os::librarySymbol(os::loadLibrary(VIRTUALXML_FILE, VIRTUALXML_FOLDERS()), name);
+    return os::librarySymbol(os::loadLibrary(virtualxml::kFile, virtualxml::folders()), name);
 }
 
 // A number as the 32-bit integer the library takes: the whole part, kept to
@@ -123,7 +125,7 @@ template <Shape S> rt::Value bound(const char* name, const rt::Args& args)
 {
     void* fn = exported(name);
     if (!fn) {
-        if constexpr (S.result() == 'N') return rt::Value(static_cast<double>(VIRTUALXML_NO_LIBRARY));
+        if constexpr (S.result() == 'N') return rt::Value(static_cast<double>(virtualxml::kNoLibrary));
         else if constexpr (S.result() == 'T') return rt::Value(std::string());
         else return rt::Value();
     }
@@ -136,7 +138,7 @@ template <Shape S> rt::Value bound(const char* name, const rt::Args& args)
 
 }  // namespace
 
-std::vector<std::string> VIRTUALXML_FOLDERS()
+std::vector<std::string> virtualxml::folders()
 {
     std::vector<std::string> folders;
     const std::string program = os::programFile();
@@ -160,9 +162,10 @@ double VIRTUALXML_CERKEYMATCH(double handle, const std::string& rfc, const std::
         .number();
 }
 
-const std::vector<VirtualXmlBinding>& VIRTUALXML_FAMILY()
-{
-    static const std::vector<VirtualXmlBinding> family = {
+namespace {
+
+// The further operations, in the library's order.
+const VirtualXmlBinding kFamily[] = {
     ROW("VirtualXML_ProcesaDocumento", "NTTTT>N"),
     ROW("VirtualXML_ProcesaDocumentoSSL", "NTTTT>N"),
     ROW("VirtualXML_GetValue", "NN>T"),
@@ -294,7 +297,13 @@ const std::vector<VirtualXmlBinding>& VIRTUALXML_FAMILY()
     ROW("VirtualXML_SetImpuestosInfo_cfdi40", "NTT>-"),
     ROW("VirtualXML_SetReceptorInfo_cfdi40", "NTTTTTTT>-"),
     ROW("Utils_SendEmail", "TNTTTTTTTTTTT>N"),
-    };
+};
+
+}  // namespace
+
+const std::vector<VirtualXmlBinding>& virtualxml::family()
+{
+    static const std::vector<VirtualXmlBinding> family(std::begin(kFamily), std::end(kFamily));
     return family;
 }
 
@@ -303,19 +312,20 @@ const std::vector<VirtualXmlBinding>& VIRTUALXML_FAMILY()
 void EMP1_VERIFICAR_CSDKEYPWD()
 {
     ROUTINE();
-    const rt::Value& v = rt::var("EMP1_V");
+    using namespace empresa;
+    const rt::Value& v = EMP1_V.value();
     auto field = [&](int n) { return rt::alltrim(v.at(n).text()); };
     const double handle = VIRTUALXML_NEW("4.0");
-    const double code = VIRTUALXML_CERKEYMATCH(handle, field(4), field(28), field(29), field(25));
-    if (field(25) != field(26)) {
+    const double code = VIRTUALXML_CERKEYMATCH(handle, field(Rfc), field(Cer), field(Llave), field(Clvemp));
+    if (field(Clvemp) != field(ClvempConfirmacion)) {
         MSGINFOX(rt::W("La contraseña y la confirmación no son iguales"));
         return;
     }
-    if (field(28).empty()) {
+    if (field(Cer).empty()) {
         MSGINFOX(rt::W("El archivo CER y su ubicación no se han indicado"));
         return;
     }
-    if (field(29).empty()) {
+    if (field(Llave).empty()) {
         MSGINFOX(rt::W("El archivo KEY y su ubicación no se han indicado"));
         return;
     }
@@ -331,7 +341,7 @@ void EMP1_VERIFICAR_CSDKEYPWD()
         MSGINFOX("El certificado no corresponde a la llave privada",
                  "o viceversa el archivo KEY no corresponde al CER.");
         break;
-    case VIRTUALXML_NO_LIBRARY:
+    case virtualxml::kNoLibrary:
         MSGINFOX("No se pudo cargar la biblioteca VirtualXML.dll", "(carpeta del programa o \\TARVELON\\Dll).");
         break;
     default: MSGINFOX(std::to_string(static_cast<long>(code)) + " Error no identificado."); break;

@@ -9,14 +9,18 @@
 
 #include "platform/runtime/value.h"
 
+namespace virtualxml {
+
 // What a number binding answers when the library cannot be loaded or lacks
 // the export (nothing is called then; a text binding answers "").
-inline constexpr std::int32_t VIRTUALXML_NO_LIBRARY = -900;
+inline constexpr std::int32_t kNoLibrary = -900;
 
 // The library's file name and where it is looked for: the running program's
 // own folder, then \TARVELON\Dll (host paths, in that order).
-inline constexpr const char* VIRTUALXML_FILE = "VirtualXML.dll";
-std::vector<std::string> VIRTUALXML_FOLDERS();
+inline constexpr const char* kFile = "VirtualXML.dll";
+std::vector<std::string> folders();
+
+}  // namespace virtualxml
 
 // VirtualXML_New(version): a new library object's handle.
 double VIRTUALXML_NEW(const std::string& version);
@@ -36,7 +40,9 @@ struct VirtualXmlBinding {
     char result;
     rt::Value (*call)(const rt::Args& args);
 };
-const std::vector<VirtualXmlBinding>& VIRTUALXML_FAMILY();
+namespace virtualxml {
+const std::vector<VirtualXmlBinding>& family();
+}
 
 // The company form's verify button.
 void EMP1_VERIFICAR_CSDKEYPWD();

@@ -1,7 +1,9 @@
 #include "admin/mproimin.h"
 
 #include <string>
+#include <vector>
 
+#include "admin/empresa.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
@@ -27,27 +29,29 @@ const rt::RoutineRegistrar kImpoinfo2("IMPOINFO2", [](rt::Args&) {
     return rt::Value();
 });
 
-// A column of empresas and the catalog field it takes. A number column takes
-// the field's number (a text field's number read from its text); an optional
-// column is written only when the catalog has the field with the type given.
+// A column of empresas and the catalog field it takes (admin/empresa.h). A
+// number column takes the field's number (a text field's number read from
+// its text); an optional column is written only when the catalog has the
+// field with the type given.
 struct Mapped {
     const char* column;
     const char* field;
     bool number;
     char optionalType;   // 0: always written
 };
-constexpr Mapped kMapping[] = {
-    {"NUMERO", "NUMERO", false, 0},       {"NOMBRE", "NOMBRE", false, 0},     {"ACTIVIDAD", "ACTIVIDAD", false, 0},
-    {"RFC", "RFC", false, 0},             {"IMSS", "IMSS", false, 0},         {"CURP", "CURP", false, 0},
-    {"CIUDAD", "CIUDAD", false, 0},       {"ESTADO", "ESTADO", false, 0},     {"TELEFONOS", "TELEFONOS", false, 0},
-    {"CALLE", "CALLE", false, 0},         {"EXTERIOR", "EXT", false, 0},      {"INTERIOR", "INT", false, 0},
-    {"CP", "CP", false, 0},               {"REFE1", "REFE1", false, 0},       {"MUNICIPIO", "MUNICIPIO", false, 0},
-    {"COLONIA", "COLONIA", false, 0},     {"LOGO", "LOGO", false, 0},         {"REGIMEN", "REGIMEN", true, 0},
-    {"ESTRUCTURA", "ESTRUCTURA", false, 0}, {"REPLEG", "REPLEG", false, 0},   {"CTASCTRL", "CTASCTRL", false, 0},
-    {"RIESGO", "RIESGO", true, 'N'},      {"CLVEMP", "CLVEMP", false, 'C'},   {"CUENTA", "CUENTA", false, 'C'},
-    {"IDPTIM", "IDPTIM", false, 'C'},     {"CER", "CER", false, 'C'},         {"LLAVE", "KEY", false, 'C'},
-    {"CIEC", "CIEC", false, 'C'},
-};
+
+// The columns the catalog fills, in the table's order; the number first.
+const std::vector<Mapped>& mapping()
+{
+    static const std::vector<Mapped> m = [] {
+        std::vector<Mapped> columns;
+        for (const empresa::Column& c : empresa::kColumns)
+            if (empresa::declares(c) && c.imported)
+                columns.push_back({c.column, c.imported, c.type == 'N', c.importedWhenThere ? c.type : '\0'});
+        return columns;
+    }();
+    return m;
+}
 
 // Whether the current record's table has the column's field.
 bool present(const Mapped& m)
@@ -82,11 +86,12 @@ std::string literal(const Mapped& m)
     return rt::ntoc(n);
 }
 
-template <class T> std::shared_ptr<T> privateObject(const char* name)
-{
-    const rt::Value* v = rt::findVar(name);
-    return v ? v->as<T>() : nullptr;
-}
+// The import's dialog, its line of text, its bar and whether it ended: private
+// variables of the dialog's routine, which the loop reaches.
+constexpr rt::Var<gui::DialogP> IMPO_ODLG{"IMPO_ODLG"};
+constexpr rt::Var<std::shared_ptr<gui::TSay>> IMPO_OSAY{"IMPO_OSAY"};
+constexpr rt::Var<gui::MeterP> IMPO_OMET{"IMPO_OMET"};
+constexpr rt::Var<bool> IMPO_LFIN{"IMPO_LFIN"};
 
 }  // namespace
 
@@ -127,14 +132,11 @@ void IMPOINFO1()
     mo.font = o.font;
     auto meter = gui::TMeter::New(dlg, mo);
     // The loop reaches its dialog through these.
-    rt::createPrivate("IMPO_ODLG", rt::Value::object(dlg));
-    rt::createPrivate("IMPO_OSAY", rt::Value::object(say));
-    rt::createPrivate("IMPO_OMET", rt::Value::object(meter));
-    rt::createPrivate("IMPO_LFIN", rt::Value(false));
-    dlg->valid = [] {
-        const rt::Value* done = rt::findVar("IMPO_LFIN");
-        return done && done->logical();
-    };
+    rt::createPrivate(IMPO_ODLG.name(), rt::Value::object(dlg));
+    rt::createPrivate(IMPO_OSAY.name(), rt::Value::object(say));
+    rt::createPrivate(IMPO_OMET.name(), rt::Value::object(meter));
+    rt::createPrivate(IMPO_LFIN.name(), rt::Value(false));
+    dlg->valid = [] { return IMPO_LFIN.get(); };
     dlg->shownAction = [] { IMPOINFO2(); };
     dlg->Activate(true, true);
 }
@@ -142,9 +144,9 @@ void IMPOINFO1()
 void IMPOINFO2()
 {
     ROUTINE();
-    auto dlg = privateObject<gui::TDialog>("IMPO_ODLG");
-    auto say = privateObject<gui::TSay>("IMPO_OSAY");
-    auto meter = privateObject<gui::TMeter>("IMPO_OMET");
+    auto dlg = IMPO_ODLG.get();
+    auto say = IMPO_OSAY.get();
+    auto meter = IMPO_OMET.get();
     // 1.
     DIRSIS("TARVELON");
     rt::dbUseArea(false, "EMPRESAS.REG", "PREMPRIMIN", true);
@@ -161,12 +163,12 @@ void IMPOINFO2()
         const long recno = rt::dbRecNo();
         if (!rt::dbDeleted()) {
             UTILERIA_ACTUALIZAR_DB(server);
-            const std::string number = literal(kMapping[0]);
+            const std::string number = literal(mapping().front());
             auto q = server->Query("SELECT * FROM empresas WHERE NUMERO = " + number + " ORDER BY NUMERO");
             const bool exists = q && q->LastRec() > 0;
             if (q) q->End();
             std::string columns, values, assignments;
-            for (const Mapped& m : kMapping) {
+            for (const Mapped& m : mapping()) {
                 if (!present(m)) continue;
                 const std::string value = literal(m);
                 const char* comma = columns.empty() ? "" : ", ";
@@ -182,7 +184,7 @@ void IMPOINFO2()
     }
 
     // 3.
-    rt::assignVar("IMPO_LFIN", true);
+    IMPO_LFIN.set(true);
     if (dlg) dlg->End();
     rt::dbCloseAll();
     gui::MsgInfo(rt::W("Transferencia concluída..."), "Aviso");

@@ -1,9 +1,12 @@
 #include "admin/mrepempr.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
 
+#include "admin/captempr.h"
+#include "admin/empresa.h"
 #include "launcher/helpers/textos.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
@@ -25,6 +28,89 @@ const rt::RoutineRegistrar kBody("BODYEMPR", [](rt::Args&) {
     BODYEMPR();
     return rt::Value();
 });
+
+// The listing's columns found by name once in the result, then read by
+// position in every row; a column the table lacks is asked for by its name,
+// which the kit reports.
+class Companies {
+public:
+    explicit Companies(db::TDbQuery& q) : q_(q)
+    {
+        std::map<std::string, int> at;
+        for (int i = 1; i <= q.FCount(); ++i) at.emplace(rt::upper(rt::alltrim(q.FieldName(i))), i);
+        for (const empresa::Column& c : empresa::kColumns)
+            if (c.field != 0 && c.column)
+                if (auto it = at.find(c.column); it != at.end()) position_[c.field] = it->second;
+    }
+    // The column of a field of the company form.
+    rt::Value value(empresa::Field field) const
+    {
+        const int position = position_[field];
+        return position ? q_.FieldGet(position) : q_.FieldGet(empresa::of(field).column);
+    }
+    static const std::string& text(const rt::Value& v)
+    {
+        static const std::string none;
+        return v.isText() ? v.text() : none;
+    }
+    // A field's text without the blanks around it, put after the others.
+    void append(std::string& to, empresa::Field field) const
+    {
+        const rt::Value v = value(field);
+        const std::string& t = text(v);
+        const auto first = t.find_first_not_of(' ');
+        if (first != std::string::npos) to.append(t, first, t.find_last_not_of(' ') - first + 1);
+    }
+
+private:
+    db::TDbQuery& q_;
+    std::array<int, empresa::kFields + 1> position_{};
+};
+
+// A part of the legal representative as REPLEG holds it.
+std::string part(const std::string& repleg, empresa::Field field)
+{
+    const empresa::Column& c = empresa::of(field);
+    return rt::substr(repleg, c.from, c.width);
+}
+
+// 5. The six rows of the current company.
+void printCompany(const Companies& c, rt::Value& row)
+{
+    using namespace empresa;
+    auto push = [&](rt::Value a, rt::Value b, rt::Value d, rt::Value e) {
+        row.at(1) = std::move(a);
+        row.at(2) = std::move(b);
+        row.at(3) = std::move(d);
+        row.at(4) = std::move(e);
+        IMPRESION(row);
+    };
+    const rt::Value replegValue = c.value(RepNombre);
+    const std::string& repleg = Companies::text(replegValue);
+    const rt::Value imss = c.value(Imss);
+    push({}, {}, {}, {});
+    push(c.value(Numero), c.value(Nombre), part(repleg, RepNombre), c.value(Rfc));
+    push("", c.value(Actividad), part(repleg, RepPaterno), c.value(Curp));
+    std::string address;
+    c.append(address, Calle);
+    address += ' ';
+    c.append(address, Exterior);
+    address += ' ';
+    c.append(address, Interior);
+    address += ' ';
+    c.append(address, Colonia);
+    address += ", CP ";
+    c.append(address, Cp);
+    address += ' ';
+    push("", std::move(address), part(repleg, RepMaterno), imss);
+    std::string city;
+    c.append(city, Ciudad);
+    city += ',';
+    city += Companies::text(c.value(Estado));
+    push("", std::move(city), part(repleg, RepRfc), imss);
+    // The representative's CURP whole: characters 104 to 121.
+    push("", "", part(repleg, RepCurp), "");
+}
 
 }  // namespace
 
@@ -85,75 +171,18 @@ void BODYEMPR()
     UTILERIA_ACTUALIZAR_DB(server);
 
     // 5. Six rows per company, in the server's order.
-    // The columns by their positions, found once; a column the table lacks
-    // is asked for by its name, which the kit reports.
-    std::map<std::string, int> at;
-    for (int i = 1; i <= q->FCount(); ++i) at.emplace(rt::upper(rt::alltrim(q->FieldName(i))), i);
-    struct Column {
-        const char* name;
-        int position;
-    };
-    auto column = [&](const char* name) {
-        auto it = at.find(name);
-        return Column{name, it == at.end() ? 0 : it->second};
-    };
-    const Column NUMERO = column("NUMERO"), NOMBRE = column("NOMBRE"), ACTIVIDAD = column("ACTIVIDAD"),
-                 CALLE = column("CALLE"), EXTERIOR = column("EXTERIOR"), INTERIOR = column("INTERIOR"),
-                 COLONIA = column("COLONIA"), CP = column("CP"), CIUDAD = column("CIUDAD"), ESTADO = column("ESTADO"),
-                 REPLEG = column("REPLEG"), RFC = column("RFC"), CURP = column("CURP"), IMSS = column("IMSS");
-    auto value = [&](const Column& c) { return c.position ? q->FieldGet(c.position) : q->FieldGet(c.name); };
-    static const std::string none;
-    auto text = [](const rt::Value& v) -> const std::string& { return v.isText() ? v.text() : none; };
-    // A field's text without the blanks around it, put after the others.
-    auto append = [&](std::string& to, const Column& c) {
-        const rt::Value v = value(c);
-        const std::string& t = text(v);
-        const auto first = t.find_first_not_of(' ');
-        if (first != std::string::npos) to.append(t, first, t.find_last_not_of(' ') - first + 1);
-    };
-    auto push = [&](rt::Value a, rt::Value b, rt::Value c, rt::Value d) {
-        row.at(1) = std::move(a);
-        row.at(2) = std::move(b);
-        row.at(3) = std::move(c);
-        row.at(4) = std::move(d);
-        IMPRESION(row);
-    };
+    const Companies companies(*q);
     for (long r = 1; r <= total; ++r) {
         q->GetRow(r);
-        const rt::Value replegValue = value(REPLEG);
-        const std::string& repleg = text(replegValue);
-        const rt::Value imss = value(IMSS);
-        push({}, {}, {}, {});
-        push(value(NUMERO), value(NOMBRE), rt::substr(repleg, 1, 30), value(RFC));
-        push("", value(ACTIVIDAD), rt::substr(repleg, 31, 30), value(CURP));
-        std::string address;
-        append(address, CALLE);
-        address += ' ';
-        append(address, EXTERIOR);
-        address += ' ';
-        append(address, INTERIOR);
-        address += ' ';
-        append(address, COLONIA);
-        address += ", CP ";
-        append(address, CP);
-        address += ' ';
-        push("", std::move(address), rt::substr(repleg, 61, 30), imss);
-        std::string city;
-        append(city, CIUDAD);
-        city += ',';
-        city += text(value(ESTADO));
-        push("", std::move(city), rt::substr(repleg, 91, 13), imss);
-        // The representative's CURP whole: characters 104 to 121.
-        push("", "", rt::substr(repleg, 104, 18), "");
+        printCompany(companies, row);
         rt::setPublic("REPO_NREG", rt::Value(r));
     }
 
     // 6-7.
     q->End();
     FIN();
-    if (const rt::Value* list = rt::findVar("EMPR_OBRW"))
-        if (auto browse = list->as<gui::TBrowse>()) {
-            browse->Refresh();
-            browse->SetFocus();
-        }
+    if (auto browse = EMPR_OBRW.get()) {
+        browse->Refresh();
+        browse->SetFocus();
+    }
 }

@@ -1,5 +1,6 @@
 #include "admin/mrepimpr.h"
 
+#include "admin/captimpr.h"
 #include "admin/catadbf.h"
 #include "launcher/helpers/textos.h"
 #include "launcher/helpers/utileria.h"
@@ -112,7 +113,7 @@ void BODYIMPR()
     FIN();
     rt::dbSelectArea("MNCATAIMPR");
     rt::dbGoto(remembered);
-    if (auto list = browseVar("IMPR_OBRW")) {
+    if (auto list = IMPR_OBRW.get()) {
         list->Refresh();
         list->SetFocus();
     }

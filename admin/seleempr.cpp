@@ -1,5 +1,7 @@
 #include "admin/seleempr.h"
 
+#include "admin/catadbf.h"
+#include "launcher/helpers/formas.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
@@ -25,6 +27,15 @@ const rt::RoutineRegistrar kSelempusu("SELEMPUSU", [](rt::Args& a) {
     return rt::Value();
 });
 const rt::RoutineRegistrar kSeemfin("SEEMFIN", [](rt::Args&) { return rt::Value(SEEMFIN()); });
+
+// The host's current user and company (number and name) and whether the
+// choice is remembered; the chooser's pictures and list while it is shown.
+constexpr rt::Var<std::string> UDS_CCLV{"UDS_CCLV"};
+constexpr rt::Var<rt::Value> UDS_CNUEM{"UDS_CNUEM"};
+constexpr rt::Var<rt::Value> UDS_CNOEM{"UDS_CNOEM"};
+constexpr rt::Var<bool> UDS_LAUTO{"UDS_LAUTO"};
+constexpr rt::Var<rt::Value> SELE_ABMP{"SELE_ABMP"};
+constexpr rt::Var<gui::BrowseP> SELE_OBRW{"SELE_OBRW"};
 
 const char* const kList = "CAUSUAEMPR";
 const char* const kUsers = "MNCATAUSNO";
@@ -60,7 +71,7 @@ bool companyName(const std::string& number, std::string& name)
 // gives access (TDAEMP 1).
 bool hasAccess(const std::string& number)
 {
-    const std::string user = rt::alltrim(rt::textVar("UDS_CCLV"));
+    const std::string user = rt::alltrim(UDS_CCLV.get());
     const std::string wanted = rt::alltrim(number);
     const int before = rt::dbSelectArea(kUsers);
     bool access = false;
@@ -86,10 +97,28 @@ bool sameCompany(const std::string& a, const std::string& b) { return rt::alltri
 void takeName(const std::string& number)
 {
     std::string name;
-    if (companyName(number, name)) rt::assignVar("UDS_CNOEM", rt::Value(name));
+    if (companyName(number, name)) UDS_CNOEM.set(rt::Value(name));
 }
 
 gui::PictureP picture(const std::string& programPath) { return gui::TPicture::Load(os::resolve(programPath)); }
+
+// The check box that remembers the choice and the button that takes it.
+void placeChoice(const gui::DialogP& dlg, const gui::FontP& font)
+{
+    std::weak_ptr<gui::TDialog> weakDlg = dlg;
+    const auto made = formas::build(
+        dlg, {formas::Check{"Guardar seleccion", UDS_LAUTO.get(), {.row = 135, .col = 10, .w = 80, .h = 10, .font = font}},
+              formas::Button{"S&eleccionar ", [weakDlg] { if (auto d = weakDlg.lock()) d->End(); },
+                             {.row = 137, .col = 145, .w = 40, .h = 10, .font = font, .isDefault = true}}});
+    auto keep = formas::as<gui::TCheckBox>(made, 0);
+    std::weak_ptr<gui::TCheckBox> weakKeep = keep;
+    keep->change = [weakKeep] {
+        auto box = weakKeep.lock();
+        if (!box) return;
+        if (rt::Value* v = UDS_LAUTO.find()) *v = rt::Value(box->checked());
+        else UDS_LAUTO.declare(box->checked());
+    };
+}
 
 }  // namespace
 
@@ -111,67 +140,33 @@ void SELEEMPR()
     }
 
     // 3.
-    if (rt::alltrim(textOf(rt::var("UDS_CNUEM"))).empty()) rt::assignVar("UDS_CNUEM", rt::dbField("NUMEMP"));
-    takeName(textOf(rt::var("UDS_CNUEM")));
+    if (rt::alltrim(textOf(UDS_CNUEM.value())).empty()) UDS_CNUEM.set(rt::dbField("NUMEMP"));
+    takeName(textOf(UDS_CNUEM.value()));
 
     // 4. The pictures, ended by the close check.
     const rt::Value pictures = rt::Value::array(rt::Array{
         rt::Value::object(picture("\\FW20\\BITMAPS\\ON.BMP")), rt::Value::object(picture("\\FW20\\BITMAPS\\OFF.BMP")),
         rt::Value::object(picture("\\FW20\\BITMAPS\\FINGER.BMP")), rt::Value::object(picture("Nada.bmp"))});
-    rt::createPrivate("SELE_ABMP", pictures);
+    rt::createPrivate(SELE_ABMP.name(), pictures);
 
     // 5.
     rt::dbSelectArea(kList);
     const int area = rt::dbAreaOf(kList);
     if (area == 0) return;
-    gui::TDialog::Options o;
-    o.title = "SELECCIONAR LA EMPRESA";
-    o.right = 375;
-    o.bottom = 300;
-    if (const rt::Value* f = rt::findVar("OFONT")) o.font = f->as<gui::TFont>();
-    auto dlg = gui::TDialog::New(o);
-
-    gui::TBrowse::Options bo;
-    bo.row = 5;
-    bo.col = 5;
-    bo.w = 180;
-    bo.h = 130;
-    bo.font = o.font;
-    bo.columns = {{"", 30, true}, {"", 20, true}, {"Numero", 40, false}, {"Nombre de la empresa", 120, false}};
-    bo.pictures = {{"ON", pictures.at(1).as<gui::TPicture>()}, {"OFF", pictures.at(2).as<gui::TPicture>()},
-                   {"FINGER", pictures.at(3).as<gui::TPicture>()}, {"Nada", pictures.at(4).as<gui::TPicture>()}};
-    bo.frozen = 2;
-    auto list = gui::TBrowse::NewOnArea(dlg, bo, [](int column) { return SEELEE(column); }, area);
+    const gui::FontP font = OFONT.get();
+    auto dlg = gui::TDialog::New({.title = "SELECCIONAR LA EMPRESA", .bottom = 300, .right = 375, .font = font, .owner = nullptr,
+                                  .ownerDialog = nullptr});
+    auto list = gui::TBrowse::NewOnArea(
+        dlg,
+        {.row = 5, .col = 5, .w = 180, .h = 130, .font = font,
+         .columns = {{"", 30, true}, {"", 20, true}, {"Numero", 40, false}, {"Nombre de la empresa", 120, false}},
+         .pictures = {{"ON", pictures.at(1).as<gui::TPicture>()}, {"OFF", pictures.at(2).as<gui::TPicture>()},
+                      {"FINGER", pictures.at(3).as<gui::TPicture>()}, {"Nada", pictures.at(4).as<gui::TPicture>()}},
+         .frozen = 2},
+        [](int column) { return SEELEE(column); }, area);
     list->keyDown = [](int key) { SELEMPUSU(key); };
-    rt::createPrivate("SELE_OBRW", rt::Value::object(list));
-
-    const rt::Value* remembered = rt::findVar("UDS_LAUTO");
-    gui::TCheckBox::Options co;
-    co.row = 135;
-    co.col = 10;
-    co.w = 80;
-    co.h = 10;
-    co.font = o.font;
-    auto keep = gui::TCheckBox::New(dlg, "Guardar seleccion", remembered && remembered->logical(), co);
-    std::weak_ptr<gui::TCheckBox> weakKeep = keep;
-    keep->change = [weakKeep] {
-        auto box = weakKeep.lock();
-        if (!box) return;
-        if (rt::Value* v = rt::findVar("UDS_LAUTO")) *v = rt::Value(box->checked());
-        else rt::setPublic("UDS_LAUTO", rt::Value(box->checked()));
-    };
-
-    std::weak_ptr<gui::TDialog> weakDlg = dlg;
-    gui::TButton::Options bto;
-    bto.row = 137;
-    bto.col = 145;
-    bto.w = 40;
-    bto.h = 10;
-    bto.font = o.font;
-    bto.isDefault = true;
-    gui::TButton::New(dlg, "S&eleccionar ", [weakDlg] {
-        if (auto d = weakDlg.lock()) d->End();
-    }, bto);
+    rt::createPrivate(SELE_OBRW.name(), rt::Value::object(list));
+    placeChoice(dlg, font);
 
     // 6.
     dlg->valid = [] { return SEEMFIN(); };
@@ -183,7 +178,7 @@ std::string SEELEE(int column)
     ROUTINE(column);
     const std::string number = rowNumber();
     switch (column) {
-    case 1: return sameCompany(number, textOf(rt::var("UDS_CNUEM"))) ? "FINGER" : "Nada";
+    case 1: return sameCompany(number, textOf(UDS_CNUEM.value())) ? "FINGER" : "Nada";
     case 2: {
         const bool access = hasAccess(number);
         rt::dbSelectArea(kList);
@@ -204,9 +199,8 @@ void SELEMPUSU(int key)
 {
     ROUTINE(key);
     if (key != gui::K_ENTER) return;
-    rt::assignVar("UDS_CNUEM", rt::Value(rowNumber()));
-    if (const rt::Value* v = rt::findVar("SELE_OBRW"))
-        if (auto list = v->as<gui::TBrowse>()) list->Refresh();
+    UDS_CNUEM.set(rt::Value(rowNumber()));
+    if (auto list = SELE_OBRW.get()) list->Refresh();
 }
 
 bool SEEMFIN()
@@ -214,9 +208,9 @@ bool SEEMFIN()
     ROUTINE();
     // The list's row; a list without rows leaves the choice as it was.
     rt::dbSelectArea(kList);
-    if (!rt::dbEof()) rt::assignVar("UDS_CNUEM", rt::Value(rowNumber()));
-    takeName(textOf(rt::var("UDS_CNUEM")));
-    if (const rt::Value* v = rt::findVar("SELE_ABMP"); v && v->isArray())
+    if (!rt::dbEof()) UDS_CNUEM.set(rt::Value(rowNumber()));
+    takeName(textOf(UDS_CNUEM.value()));
+    if (const rt::Value* v = SELE_ABMP.find(); v && v->isArray())
         for (std::size_t i = 1; i <= v->len(); ++i)
             if (auto p = v->at(i).as<gui::TPicture>()) p->End();
     rt::memSave("DATOUSUA.MEM", "UDS_*", true);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "admin/empresa.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/guikit.h"
 #include "platform/runtime/error.h"
@@ -129,13 +130,12 @@ const std::vector<TableDeclaration>& TABLE_DECLARATIONS()
          {C("CMP1", 40), C("CMP2", 40), C("CMP3", 40), C("CMP4", 40), C("CMP5", 40), C("CMP6", 40)},
          {{"CMP1", 'I'}, {"CMP2", 'I'}, {"CMP5", 'I'}}},
         {"EMPRESAS", "Catalogo de empresas",
-         {C("NUMERO", 4), C("NOMBRE", 200), C("ACTIVIDAD", 33), C("RFC", 13), C("IMSS", 15), C("CURP", 18),
-          C("CIUDAD", 15), C("ESTADO", 15), C("TELEFONOS", 30), C("CALLE", 40), C("EXTERIOR", 5),
-          C("INTERIOR", 5), C("CP", 5), C("REFE1", 33), C("MUNICIPIO", 24), C("COLONIA", 25), C("LOGO", 250),
-          N("REGIMEN", 3, 0), C("ESTRUCTURA", 5), C("REPLEG", 130), C("CTASCTRL", 100), N("RIESGO", 1, 0),
-          C("CLVEMP", 40), C("CUENTA", 40), C("IDPTIM", 20), C("CER", 250), C("LLAVE", 250), C("CIEC", 200),
-          C("EMAIL_CUENTA", 200), C("EMAIL_PWD", 200), N("EMAIL_PROVEEDOR", 1, 0), N("REGIMEN17", 3, 0),
-          N("PAC", 3, 0)},
+         [] {   // the company's columns as admin/empresa.h declares them
+             std::vector<TableColumn> columns;
+             for (const empresa::Column& c : empresa::kColumns)
+                 if (empresa::declares(c)) columns.push_back({c.column, c.type, c.length, c.decimals});
+             return columns;
+         }(),
          {{"NUMERO", 'U'}, {"NOMBRE", 'I'}}},
         {"RESPALDOS_AUTOMATICOS", "Respaldos automaticos ...",
          {C("USUACT", 3), L("DESRAU"), N("TDURAU", 1, 0), C("UNIRAU", 1), N("TDHRAU", 1, 0), C("HORRAU", 8),

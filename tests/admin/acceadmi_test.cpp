@@ -1,6 +1,7 @@
 #include "admin/acceadmi.h"
 
 #include "screens.h"
+#include "layout.h"
 
 using namespace admintest;
 using rt::W;
@@ -176,4 +177,16 @@ TEST_F(Login, TheRecoveryMailCarriesTheKeyAndPasswordEscaped)
     EXPECT_EQ(m.html.find("A<B"), std::string::npos);
     EXPECT_NE(m.html.find("Recuperci&oacute;n de Clave y contrase&ntilde;a del Administrador"), std::string::npos);
     EXPECT_EQ(messages(), std::vector<std::string>{"Datos del admistrador enviados correctamente a jefe@empresa.mx"});
+}
+
+TEST_F(Login, ShowsTheSameControlsAsBefore)
+{
+    onTheDesktop([&](gui::Shown& desktop) {
+        plant("JEFE", "Soporte", "clave");
+        answers[kLogin] = [&](gui::Shown& s) {
+            layouttest::expectLayout(*s.dialog, "acceadmi");
+            s.press("&Salir");
+        };
+        openAdministrator(desktop);
+    });
 }

@@ -4,6 +4,7 @@
 #include "launcher/errores.h"
 
 #include "screens.h"
+#include "layout.h"
 
 using namespace admintest;
 using rt::W;
@@ -227,4 +228,26 @@ TEST_F(AccountScreen, TheConfirmationCodeMailAndItsEntry)
     EXPECT_EQ(seen[0].text.rfind("Error Auditoria ;\r\nError: ", 0), 0u) << seen[0].text;
     EXPECT_NE(seen[0].text.find(";\r\nMessage: rechazado"), std::string::npos);
     os::setMailTransport(old);
+}
+
+TEST_F(AccountScreen, ShowsTheSameControlsAsBefore)
+{
+    onTheDesktop([&](gui::Shown& desktop) {
+        plant("JEFE", W("Soporte Técnico"), "clave", "jefe@empresa.mx");
+        answers[kLogin] = [](gui::Shown& s) {
+            typeLogin(s, "JEFE", "clave");
+            s.press("&Ingresar");
+        };
+        answers[kScreen] = [&](gui::Shown& s) {
+            layouttest::expectLayout(*s.dialog, "captadmi");
+            s.press("&Salir");
+        };
+        openAdministrator(desktop);
+        EXPECT_EQ(shown(kScreen), 1);
+    });
+    answers[W("Código de confirmación")] = [](gui::Shown& s) {
+        layouttest::expectLayout(*s.dialog, "captadmi-codigo");
+        s.press("&Continuar");
+    };
+    CAPTADMI_INGRESAR_CODIGO();
 }

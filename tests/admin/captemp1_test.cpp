@@ -7,6 +7,7 @@
 #include "admin/captempr.h"
 #include "bmp_file.h"
 #include "companies.h"
+#include "layout.h"
 
 using namespace admintest;
 using rt::W;
@@ -631,4 +632,17 @@ TEST_F(CompanyForm, EnterOnTheListOpensTheFormWithoutAnOwnerAndItsPictureButtonO
     EXPECT_EQ(openerRan(), opener.string() + " https://videos.example/empresa\n");
     unsetenv("TARVELON_OPENER");
     unsetenv("TARVELON_VIDEO_EMPRESA");
+}
+
+// ---- the form as it is shown -------------------------------------------------------
+
+TEST_F(CompanyForm, ShowsTheSameControlsForANewCompanyAndForAStoredOne)
+{
+    onTheDesktop([&](gui::Shown&) {
+        emptyCompanies();
+        plantFull("0004", std::string(30, 'N') + std::string(60, ' ') + "ROAJ800101AB1" + std::string(18, ' ') + "XYZ",
+                  18, 3);
+        onTheForm("&Agregar", 1, [](gui::Shown& s) { layouttest::expectLayout(*s.dialog, "captemp1-altas"); });
+        onTheForm("&Modificar", 1, [](gui::Shown& s) { layouttest::expectLayout(*s.dialog, "captemp1-cambios"); });
+    });
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "companies.h"
+#include "layout.h"
 
 using namespace admintest;
 using rt::W;
@@ -128,7 +129,7 @@ TEST_F(CompaniesList, ThePlaceholderOfAnEmptyTableAndAnEmptyListOfferNothingToCh
             s.press("&Eliminar");
             s.press("&Modificar");
             s.key(gui::K_ENTER);
-            EXPECT_FALSE(EMPR_HAYEMPRESA());
+            EXPECT_FALSE(empr::hasCompany());
             s.press("&Salir");
         };
         CAPTEMPR(OWTARVE());
@@ -253,4 +254,18 @@ TEST_F(CompaniesList, ThePictureButtonOpensTheHelpVideoOfItsSetting)
     EXPECT_EQ(openerRan(), opener.string() + " https://videos.example/empresas\n");
     unsetenv("TARVELON_OPENER");
     unsetenv("TARVELON_VIDEO_EMPRESAS");
+}
+
+TEST_F(CompaniesList, ShowsTheSameControlsAsBefore)
+{
+    onTheDesktop([&](gui::Shown& desktop) {
+        emptyCompanies();
+        plantCompany("0002", "SEGUNDA");
+        plantCompany("0001", W("PRIMERA Y CÍA"));
+        answers[kCompanies] = [&](gui::Shown& s) {
+            layouttest::expectLayout(*s.dialog, "captempr");
+            s.press("&Salir");
+        };
+        openCompanies(desktop);
+    });
 }

@@ -8,6 +8,7 @@
 
 #include "admin/captimp1.h"
 #include "printers.h"
+#include "layout.h"
 #include "platform/runtime/routines.h"
 
 using namespace legacytest;
@@ -393,4 +394,18 @@ TEST_F(PrinterCatalog, EveryRoutineOfTheScreensAndTheListingAnswersByName)
         EXPECT_TRUE(testing_drive::linkedIntoLauncher(name)) << name << " is not in " << testing_drive::launcherProgram();
     }
     unsetenv("TARVELON_PORT_LPT1");
+}
+
+TEST_F(PrinterCatalog, TheListAndTheFormShowTheSameControlsAsBefore)
+{
+    for (const char* button : {"&Agregar", "&Cambiar"}) {
+        onForm([button](gui::Shown& s) {
+            layouttest::expectLayout(*s.dialog, std::string("captimp1-") + (button[1] == 'A' ? "altas" : "cambios"));
+        });
+        onCatalog([button](gui::Shown& s) {
+            layouttest::expectLayout(*s.dialog, "captimpr");
+            list()->Select(2);
+            s.press(button);
+        });
+    }
 }

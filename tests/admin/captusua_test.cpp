@@ -8,6 +8,7 @@
 #include "admin/captusu1.h"
 #include "launcher/errores.h"
 #include "legacy.h"
+#include "layout.h"
 #include "platform/os/os.h"
 #include "platform/runtime/memvar.h"
 #include "platform/runtime/routines.h"
@@ -491,4 +492,15 @@ TEST_F(LegacyUsers, EveryRoutineOfTheListAndTheFormAnswersByName)
         EXPECT_NE(rt::findRoutine(name), nullptr) << name;
         EXPECT_TRUE(testing_drive::linkedIntoLauncher(name)) << name << " is not in " << testing_drive::launcherProgram();
     }
+}
+
+TEST_F(LegacyUsers, TheListAndTheFormShowTheSameControlsAsBefore)
+{
+    gui::Shown& list = openList();
+    layouttest::expectLayout(*list.dialog, "captusua");
+    layouttest::expectLayout(*openForm("&Agregar").dialog, "captusu1-altas");
+    kept[kForm].press("&Cancelar");
+    gui::idle();
+    layouttest::expectLayout(*openForm("&Cambiar", 2).dialog, "captusu1-cambios");
+    closeList();
 }

@@ -262,7 +262,7 @@ TEST_F(CertificateCheck, OnlyTheProgramsFolderAndTheDllFolderAreTrusted)
 
 TEST_F(CertificateCheck, EachOperationOfTheFamilyPassesItsArgumentsOneForOne)
 {
-    const auto& family = VIRTUALXML_FAMILY();
+    const auto& family = virtualxml::family();
     ASSERT_EQ(family.size(), 131u);
     std::set<std::string> names;
     std::map<std::string, const VirtualXmlBinding*> byName;
@@ -281,7 +281,7 @@ TEST_F(CertificateCheck, EachOperationOfTheFamilyPassesItsArgumentsOneForOne)
     onTheDesktop([&](gui::Shown&) {
         auto call = [&](const char* name, rt::Args args) { return byName.at(name)->call(args); };
         // Nothing loaded yet: the reserved code, an empty text, nil.
-        EXPECT_EQ(call("VirtualXML_CheckFile", {rt::Value("x")}).number(), VIRTUALXML_NO_LIBRARY);
+        EXPECT_EQ(call("VirtualXML_CheckFile", {rt::Value("x")}).number(), virtualxml::kNoLibrary);
         EXPECT_TRUE(call("VirtualXML_GetValue", {rt::Value(1), rt::Value(2)}).isText());
         EXPECT_EQ(call("VirtualXML_GetValue", {rt::Value(1), rt::Value(2)}).text(), "");
         EXPECT_TRUE(call("VirtualXML_Free", {rt::Value(1)}).isNil());
@@ -303,7 +303,7 @@ TEST_F(CertificateCheck, EachOperationOfTheFamilyPassesItsArgumentsOneForOne)
                                .number();
         EXPECT_EQ(cbb, -2147483648.0);
         // Exports the library lacks call nothing.
-        EXPECT_EQ(call("VirtualXML_CheckFile", {rt::Value("x")}).number(), VIRTUALXML_NO_LIBRARY);
+        EXPECT_EQ(call("VirtualXML_CheckFile", {rt::Value("x")}).number(), virtualxml::kNoLibrary);
         EXPECT_EQ(call("VirtualXML_CerTo64", {rt::Value("x")}).text(), "");
         std::string leyendas = "SetLeyendasFiscales10Full|5";
         for (int i = 1; i <= 30; ++i) leyendas += i == 7 ? "|(null)" : "|t" + std::to_string(i);

@@ -332,6 +332,22 @@ TEST_F(Import, EveryCompanyOfTheCatalogArrivesAsDbfreadReadsItAndTheRestOfEachRo
         EXPECT_NE(changes[0].find("REGIMEN = 601, ESTRUCTURA = '4444'"), std::string::npos) << changes[0];
         EXPECT_NE(changes[0].find(" WHERE NUMERO = '0000'"), std::string::npos);
         EXPECT_EQ(changes[1].rfind("INSERT INTO empresas (NUMERO, NOMBRE, ", 0), 0u) << changes[1];
+        // Every column the catalog fills, in the table's order, in both statements.
+        const std::string columns = "NUMERO, NOMBRE, ACTIVIDAD, RFC, IMSS, CURP, CIUDAD, ESTADO, TELEFONOS, CALLE, "
+                                    "EXTERIOR, INTERIOR, CP, REFE1, MUNICIPIO, COLONIA, LOGO, REGIMEN, ESTRUCTURA, "
+                                    "REPLEG, CTASCTRL, RIESGO, CLVEMP, CUENTA, IDPTIM, CER, LLAVE, CIEC";
+        EXPECT_EQ(changes[1].rfind("INSERT INTO empresas (" + columns + ") VALUES (", 0), 0u) << changes[1];
+        std::size_t at = changes[0].find("UPDATE empresas SET NUMERO = ");
+        EXPECT_EQ(at, 0u) << changes[0];
+        for (const char* column : {"NOMBRE", "ACTIVIDAD", "RFC", "IMSS", "CURP", "CIUDAD", "ESTADO", "TELEFONOS",
+                                   "CALLE", "EXTERIOR", "INTERIOR", "CP", "REFE1", "MUNICIPIO", "COLONIA", "LOGO",
+                                   "REGIMEN", "ESTRUCTURA", "REPLEG", "CTASCTRL", "RIESGO", "CLVEMP", "CUENTA",
+                                   "IDPTIM", "CER", "LLAVE", "CIEC"}) {
+            at = changes[0].find(", " + std::string(column) + " = ", at);
+            ASSERT_NE(at, std::string::npos) << column << " in its place: " << changes[0];
+        }
+        EXPECT_EQ(changes[0].find(" = ", changes[0].find(" = ", at) + 3), changes[0].rfind(" WHERE NUMERO = ") + 13)
+            << "nothing after CIEC but the condition: " << changes[0];
 
         // The wait dialog, its line and its bar; then the notice; every table closed.
         ASSERT_EQ(shown("Seleccione"), 1);

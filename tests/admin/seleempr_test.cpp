@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "bmp_file.h"
+#include "layout.h"
 #include "screens.h"
 #include "platform/runtime/workarea.h"
 
@@ -304,4 +305,19 @@ TEST_F(Chooser, WithoutTheUsersCompaniesOpenItIsARunTimeError)
     rt::protect([] { SELEEMPR(); }, [&](const rt::ErrorObject& e) { codes.push_back(e.GENCODE); });
     EXPECT_EQ(codes, (std::vector<int>{rt::EG_NOALIAS}));
     EXPECT_EQ(shown(kChooser), 0);
+}
+
+TEST_F(Chooser, ShowsTheSameControlsAsBefore)
+{
+    standardCatalogs();
+    rt::assignVar("UDS_CCLV", Value("ANA  "));
+    answers[kChooser] = [&](gui::Shown& s) {
+        layouttest::expectLayout(*s.dialog, "seleempr");
+        s.close();
+    };
+    SELEEMPR();
+    for (const char* a : {"MNCATAUSNO", "MNCATAEMPR"}) {
+        rt::dbSelectArea(a);
+        rt::dbCloseArea();
+    }
 }
