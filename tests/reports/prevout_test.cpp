@@ -38,6 +38,7 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "peer.h"
+#include "screen_lines.h"
 #include "printer_fixture.h"
 #include "recorded_preview.h"
 
@@ -172,6 +173,34 @@ TEST(PreviewPrint, TheRangeDialogIsLaidOutAsTheScreenSaysAndStartsOnAllPages)
     EXPECT_EQ(font->face, "Arial Black");
     EXPECT_TRUE(font->bold);
     EXPECT_TRUE(os::fakeJobs().empty());   // cancelled: nothing printed
+    preview->dev->End();
+}
+
+// Every control of the range dialog, in the order it was made.
+TEST(PreviewPrint, EveryControlOfTheRangeDialogStandsWhereTheScreenPutsIt)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(5);
+    const std::vector<std::string> want = {
+        "Seleccione 380x190 [Lucida Console -12 bold]",
+        "TGROUP 16,16 230x164 [Lucida Console -12 bold] \"Rango de impresi\xF3" "n\" 8388608",
+        "TRADMENU 36,36 190x80 [Lucida Console -12 bold] Todas,Pagina actual,P\xE1" "ginas #1",
+        "TSAY 62,122 50x20 [Lucida Console -13] \"Desde\" 0/16777215",
+        "TGET 108,120 80x20 disabled [Lucida Console -12 bold] \"1\"",
+        "TSAY 62,152 50x20 [Lucida Console -13] \"Hasta\" 0/16777215",
+        "TGET 108,150 80x20 disabled [Lucida Console -12 bold] \"5\"",
+        "TRBTN 264,20 84x30 [Arial Black 13 bold] \"&Imprimir\" radius 10",
+        "TRBTN 264,56 84x30 [Arial Black 13 bold] \"&Cancelar\" radius 10",
+    };
+    bool seen = false;
+    RangeDialog dialog([&](gui::Shown& s, const gui::DialogP& d) {
+        seen = true;
+        const std::vector<std::string> got = screentest::screenLines(d);
+        EXPECT_EQ(got, want) << screentest::asSource(got);
+        s.press("&Cancelar");
+    });
+    PrintPage(*preview);
+    EXPECT_TRUE(seen);
     preview->dev->End();
 }
 
