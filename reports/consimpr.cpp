@@ -86,7 +86,7 @@ bool hasCompany()
 
 }  // namespace
 
-void COIMCAMB_IMPRESORAS()
+void reports::lookUpPrinter()
 {
     ROUTINE();
     // 1. The catalog, shared, from the installation root.

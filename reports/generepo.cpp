@@ -49,7 +49,7 @@ std::string portOf(double choice)
 // A settings file of the report, read when it exists.
 void readSettings(const std::string& file, const std::string& mask)
 {
-    if (os::fileExists(file)) REPO_RESTORE(file, mask);
+    if (os::fileExists(file)) restoreSettings(file, mask);
 }
 
 rt::Value raised(int genCode, int subCode, const std::string& description, const std::string& operation)

@@ -512,7 +512,7 @@ TEST_F(Confimpr, APlantedSettingsFileSetsNothingButTheDialogsOwnValues)
                           Case{"R.CLI", "ILI_*", {"ILI_CIMPR=Otra", "ILI_NPAGE=9"}},
                           Case{"R.GEN", "*", {"GENE_NPAG1=42", "ILI_CIMPR=Otra", "ILI_NPAGE=9", "TXT_CARCH=C:\\OTRO.TXT"}}}) {
         for (const char* n : {"GENE_NPAG1", "TXT_CARCH", "ILI_CIMPR", "ILI_NPAGE"}) rt::releasePublic(n);
-        EXPECT_TRUE(REPO_RESTORE(c.file, c.mask)) << c.file;
+        EXPECT_TRUE(reports::restoreSettings(c.file, c.mask)) << c.file;
         Lines taken;
         for (const char* n : {"GENE_NPAG1", "GENE_NRDB2", "GENE_NOVO", "ICO_CDESC", "ICO_NPTO", "ILI_CIMPR", "ILI_NPAGE",
                               "TXT_CARCH", "XLS_LCHK", "XLS_OARCH"})
@@ -523,7 +523,7 @@ TEST_F(Confimpr, APlantedSettingsFileSetsNothingButTheDialogsOwnValues)
         EXPECT_TRUE(rt::findVar("MENU_OSERVER")->isArray());
         EXPECT_FALSE(rt::findVar("GENE_LSCREEN")->logical());
     }
-    EXPECT_FALSE(REPO_RESTORE("NOHAY.GEN", "GENE_n*"));
+    EXPECT_FALSE(reports::restoreSettings("NOHAY.GEN", "GENE_n*"));
 
     // And through the dialog's own readings.
     for (const char* f : {"REPOEMPR.GEN", "REPOEMPR.CXL", "REPOEMPR.CTX"}) plant(f, planted);
@@ -550,7 +550,7 @@ TEST(PaperTable, TheMeasuredPageSelectsItsPaperWhicheverWayItLies)
              Case{2560, 3310, 300, 300, 1, "within 1%"}, Case{2480, 3300, 300, 300, 1, "A4 wide, Letter long: none"},
              Case{1000, 1000, 300, 300, 1, "none: Letter"}, Case{0, 0, 0, 0, 1, "no printer: Letter"},
          })
-        EXPECT_EQ(PAPERCODE(c.w, c.h, c.dpiX, c.dpiY), c.code) << c.paper;
+        EXPECT_EQ(reports::paperCode(c.w, c.h, c.dpiX, c.dpiY), c.code) << c.paper;
 }
 
 }  // namespace
