@@ -21,6 +21,8 @@ std::string defaultReportFile(const std::string& extension);
 // "RADIO2", "FOLDER"; any other text runs only the part every action shares.
 void COIMCAMB(const std::string& cAction, const std::string& cKey);
 
+namespace reports {
+
 // Reads a settings file (a program path) back: of its records only those
 // whose names match the mask ("GENE_n*", "ICO_*", ...) and that are one of
 // the variables the dialog stores in its settings files, with a value of the
@@ -28,11 +30,13 @@ void COIMCAMB(const std::string& cAction, const std::string& cKey);
 // go into the visible variable of that name, or a new program-wide one. A
 // file cannot set anything else (IMP_TDR, REPO_CRUT, MENU_OSERVER, ...).
 // False when the file is missing or cannot be read.
-bool REPO_RESTORE(const std::string& programPath, const std::string& mask);
+bool restoreSettings(const std::string& programPath, const std::string& mask);
 
 // The paper table: the Windows paper code of a page measured in device
 // units at the given resolution (dots per inch; 0 when unknown, taken as
 // 300). Both sides, the long one against the table's long side and the short
 // one against its short side at 300 dots per inch, must agree within 1%; the
 // first such row wins, and a page that matches none is Letter (code 1).
-int PAPERCODE(double width, double height, double dpiX, double dpiY);
+int paperCode(double width, double height, double dpiX, double dpiY);
+
+}  // namespace reports

@@ -6,8 +6,15 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
+#include "reports/reportvars.h"
+
+using namespace reports;
 
 namespace {
+
+constexpr rt::Var<double> ESCACONS{"ESCACONS"};        // 13 once a printer was chosen
+constexpr rt::Var<rt::Value> IMPR_ABCMP{"IMPR_ABCMP"};  // the lookup's column table
+constexpr rt::Var<rt::Value> UDS_EMNU{"UDS_EMNU"};      // the user's company number
 
 // The suite's programs call the lookup by name.
 const rt::RoutineRegistrar kConsimpr("CONSIMPR", [](rt::Args& a) {
@@ -42,31 +49,30 @@ gui::TBrowse::Column::Align alignOf(const std::string& code)
 }
 
 // A variable the dialog shows: the visible one assigned, else a program-wide one made.
-void put(const char* name, rt::Value v)
+template <class T> void put(const rt::Var<T>& var, T v)
 {
-    if (rt::findVar(name)) rt::assignVar(name, std::move(v));
-    else rt::setPublic(name, std::move(v));
+    if (var.exists()) var.set(std::move(v));
+    else var.declare(std::move(v));
 }
 
 // The catalog's current record (the blank one past the end, too) into the
 // printer values, and the printer field shows it.
 void takePrinter()
 {
-    put("ICO_CIMPR", rt::dbField("CLAVE"));
-    put("ICO_CDESC", rt::dbField("DESCRIPCIO"));
-    put("ICO_CSAHO", rt::Value(CARAASCI(rt::dbField("SALTHOJA").text())));
-    put("ICO_CCOMP", rt::Value(CARAASCI(rt::dbField("LETRCHIC").text())));
-    put("ICO_CNORM", rt::Value(CARAASCI(rt::dbField("LETRNORM").text())));
-    const rt::Value* field = rt::findVar("ICO_OIMPR");
-    if (auto get = field ? field->as<gui::TGet>() : nullptr) {
-        get->VarPut(rt::textVar("ICO_CDESC"));
+    put(ICO_CIMPR, rt::dbField("CLAVE").text());
+    put(ICO_CDESC, rt::dbField("DESCRIPCIO").text());
+    put(ICO_CSAHO, CARAASCI(rt::dbField("SALTHOJA").text()));
+    put(ICO_CCOMP, CARAASCI(rt::dbField("LETRCHIC").text()));
+    put(ICO_CNORM, CARAASCI(rt::dbField("LETRNORM").text()));
+    if (auto get = std::dynamic_pointer_cast<gui::TGet>(ICO_OIMPR.get())) {
+        get->VarPut(ICO_CDESC.get());
         get->Refresh();
     }
 }
 
 bool accepted()
 {
-    const rt::Value* v = rt::findVar("ESCACONS");
+    const rt::Value* v = ESCACONS.find();
     return v && v->isNumber() && v->number() == 13;
 }
 
@@ -74,13 +80,13 @@ bool accepted()
 // accounting folder has no name.
 bool hasCompany()
 {
-    const rt::Value* v = rt::findVar("UDS_EMNU");
+    const rt::Value* v = UDS_EMNU.find();
     return v && v->isText() && !rt::alltrim(v->text()).empty();
 }
 
 }  // namespace
 
-void COIMCAMB_IMPRESORAS()
+void reports::lookUpPrinter()
 {
     ROUTINE();
     // 1. The catalog, shared, from the installation root.
@@ -91,14 +97,13 @@ void COIMCAMB_IMPRESORAS()
         return;
     }
     // 2. A printer key the catalog lacks: the values of the blank record past the end.
-    if (!rt::dbSeek(rt::var("ICO_CIMPR"), false)) takePrinter();
+    if (!rt::dbSeek(ICO_CIMPR.value(), false)) takePrinter();
     // 3-4. The lookup over the destination dialog.
-    rt::setPublic("ESCACONS", rt::Value(0));
-    const rt::Value* owner = rt::findVar("COIM_ODLG");
-    CONSIMPR(owner ? owner->as<gui::TDialog>() : nullptr);
+    ESCACONS.declare(0);
+    CONSIMPR(COIM_ODLG.get());
     if (accepted()) takePrinter();
     // 5.
-    rt::releasePublic("ESCACONS");
+    ESCACONS.release();
     rt::dbSelectArea(kCatalog);
     rt::dbCloseArea();
     rt::dbSelectArea(before);
@@ -110,8 +115,8 @@ rt::Value CONSIMPR(const gui::DialogP& oWnd)
     if (hasCompany()) DIRSIS("CONTAB");
 
     // 1. Sizes from the column table: two visible columns, 15 rows.
-    rt::setPublic("IMPR_ABCMP", columnTable());
-    const rt::Value& columns = rt::var("IMPR_ABCMP");
+    IMPR_ABCMP.declare(columnTable());
+    const rt::Value& columns = IMPR_ABCMP.value();
     constexpr std::size_t kVisible = 2;
     constexpr int kRows = 15;
     int browseWidth = 0;
@@ -194,7 +199,7 @@ std::string IMPRLEER(int column)
 void IMPRACEP()
 {
     ROUTINE();
-    put("ESCACONS", rt::Value(13));
+    put(ESCACONS, 13.0);
     if (auto d = lookupDialog().lock()) d->End();
 }
 

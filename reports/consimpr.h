@@ -16,7 +16,9 @@
 // COIM_ODLG and takes the printer accepted there into the printer values;
 // the dialog's printer field ICO_OIMPR shows the description. The catalog is
 // closed again and the area that was current is current again.
-void COIMCAMB_IMPRESORAS();
+namespace reports {
+void lookUpPrinter();
+}
 
 // The lookup over the current work area (the catalog, on the record to
 // start from), owned by oWnd: CLAVE of the printer accepted (ESCACONS, which

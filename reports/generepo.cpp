@@ -15,26 +15,29 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "reports/confimpr.h"
+#include "reports/reportvars.h"
 #include "reports/rptcmds.h"
+
+using namespace reports;
 
 namespace {
 
 // FIN has prepared the hand-off of the text file of this run.
 bool handOffReady = false;
 
+// A run of the driver: what an earlier run prepared does not count in it,
+// and what it prepared does not outlive it.
+struct HandOffRun {
+    HandOffRun() { handOffReady = false; }
+    ~HandOffRun() { handOffReady = false; }
+    HandOffRun(const HandOffRun&) = delete;
+    HandOffRun& operator=(const HandOffRun&) = delete;
+};
+
+// The title font of the printer destination.
+constexpr FontVar ILI_OFONT2{"ILI_OFONT2"};
+
 const char* const kPorts[] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
-
-double numberOf(const char* name, double otherwise)
-{
-    const rt::Value* v = rt::findVar(name);
-    return v && v->isNumber() ? v->number() : otherwise;
-}
-
-bool logicalOf(const char* name)
-{
-    const rt::Value* v = rt::findVar(name);
-    return v && v->isLogical() && v->logical();
-}
 
 // The port of the dot-matrix destination; a choice outside 1 to 5 is LPT1.
 std::string portOf(double choice)
@@ -46,7 +49,7 @@ std::string portOf(double choice)
 // A settings file of the report, read when it exists.
 void readSettings(const std::string& file, const std::string& mask)
 {
-    if (os::fileExists(file)) REPO_RESTORE(file, mask);
+    if (os::fileExists(file)) restoreSettings(file, mask);
 }
 
 rt::Value raised(int genCode, int subCode, const std::string& description, const std::string& operation)
@@ -110,7 +113,7 @@ void handOff(int destination, const std::string& textFile)
     DIRSIS("TARVELON");
     if (destination == 1) {
         const std::string batch = "C:\\TARVELON\\TARVEMDP.BAT";
-        if (!rt::writeWholeFile(os::resolve(batch), "COPY %1 " + rt::textVar("REPO_CPTO") + "\r\n\x1A")) return;
+        if (!rt::writeWholeFile(os::resolve(batch), "COPY %1 " + REPO_CPTO.get() + "\r\n\x1A")) return;
         os::runBatch(batch, {textFile});
     } else {
         const std::string batch = "\\TARVELON\\TARVETXT.BAT";
@@ -119,74 +122,57 @@ void handOff(int destination, const std::string& textFile)
     }
 }
 
-}  // namespace
-
-void prepareHandOff() { handOffReady = true; }
-
-void GENEREPO()
+// 1. The run variables.
+void declareRunVariables()
 {
-    ROUTINE();
-    handOffReady = false;
-    // 1. The run variables.
-    rt::setPublic("REPO_CPTO", rt::Value(""));
-    rt::setPublic("ICO_NPTO", rt::Value(1));
-    rt::setPublic("ICO_CCOMP", rt::Value("\x0F"));
-    rt::setPublic("ICO_CSAHO", rt::Value("\x0C"));
-    rt::setPublic("ILI_NORIE", rt::Value(1));
-    rt::setPublic("GENE_NRDB1", rt::Value(1));
-    rt::setPublic("GENE_NRDB2", rt::Value(1));
-    rt::setPublic("GENE_NPAG1", rt::Value(1));
-    rt::setPublic("GENE_NPAG2", rt::Value(999999));
+    REPO_CPTO.declare("");
+    ICO_NPTO.declare(1);
+    ICO_CCOMP.declare("\x0F");
+    ICO_CSAHO.declare("\x0C");
+    ILI_NORIE.declare(1);
+    GENE_NRDB1.declare(1);
+    GENE_NRDB2.declare(1);
+    GENE_NPAG1.declare(1);
+    GENE_NPAG2.declare(999999);
+}
 
-    // 2. The image library the preview's PDF save needs; a report prints without it.
-    gui::LoadFreeImage();
-
-    // 3. The destination and the port as the dialog stored them.
-    DIRSIS("USUARIOS");
-    const std::string key = rt::alltrim(rt::textVar("REPO_CARC"));
-    readSettings(key + ".GEN", "GENE_n*");
-    readSettings(key + ".CIC", "ICO_*");
-
-    // 4. The device the destination needs.
-    const double code = numberOf("GENE_NRDB2", 0);
-    const int destination = code == 1 || code == 2 || code == 4 || code == 5 ? int(code) : 0;
-    if (destination == 0) return;
-    TReport::NewArgs args;
-    std::string textFile;
+// 4. The device the destination needs: its fonts, and the text file of a
+// text destination; false when there is nothing to print on.
+bool chooseDevice(int destination, const std::string& key, TReport::NewArgs& args, std::string& textFile)
+{
     if (destination == 2) {
         auto big = gui::TFont::New("Arial Black", 0, -11);
         auto data = gui::TFont::New("Lucida Console", 0, -10);
-        rt::setPublic("ILI_OFONT2", rt::Value::object(big));
-        rt::setPublic("ILI_OFONT", rt::Value::object(data));
+        ILI_OFONT2.declare(big);
+        ILI_OFONT.declare(data);
         args.aFont = {data, big};
         // The dialog's "&Vista previa": the pages are recorded for the preview.
-        args.lScreen = logicalOf("ILI_LCHK");
-    } else {
-        if (destination == 4 && !os::fileExists(key + ".CTX")) {
-            gui::MsgInfo("Configuracion incorrecta", "AVISO");
-            return;
-        }
-        if (destination != 1) readSettings(key + ".CTX", "TXT_*");
-        if (destination == 1) {
-            DIRSIS("USUARIOS");
-            rt::setPublic("REPO_CPTO", rt::Value(portOf(numberOf("ICO_NPTO", 1))));
-        }
-        const rt::Value& name = rt::var("TXT_CARCH");
-        textFile = name.isText() ? rt::alltrim(name.text()) : std::string();
-        // Without a name there is no text file to write (and no printer is meant).
-        if (textFile.empty()) return;
-        args.cFile = textFile;
-        if (auto font = rt::var("ILI_OFONT").as<gui::TFont>()) args.aFont = {font};
+        args.lScreen = ILI_LCHK.get();
+        return true;
     }
+    if (destination == 4 && !os::fileExists(key + ".CTX")) {
+        gui::MsgInfo("Configuracion incorrecta", "AVISO");
+        return false;
+    }
+    if (destination != 1) readSettings(key + ".CTX", "TXT_*");
+    if (destination == 1) {
+        DIRSIS("USUARIOS");
+        REPO_CPTO.declare(portOf(ICO_NPTO.get()));
+    }
+    const rt::Value& name = TXT_CARCH.value();
+    textFile = name.isText() ? rt::alltrim(name.text()) : std::string();
+    // Without a name there is no text file to write (and no printer is meant).
+    if (textFile.empty()) return false;
+    args.cFile = textFile;
+    if (auto font = ILI_OFONT.value().as<gui::TFont>()) args.aFont = {font};
+    return true;
+}
 
-    // 6 (first part). The body routine, before anything is built.
-    const rt::Value start = compileStartAction("{||" + rt::textVar("REPO_CRUT") + "}");
-    if (!start.isAction()) return;
-
-    auto report = RPTBEGIN(args);
-    // 5. One column per width, its data filled by the row push.
-    const rt::Value& widths = rt::var("REPO_ASDC");
-    const rt::Value* pads = rt::findVar("REPO_APAD");
+// 5. One column per width, its data filled by the row push.
+void addColumns()
+{
+    const rt::Value& widths = REPO_ASDC.value();
+    const rt::Value* pads = REPO_APAD.find();
     const std::size_t columns = widths.isArray() ? widths.len() : 0;
     for (std::size_t i = 1; i <= columns; ++i) {
         TRColumn::NewArgs c;
@@ -197,24 +183,64 @@ void GENEREPO()
         c.cPad = pad == 2 ? "RIGHT" : pad == 3 ? "CENTER" : "LEFT";
         RPTADDCOLUMN(c);
     }
-    // 6. Name, start action, then the columns' title lines.
-    report->cName = rt::textVar("REPO_CNORE");
-    report->bInit = start;
-    RPTEND();
-    const rt::Value* titles = rt::findVar("REPO_ATDC");
-    for (std::size_t i = 1; i <= report->aColumns.size(); ++i) {
+}
+
+// 6 (last part). The columns' title lines.
+void setColumnTitles(TReport& report)
+{
+    const rt::Value* titles = REPO_ATDC.find();
+    for (std::size_t i = 1; i <= report.aColumns.size(); ++i) {
         if (!titles || !titles->isArray() || i > titles->len()) break;
         const rt::Value& t = titles->at(i);
-        report->aColumns[i - 1]->aTitle = t.isArray() ? *t.array() : rt::Array{t};
+        report.aColumns[i - 1]->aTitle = t.isArray() ? *t.array() : rt::Array{t};
     }
+}
+
+}  // namespace
+
+void prepareHandOff() { handOffReady = true; }
+
+void GENEREPO()
+{
+    ROUTINE();
+    const HandOffRun run;
+    declareRunVariables();
+
+    // 2. The image library the preview's PDF save needs; a report prints without it.
+    gui::LoadFreeImage();
+
+    // 3. The destination and the port as the dialog stored them.
+    DIRSIS("USUARIOS");
+    const std::string key = rt::alltrim(REPO_CARC.get());
+    readSettings(key + ".GEN", "GENE_n*");
+    readSettings(key + ".CIC", "ICO_*");
+
+    // 4.
+    const double code = GENE_NRDB2.get();
+    const int destination = code == 1 || code == 2 || code == 4 || code == 5 ? int(code) : 0;
+    if (destination == 0) return;
+    TReport::NewArgs args;
+    std::string textFile;
+    if (!chooseDevice(destination, key, args, textFile)) return;
+
+    // 6 (first part). The body routine, before anything is built.
+    const rt::Value start = compileStartAction("{||" + REPO_CRUT.get() + "}");
+    if (!start.isAction()) return;
+
+    auto report = RPTBEGIN(args);
+    addColumns();
+    // 6. Name, start action, then the columns' title lines.
+    report->cName = REPO_CNORE.get();
+    report->bInit = start;
+    RPTEND();
+    setColumnTitles(*report);
 
     // 7. The run: the body routine pushes every row; the report ends.
-    rt::setPublic("REPO_OREP", rt::Value::object(report));
+    REPO_OREP.declare(report);
     report->Activate();
 
     // 8. The text file goes on only when it is whole and closed.
     auto file = std::dynamic_pointer_cast<gui::TRFile>(report->oDevice);
     if (handOffReady && file && file->complete()) handOff(destination, textFile);
-    handOffReady = false;
     DIRSIS("TARVELON");
 }

@@ -18,35 +18,31 @@
 #include "reports/rcolumn.h"
 #include "reports/repodlg.h"
 #include "reports/report.h"
+#include "reports/reportvars.h"
 #include "reports/wheel.h"
 #include "reports/xlsbook.h"
 
+using namespace reports;
+
 namespace {
 
-double numberOf(const char* name, double otherwise = 0)
-{
-    const rt::Value* v = rt::findVar(name);
-    return v && v->isNumber() ? v->number() : otherwise;
-}
-
-bool logicalOf(const char* name)
-{
-    const rt::Value* v = rt::findVar(name);
-    return v && v->isLogical() && v->logical();
-}
+constexpr rt::Var<double> REPO_NMETER1{"REPO_NMETER1"};   // the progress window's divider
+constexpr rt::Var<double> REPO_NTOTREN{"REPO_NTOTREN"};   // the rows of the page fill
+constexpr rt::Var<bool> CONT_LVORQ{"CONT_LVORQ"};         // the accounting program's QR page
+constexpr rt::Var<std::string> CONT_CCUENTA{"CONT_CCUENTA"};
 
 const rt::Value none;
 
-const rt::Value& varOr(const char* name)
+const rt::Value& varOr(const rt::Var<rt::Value>& var)
 {
-    const rt::Value* v = rt::findVar(name);
+    const rt::Value* v = var.find();
     return v ? *v : none;
 }
 
 // The variables read for every row, found by their names once.
-rt::VarRef IMP_TDR("IMP_TDR"), REPO_OREP("REPO_OREP"), XLS_OSHEET("XLS_OSHEET"), REPO_OMET("REPO_OMET"),
-    REPO_NREG("REPO_NREG"), REPO_NREN("REPO_NREN"), REPO_AFMT("REPO_AFMT"), REPO_AREPF("REPO_AREPF"),
-    REPO_APAD("REPO_APAD");
+rt::VarRef destinationRef(IMP_TDR.name()), reportRef(REPO_OREP.name()), sheetRef(XLS_OSHEET.name()),
+    wheelRef(REPO_OMET.name()), recordRef(REPO_NREG.name()), rowRef(REPO_NREN.name()),
+    picturePositionsRef(REPO_AFMT.name()), picturesRef(REPO_AREPF.name()), alignmentsRef(REPO_APAD.name());
 
 const rt::Value& varOr(rt::VarRef& ref)
 {
@@ -60,18 +56,18 @@ double numberOf(rt::VarRef& ref)
     return v.isNumber() ? v.number() : 0;
 }
 
-double destination() { return numberOf(IMP_TDR); }
+double destination() { return numberOf(destinationRef); }
 
-ReportP runningReport() { return varOr(REPO_OREP).as<TReport>(); }
+ReportP runningReport() { return varOr(reportRef).as<TReport>(); }
 
-XlsBookP workbook() { return varOr(XLS_OSHEET).as<TXlsBook>(); }
+XlsBookP workbook() { return varOr(sheetRef).as<TXlsBook>(); }
 
-void moveWheelToRecord() { moveWheel(varOr(REPO_OMET), numberOf(REPO_NREG)); }
+void moveWheelToRecord() { moveWheel(varOr(wheelRef), numberOf(recordRef)); }
 
 void nextRow()
 {
-    rt::Value* row = REPO_NREN.get();
-    if (!row) return rt::setPublic("REPO_NREN", rt::Value(1));
+    rt::Value* row = rowRef.get();
+    if (!row) return REPO_NREN.declare(1);
     *row = rt::Value(row->number() + 1);
 }
 
@@ -104,15 +100,13 @@ rt::Value element(const rt::Value& a, std::size_t i)
     return a.isArray() && i >= 1 && i <= a.len() ? a.at(i) : rt::Value();
 }
 
-rt::Value element(const char* array, std::size_t i) { return element(varOr(array), i); }
-
 // The picture for numbers of column i: REPO_AREPF at the column's position
 // in REPO_AFMT; none (the number unformatted) for position 0 or one outside
 // the pictures.
 std::string pictureOf(std::size_t i)
 {
-    const rt::Value position = element(varOr(REPO_AFMT), i);
-    const rt::Value picture = position.isNumber() ? element(varOr(REPO_AREPF), std::size_t(std::max(0.0, position.number())))
+    const rt::Value position = element(varOr(picturePositionsRef), i);
+    const rt::Value picture = position.isNumber() ? element(varOr(picturesRef), std::size_t(std::max(0.0, position.number())))
                                                   : rt::Value();
     return picture.isText() ? picture.text() : std::string();
 }
@@ -132,23 +126,23 @@ rt::Value raiseSheetError(int genCode, int subCode, const std::string& reason, c
     return raiseWorkbookError(genCode, subCode, reason, file, genCode == rt::EG_CREATE ? "INICIO" : "FIN");
 }
 
-std::string sheetFile() { return reportWorkbookFile(rt::textVar("REPO_CARC")); }
+std::string sheetFile() { return reportWorkbookFile(REPO_CARC.get()); }
 
 // 9. The workbook of the spreadsheet destination with its titles.
 void openWorkbook()
 {
-    rt::setPublic("REPO_LBREAK", rt::Value(false));
+    REPO_LBREAK.declare(false);
     std::string reason;
-    auto book = TXlsBook::New(os::resolve(sheetFile()), rt::left(rt::textVar("REPO_CNORE"), 31), &reason);
+    auto book = TXlsBook::New(os::resolve(sheetFile()), rt::left(REPO_CNORE.get(), 31), &reason);
     if (!book) {
         raiseSheetError(rt::EG_CREATE, 1, reason, sheetFile());
         return;
     }
-    rt::setPublic("XLS_OEXCEL", rt::Value::object(book));
-    rt::setPublic("XLS_OSHEET", rt::Value::object(book));
+    XLS_OEXCEL.declare(book);
+    XLS_OSHEET.declare(book);
     book->SetFont("Lucida console", 10);
 
-    const rt::Value& widths = varOr("REPO_ASDC");
+    const rt::Value& widths = varOr(REPO_ASDC);
     const int n = widths.isArray() ? int(widths.len()) : 0;
     book->ColumnWidth(1, 2);
     for (int i = 1; i <= n; ++i) book->ColumnWidth(i + 1, widths.at(std::size_t(i)).number() * 1.3);
@@ -156,14 +150,14 @@ void openWorkbook()
     const int first = 2, last = n + 1;
     std::size_t titleLines = 1;
     for (int i = 1; i <= n; ++i) {
-        const rt::Value t = element("REPO_ATDC", std::size_t(i));
+        const rt::Value t = element(varOr(REPO_ATDC), std::size_t(i));
         titleLines = std::max(titleLines, t.isArray() ? t.len() : 1);
     }
     const int m = int(titleLines);
 
     // The report's title lines after the first triple, merged and centred.
     int r = 1;
-    const rt::Value& titles = varOr("REPO_ATDR");
+    const rt::Value& titles = varOr(REPO_ATDR);
     for (std::size_t k = 4; titles.isArray() && k <= titles.len(); ++k) {
         book->MergeCentred(r, first, last);
         std::string text = valueText(evalValue(titles.at(k)));
@@ -181,7 +175,7 @@ void openWorkbook()
     const int t = r - 1;
     book->ThickEdge(t, first, t, last, TXlsBook::EDGE_TOP);
     for (int j = 1; j <= n; ++j) {
-        const rt::Value lines = element("REPO_ATDC", std::size_t(j));
+        const rt::Value lines = element(varOr(REPO_ATDC), std::size_t(j));
         const rt::Array texts = lines.isArray() ? *lines.array() : rt::Array{lines};
         for (std::size_t k = 1; k <= texts.size(); ++k)
             if (!texts[k - 1].isNil()) book->Text(t + int(k) - 1, j + 1, valueText(texts[k - 1]));
@@ -190,7 +184,7 @@ void openWorkbook()
     }
     book->ThickEdge(t + m - 1, first, t + m - 1, last, TXlsBook::EDGE_BOTTOM);
     book->FreezeAtRow(t + m);
-    rt::setPublic("REPO_NREN", rt::Value(t + m + 1));
+    REPO_NREN.declare(t + m + 1);
     refreshWheel();
 }
 
@@ -209,13 +203,13 @@ bool emptyCell(const rt::Value& v)
 void sheetRow(rt::Array& row)
 {
     auto book = workbook();
-    const int sheetRow = int(numberOf(REPO_NREN));
+    const int sheetRow = int(numberOf(rowRef));
     for (std::size_t i = 1; book && i <= row.size(); ++i) {
         const rt::Value& v = row[i - 1];
         if (emptyCell(v)) continue;
         const int col = int(i) + 1;
         if (v.isText()) {
-            const double pad = element(varOr(REPO_APAD), i).number();
+            const double pad = element(varOr(alignmentsRef), i).number();
             const auto align = pad == 1   ? TXlsBook::LEFT
                                : pad == 2 ? TXlsBook::RIGHT
                                : pad == 3 ? TXlsBook::CENTRE
@@ -270,9 +264,9 @@ void pageFill()
 {
     auto report = runningReport();
     if (!report || !report->lStable) return;
-    const double nren2 = numberOf("REPO_NREN") + 1 + std::trunc(double(varOr("REPO_ATDR").len()) / 3);
+    const double nren2 = REPO_NREN.get() + 1 + std::trunc(double(varOr(REPO_ATDR).len()) / 3);
     const double fill = std::max((report->oDevice->GetOrientation() == 1 ? 77 : 60) - nren2, 1.0);
-    rt::setPublic("REPO_NTOTREN", rt::Value(fill));
+    REPO_NTOTREN.declare(fill);
     const std::size_t columns = report->aColumns.size();
     // The fill only completes the paper's page: the report does not keep
     // these rows among the listing's own (its spreadsheet export leaves them out).
@@ -311,12 +305,12 @@ std::string urlEncoded(const std::string& text)
 void qrPage()
 {
     auto report = runningReport();
-    if (!report || runningProgramName().find("CONT") == std::string::npos || !logicalOf("CONT_LVORQ")) return;
+    if (!report || runningProgramName().find("CONT") == std::string::npos || !CONT_LVORQ.get()) return;
     // Ending a page opens the next one.
     report->EndPage();
     const std::string address = "https://" + os::setting("WEB_HOST", "www.tarvelon.com.mx") +
-                                "/listaalumnosvorq.php?cuenta=" + urlEncoded(rt::textVar("CONT_CCUENTA")) +
-                                "&reporte=" + urlEncoded(rt::textVar("REPO_CNORE"));
+                                "/listaalumnosvorq.php?cuenta=" + urlEncoded(CONT_CCUENTA.get()) +
+                                "&reporte=" + urlEncoded(REPO_CNORE.get());
     const std::string file = "c:\\TARVELON\\TEMPORAL\\Vorq_QRCODE.bmp";
     auto code = BMP2ALPHA(gui::BarcodeBmp("QR-CODE", address, 700, 700));
     if (code) gui::SaveImage(*code, os::resolve(file));
@@ -340,10 +334,10 @@ void INICIO()
 {
     ROUTINE();
     // 1.
-    rt::setPublic("REPO_NREN", rt::Value(0));
-    rt::setPublic("REPO_LBREAK", rt::Value(false));
-    rt::setPublic("REPO_ODLG", rt::Value(false));
-    rt::setPublic("REPO_NMETER1", rt::Value(0));
+    REPO_NREN.declare(0);
+    REPO_LBREAK.declare(false);
+    REPO_ODLG.declare(false);
+    REPO_NMETER1.declare(0);
     // 2-8.
     openProgressWindow();
     // 9.
@@ -365,11 +359,11 @@ void FIN()
     // 1. The spreadsheet is written and shown.
     if (destination() == 3) {
         moveWheelToRecord();
-        rt::setPublic("REPO_LBREAK", rt::Value(true));
+        REPO_LBREAK.declare(true);
         closeProgressWindow();
         auto book = workbook();
-        rt::setPublic("XLS_OEXCEL", rt::Value());
-        rt::setPublic("XLS_OSHEET", rt::Value());
+        XLS_OEXCEL.declare(nullptr);
+        XLS_OSHEET.declare(nullptr);
         if (!book) return;
         std::string reason;
         if (!book->Close(&reason)) {
@@ -381,9 +375,9 @@ void FIN()
     }
     // 2.
     moveWheelToRecord();
-    rt::setPublic("REPO_LBREAK", rt::Value(true));
+    REPO_LBREAK.declare(true);
     // 3.
-    if (numberOf("GENE_NRDB2") == 2) pageFill();
+    if (GENE_NRDB2.get() == 2) pageFill();
     // 4.
     qrPage();
     // 5. The batch starts once the report has ended and its file is closed.
@@ -398,7 +392,7 @@ void FIN()
 std::string REPOLINEA(const std::string& cLeft, const std::string& cCentre, const std::string& cRight)
 {
     ROUTINE(cLeft, cCentre, cRight);
-    const rt::Value& widths = varOr("REPO_ASDC");
+    const rt::Value& widths = varOr(REPO_ASDC);
     long w = widths.isArray() ? long(widths.len()) - 1 : -1;
     for (std::size_t i = 1; widths.isArray() && i <= widths.len(); ++i) w += long(widths.at(i).number());
     std::string line(std::size_t(std::max(0L, w)), ' ');
@@ -423,7 +417,7 @@ void RAYAS(const std::vector<int>& aCols, int nStyle)
     for (auto& c : report->aColumns) c->aData.front() = rt::Value("");
     for (int c : aCols) {
         if (c < 1 || c > int(report->aColumns.size())) continue;
-        const double width = element("REPO_ASDC", std::size_t(c)).number();
+        const double width = element(varOr(REPO_ASDC), std::size_t(c)).number();
         report->aColumns[std::size_t(c - 1)]->aData.front() =
             rt::Value(rt::replicate(dash, std::size_t(std::max(0.0, width))));
     }

@@ -9,6 +9,7 @@
 #include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
+#include "reports/reportvars.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ constexpr const char* kCaption = "TARVELON   PREVISTA DE REPORTES";
 constexpr gui::RGB kGrey = 12632256;
 constexpr gui::RGB kWhite = 16777215;
 constexpr gui::RGB kMagenta = 16711935;
-
-// The bar's file name: the report's name with its blanks as "_".
-std::string reportFileName() { return rt::strtran(rt::textVar("REPO_CNORE"), " ", "_"); }
-
-gui::FontP buttonFont() { return rt::var("BTN_OFONT").as<gui::TFont>(); }
 
 // The tool bar's pictures in the order of its image list, each with the
 // colour that is transparent in it; the word-processor and spreadsheet
@@ -130,7 +126,7 @@ std::shared_ptr<TPreview> TPreview::New(PrinterP oDevice, ReportP oReport)
     auto p = std::make_shared<TPreview>();
     if (!oDevice) {
         PRINTBEGIN("Report", false, true, {}, false, false);
-        oDevice = PRINTJOB();
+        oDevice = reports::printJob();
         PAGEBEGIN();
         PAGEEND();
     }
@@ -210,40 +206,41 @@ void TPreview::BuildWindow()
     CheckStyle();
     const int style = barStyle();
 
-    gui::TWindow::Options o;
-    o.caption = kCaption;
-    o.menu = BuildMenu();
-    o.icon = icon;
-    o.vScroll = o.hScroll = true;
-    o.coloured = true;
-    o.fore = 0;
-    o.back = kGrey;
-    o.font = oFont;
-    oWnd = gui::TWindow::New(o);
+    oWnd = gui::TWindow::New({.caption = kCaption, .menu = BuildMenu(), .icon = icon, .varName = "", .vScroll = true,
+                              .hScroll = true, .coloured = true, .fore = 0, .back = kGrey, .font = oFont});
     oWnd->oVScroll->SetRange(0, 0);
     oWnd->oHScroll->SetRange(0, 0);
 
     cPageNum = "Numero de pagina:";
     BuildButtonBar();
-    if (themed()) {
+    if (themed())
         gui::TStatusBar::New(oWnd, "  Prevista");
-    } else {
-        gui::TMsgBar::Options m;
-        m.centred = m.clock = m.date = m.keyboard = true;
-        m.l2007 = style == 2007;
-        m.l2010 = style == 2010;
-        gui::TMsgBar::New(oWnd, "Prevista", m);
-    }
+    else
+        gui::TMsgBar::New(oWnd, "Prevista", {.centred = true, .clock = true, .date = true, .keyboard = true,
+                                             .l2007 = style == 2007, .l2010 = style == 2010});
     if (!Class().lListViewHide) BuildListView();
+    buildPanes();
+    SetFactor();
+    placeBarLabels();
 
+    // The scroll thumbs dropped.
+    std::weak_ptr<TPreview> weak = shared_from_this();
+    oWnd->oHScroll->bThumbPos = [weak](int pos) {
+        if (auto p = weak.lock()) p->HScroll(0, false, pos);
+    };
+    oWnd->oVScroll->bThumbPos = [weak](int pos) {
+        if (auto p = weak.lock()) p->VScroll(0, false, pos);
+    };
+}
+
+// The two page panes under the magnifier: the current page, and the next
+// one beside it in the two-page view (hidden until then).
+void TPreview::buildPanes()
+{
     std::weak_ptr<TPreview> weak = shared_from_this();
     oCursor = gui::TCursor::New("SEARCH");
-    gui::TMetaFile::Options pane;
-    pane.fore = 0;
-    pane.back = kWhite;
-    pane.pageWidth = oDevice->nHorzRes();
-    pane.pageHeight = oDevice->nVertRes();
-    pane.file = pageFile(1);
+    gui::TMetaFile::Options pane{.file = pageFile(1), .fore = 0, .back = kWhite, .pageWidth = oDevice->nHorzRes(),
+                                 .pageHeight = oDevice->nVertRes()};
     oMeta1 = gui::TMetaFile::New(oWnd, pane);
     oMeta1->SetCursor(oCursor);
     oMeta1->bLDblClick = [weak](int x, int y) {
@@ -262,10 +259,14 @@ void TPreview::BuildWindow()
         if (auto p = weak.lock()) p->SetOrg2(x, y);
     };
     oMeta2->Hide();
+}
 
-    SetFactor();
-
-    // The factor and page controls on the bar, after its last control.
+// The factor and page controls on the bar, after its last control; a bar
+// of the 2007 and 2010 looks paints the two labels itself.
+void TPreview::placeBarLabels()
+{
+    std::weak_ptr<TPreview> weak = shared_from_this();
+    const int style = barStyle();
     auto bar = std::dynamic_pointer_cast<gui::TBar>(oBar);
     auto toolBar = std::dynamic_pointer_cast<gui::TToolBar>(oBar);
     const int count = bar ? int(bar->buttons().size()) : toolBar ? toolBar->buttonCount() : 0;
@@ -282,183 +283,172 @@ void TPreview::BuildWindow()
                              false, p->oFont);
         };
     } else {
-        gui::TSay::Options s;
-        s.row = y;
-        s.col = x;
-        s.w = 45;
-        s.h = 15;
-        s.transparent = true;
-        s.font = oFont;
-        oSay = gui::TSay::New(oBar, "Factor:", s);
+        oSay = gui::TSay::New(oBar, "Factor:",
+                              {.row = y, .col = x, .w = 45, .h = 15, .transparent = true, .font = oFont});
     }
-    gui::TComboBox::Options c;
-    c.row = y - 4;
-    c.col = x + 40;
-    c.w = 35;
-    c.h = 200;
-    c.font = oFont;
-    oFactor = gui::TComboBox::New(oBar, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, nZFactor, c);
+    oFactor = gui::TComboBox::New(oBar, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, nZFactor,
+                                  {.row = y - 4, .col = x + 40, .w = 35, .h = 200, .font = oFont});
     oFactor->change = [weak] {
         auto p = weak.lock();
         if (!p) return;
         p->nZFactor = std::max(1, p->oFactor->position());
         p->SetFactor(rt::Value(p->nZFactor));
     };
-    if (style < 2007) {
-        gui::TSay::Options s;
-        s.row = y;
-        s.col = x + 100;
-        s.w = 180;
-        s.h = 15;
-        s.transparent = true;
-        s.font = oFont;
-        oPage = gui::TSay::New(oBar, cPageNum + std::to_string(nPage) + " / " + std::to_string(pages()), s);
-    }
-
-    // The scroll thumbs dropped.
-    oWnd->oHScroll->bThumbPos = [weak](int pos) {
-        if (auto p = weak.lock()) p->HScroll(0, false, pos);
-    };
-    oWnd->oVScroll->bThumbPos = [weak](int pos) {
-        if (auto p = weak.lock()) p->VScroll(0, false, pos);
-    };
+    if (style < 2007)
+        oPage = gui::TSay::New(oBar, cPageNum + std::to_string(nPage) + " / " + std::to_string(pages()),
+                               {.row = y, .col = x + 100, .w = 180, .h = 15, .transparent = true, .font = oFont});
 }
 
 // ---- the bars -----------------------------------------------------------------------------------
+
+namespace {
+
+// What a button of either bar does.
+enum class Command { Top, Previous, Next, Bottom, Zoom, TwoPages, Print, SaveAs, Pdf, Word, Excel, Leave };
+
+std::function<void()> commandAction(const std::weak_ptr<TPreview>& weak, Command command)
+{
+    return [weak, command] {
+        auto p = weak.lock();
+        if (!p) return;
+        switch (command) {
+        case Command::Top: p->TopPage(); break;
+        case Command::Previous: p->PrevPage(); break;
+        case Command::Next: p->NextPage(); break;
+        case Command::Bottom: p->BottomPage(); break;
+        case Command::Zoom: p->Zoom(false); break;
+        case Command::TwoPages: p->TwoPages(false); break;
+        case Command::Print:
+            if (TPreview::Class().bPrint.isAction()) TPreview::Class().bPrint.call({p->self()});
+            else p->PrintPage();
+            break;
+        case Command::SaveAs: p->SaveAs(false, reports::reportFileName()); break;
+        case Command::Pdf: p->SaveAs(true, reports::reportFileName()); break;
+        case Command::Word: p->ExportToMSWord(); break;
+        case Command::Excel: p->ExportToMSExcel(); break;
+        case Command::Leave: p->closeWindow(); break;
+        }
+    };
+}
+
+// The themed tool bar's buttons, in order: tooltip, message, picture (an
+// index into kToolPictures), a separator before it, and what its arrow opens.
+struct Tool {
+    Command command;
+    const char* toolTip;
+    const char* message;
+    int image;
+    bool separatorBefore;
+    enum Menu { None, Printers, SaveAs } menu;
+};
+const Tool kTools[] = {
+    {Command::Top, "Primera", "Ir a la primera pagina", 0, false, Tool::None},
+    {Command::Previous, "Anterior", "Pagina anterior", 1, false, Tool::None},
+    {Command::Next, "Siguiente", "Pagina siguiente", 2, false, Tool::None},
+    {Command::Bottom, "Ultima", "Ir a la ultima pagina", 3, false, Tool::None},
+    {Command::Zoom, "Acercar", "Acercar pagina", 4, true, Tool::None},
+    {Command::TwoPages, "Dos paginas", "Prevista en dos paginas", 5, false, Tool::None},
+    // The printers' menu is built anew each time it is opened.
+    {Command::Print, "Imprimir", "Imprimir pagina actual", 6, true, Tool::Printers},
+    {Command::SaveAs, "Guardar como", "Guardar como DOC/PDF", 7, false, Tool::SaveAs},
+    {Command::Pdf, "Exporta a PDF", "Exporta a PDF", 8, false, Tool::None},
+    {Command::Word, "Exporta a MS Word", "Exporta a MS Word", kWordPicture, false, Tool::None},
+    {Command::Excel, "Exporta a Excel", "Exporta a Excel", kExcelPicture, false, Tool::None},
+    {Command::Leave, "Salir", "Salir de prevista", kExitPicture, true, Tool::None},
+};
+
+// The classic bar's buttons, in order. The wide ones show a caption beside
+// the picture in their own colours and the button font; the user's buttons
+// follow the print button.
+struct Button {
+    Command command;
+    const char* message;
+    const char* toolTip;
+    const char* picture;
+    bool group = false;
+    gui::BtnBmpP TPreview::*keptIn = nullptr;
+    bool wide = false;
+    const char* caption = "";
+    int width = 0;
+    gui::RGB fore = 0, back = 0, over = 0;
+    bool printersMenu = false;   // built once, with the bar
+};
+const Button kButtons[] = {
+    {Command::Top, "Ir a primera primera", "Primera", "top2"},
+    {Command::Previous, "Ir a la anterior pagina", "Pagina anterior", "previous2"},
+    {Command::Next, "Ir a la proxima pagina", "Siguiente", "Next2"},
+    {Command::Bottom, "Ir a la ultima pagina", "Ultima", "Bottom2"},
+    {Command::Zoom, "Acercamiento de pagina", "Acercamiento", "Zoom2", true, &TPreview::oZoom},
+    {Command::TwoPages, "Prevista en dos paginas", "Dos paginas", "TwoPages2", false, &TPreview::oTwoPages},
+    {Command::Print, "Imprimir pagina actual", "Imprimir", "Printer", true, nullptr, true, "Imprimir", 150, kWhite,
+     8404992, 16711680, true},
+    {Command::Pdf, "Exportar a PDF", "Exportar a PDF", "PDF", false, nullptr, true, "Enviar a PDF", 150, kWhite,
+     9639167, 16711935},
+    {Command::Leave, "Salir de prevista de reportes", "Salir de prevista de reportes", "", false, nullptr, true,
+     "&Salir", 120, 0, 1340927, 2139391},
+};
+
+}  // namespace
 
 void TPreview::BuildButtonBar()
 {
     ROUTINE();
     oHand = gui::TCursor::New("HAND");
+    if (themed()) buildToolBar();
+    else buildClassicBar();
+}
+
+void TPreview::buildToolBar()
+{
+    oImageList = gui::TImageList::New(16, 16);
+    for (const Listed& l : kToolPictures) oImageList->Add(gui::KitBitmap(l.name), l.mask);
+    auto bar = gui::TToolBar::New(gui::TReBar::New(oWnd), {.btnWidth = 25, .btnHeight = 25, .images = oImageList});
+    oBar = bar;
     std::weak_ptr<TPreview> weak = shared_from_this();
-    auto act = [weak](void (TPreview::*method)(bool)) {
-        return [weak, method] {
-            if (auto p = weak.lock()) ((*p).*method)(false);
-        };
-    };
-    auto page = [weak](void (TPreview::*method)()) {
-        return [weak, method] {
-            if (auto p = weak.lock()) ((*p).*method)();
-        };
-    };
-    auto print = [weak] {
-        auto p = weak.lock();
-        if (!p) return;
-        if (Class().bPrint.isAction()) Class().bPrint.call({p->self()});
-        else p->PrintPage();
-    };
-    auto pdf = [weak] {
-        if (auto p = weak.lock()) p->SaveAs(true, reportFileName());
-    };
-    auto leave = [weak] {
-        if (auto p = weak.lock()) p->closeWindow();
-    };
-    const int style = barStyle();
-
-    if (themed()) {
-        oImageList = gui::TImageList::New(16, 16);
-        for (const Listed& l : kToolPictures) oImageList->Add(gui::KitBitmap(l.name), l.mask);
-        auto rebar = gui::TReBar::New(oWnd);
-        gui::TToolBar::Options t;
-        t.btnWidth = t.btnHeight = 25;
-        t.images = oImageList;
-        auto bar = gui::TToolBar::New(rebar, t);
-        oBar = bar;
-        bar->AddButton(page(&TPreview::TopPage), "Primera", "Ir a la primera pagina", 0);
-        bar->AddButton(page(&TPreview::PrevPage), "Anterior", "Pagina anterior", 1);
-        bar->AddButton(page(&TPreview::NextPage), "Siguiente", "Pagina siguiente", 2);
-        bar->AddButton(page(&TPreview::BottomPage), "Ultima", "Ir a la ultima pagina", 3);
-        bar->AddSeparator();
-        bar->AddButton(act(&TPreview::Zoom), "Acercar", "Acercar pagina", 4);
-        bar->AddButton(act(&TPreview::TwoPages), "Dos paginas", "Prevista en dos paginas", 5);
-        bar->AddSeparator();
-        std::weak_ptr<gui::TToolBar> weakBar = bar;
-        // The printers' menu is built anew each time it is opened.
-        bar->AddButton(print, "Imprimir", "Imprimir pagina actual", 6, [weak, weakBar] {
-            auto p = weak.lock();
-            auto b = weakBar.lock();
-            if (p && b) p->PrintersMenu()->Popup(b.get());
-        });
-        bar->AddButton([weak] {
-            if (auto p = weak.lock()) p->SaveAs(false, reportFileName());
-        }, "Guardar como", "Guardar como DOC/PDF", 7, [weak, weakBar] {
-            auto p = weak.lock();
-            auto b = weakBar.lock();
-            if (p && b) p->SaveAsMenu()->Popup(b.get());
-        });
-        bar->AddButton(pdf, "Exporta a PDF", "Exporta a PDF", 8);
-        bar->AddButton([weak] {
-            if (auto p = weak.lock()) p->ExportToMSWord();
-        }, "Exporta a MS Word", "Exporta a MS Word", kWordPicture);
-        bar->AddButton([weak] {
-            if (auto p = weak.lock()) p->ExportToMSExcel();
-        }, "Exporta a Excel", "Exporta a Excel", kExcelPicture, nullptr, CanExportToExcel());
-        bar->AddSeparator();
-        bar->AddButton(leave, "Salir", "Salir de prevista", kExitPicture);
-        return;
+    std::weak_ptr<gui::TToolBar> weakBar = bar;
+    for (const Tool& t : kTools) {
+        if (t.separatorBefore) bar->AddSeparator();
+        std::function<void()> dropDown;
+        if (t.menu != Tool::None)
+            dropDown = [weak, weakBar, printers = t.menu == Tool::Printers] {
+                auto p = weak.lock();
+                auto b = weakBar.lock();
+                if (p && b) (printers ? p->PrintersMenu() : p->SaveAsMenu())->Popup(b.get());
+            };
+        bar->AddButton(commandAction(weak, t.command), t.toolTip, t.message, t.image, std::move(dropDown),
+                       t.command != Command::Excel || CanExportToExcel());
     }
+}
 
+void TPreview::buildClassicBar()
+{
     const Module& m = module();
-    gui::TBar::Options b;
-    b.btnWidth = m.btnWidth.isNumber() ? int(m.btnWidth.number()) : 26;
-    b.btnHeight = m.btnHeight.isNumber() ? int(m.btnHeight.number()) : gui::ScreenDpi() >= 120 ? 30 : 26;
-    b.l2007 = style == 2007;
-    b.l2010 = style == 2010;
-    b.l97 = style == 97;
-    auto bar = gui::TBar::New(oWnd, b);
+    const int style = barStyle();
+    auto bar = gui::TBar::New(oWnd, {.btnWidth = m.btnWidth.isNumber() ? int(m.btnWidth.number()) : 26,
+                                     .btnHeight = m.btnHeight.isNumber()   ? int(m.btnHeight.number())
+                                                  : gui::ScreenDpi() >= 120 ? 30
+                                                                            : 26,
+                                     .l97 = style == 97, .l2007 = style == 2007, .l2010 = style == 2010});
     bar->bRClicked = [](int, int) {};
     oBar = bar;
-    auto button = [&](std::function<void()> action, const char* message, const char* toolTip, const char* picture,
-                      bool group = false) {
-        gui::TBtnBmp::Options o;
-        o.message = message;
-        o.toolTip = toolTip;
-        o.picture = picture;
-        o.group = group;
-        return gui::TBtnBmp::New(bar, std::move(action), o);
-    };
-    button(page(&TPreview::TopPage), "Ir a primera primera", "Primera", "top2");
-    button(page(&TPreview::PrevPage), "Ir a la anterior pagina", "Pagina anterior", "previous2");
-    button(page(&TPreview::NextPage), "Ir a la proxima pagina", "Siguiente", "Next2");
-    button(page(&TPreview::BottomPage), "Ir a la ultima pagina", "Ultima", "Bottom2");
-    oZoom = button(act(&TPreview::Zoom), "Acercamiento de pagina", "Acercamiento", "Zoom2", true);
-    oTwoPages = button(act(&TPreview::TwoPages), "Prevista en dos paginas", "Dos paginas", "TwoPages2");
-
-    // The wide buttons: a caption beside the picture, their own colours, the button font.
-    struct Wide {
-        const char* message;
-        const char* toolTip;
-        const char* picture;
-        const char* caption;
-        int width;
-        gui::RGB fore, back, over;
-        bool group;
-    };
-    auto wide = [&](const Wide& w, std::function<void()> action, gui::MenuP popup = nullptr) {
-        gui::TBtnBmp::Options o;
-        o.message = w.message;
-        o.toolTip = w.toolTip;
-        o.picture = w.picture;
-        o.caption = w.caption;
-        o.width = w.width;
-        o.group = w.group;
-        o.coloured = true;
-        o.fore = w.fore;
-        o.back = w.back;
-        o.backOver = w.over;
-        o.font = buttonFont();
-        o.popup = std::move(popup);
-        return gui::TBtnBmp::New(bar, std::move(action), o);
-    };
-    // The printers' menu is built once, with the bar.
-    wide({"Imprimir pagina actual", "Imprimir", "Printer", "Imprimir", 150, kWhite, 8404992, 16711680, true}, print,
-         PrintersMenu());
-    if (m.userButtons.isAction()) m.userButtons.call({self(), rt::Value::object(bar)});
-    wide({"Exportar a PDF", "Exportar a PDF", "PDF", "Enviar a PDF", 150, kWhite, 9639167, 16711935, false}, pdf);
-    wide({"Salir de prevista de reportes", "Salir de prevista de reportes", "", "&Salir", 120, 0, 1340927, 2139391,
-          false},
-         leave);
-
+    std::weak_ptr<TPreview> weak = shared_from_this();
+    for (const Button& b : kButtons) {
+        gui::TBtnBmp::Options o{.picture = b.picture, .group = b.group, .message = b.message, .toolTip = b.toolTip};
+        if (b.wide) {
+            o.caption = b.caption;
+            o.width = b.width;
+            o.font = reports::BTN_OFONT.value().as<gui::TFont>();
+            o.coloured = true;
+            o.fore = b.fore;
+            o.back = b.back;
+            o.backOver = b.over;
+            if (b.printersMenu) o.popup = PrintersMenu();
+        }
+        auto button = gui::TBtnBmp::New(bar, commandAction(weak, b.command), o);
+        if (b.keptIn) this->*b.keptIn = button;
+        if (b.command == Command::Print && m.userButtons.isAction())
+            m.userButtons.call({self(), rt::Value::object(bar)});
+    }
     for (const auto& control : bar->controls()) control->SetCursor(oHand);
 }
 
@@ -678,7 +668,8 @@ void TPreview::PrintPrv(const gui::DialogP& oDlg, int nOption, int nFirst, int n
 bool TPreview::CanExportToWord() const
 {
     return Class().bExportToWord.isAction() ||
-           (WORDAVAILABILITY() != Availability::Missing && WRITERAVAILABILITY() != Availability::Missing);
+           (reports::wordAvailability() != Availability::Missing &&
+            reports::writerAvailability() != Availability::Missing);
 }
 
 bool TPreview::CanExportToExcel() const { return oReport && (!oReport->bInit.isNil() || !oReport->bToExcel.isNil()); }

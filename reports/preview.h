@@ -109,6 +109,8 @@ public:
     gui::WindowP mainWindow() const { return Class().oWndMain.lock(); }
     // Whether the themed tool bar is the bar in use.
     bool themed() const;
+    // Closes the window as its close box does.
+    void closeWindow();
 
 private:
     int pages() const { return oDevice ? int(oDevice->aMeta.size()) : 0; }
@@ -118,8 +120,12 @@ private:
     void setScrollRanges();
     void followThumbs();
     void toggleListView();
-    void closeWindow();
     void release();
+    // The parts of the window: the two bars, the page panes, the factor and the page number.
+    void buildToolBar();
+    void buildClassicBar();
+    void buildPanes();
+    void placeBarLabels();
 };
 using PreviewP = std::shared_ptr<TPreview>;
 

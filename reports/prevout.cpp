@@ -15,6 +15,7 @@
 #include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
+#include "reports/reportvars.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ Availability g_word = Availability::Unknown;
 Availability g_writer = Availability::Unknown;
 int g_pdfPlugin = -1;   // WORDHASPDFPLUGIN's answer once asked: 0 or 1
 
-// The bar's file name: the report's name with its blanks as "_".
-std::string reportFileName() { return rt::strtran(rt::textVar("REPO_CNORE"), " ", "_"); }
 
 // The device's pages for the PDF function: their files and the printable size.
 gui::PdfPages pdfPages(const TPrinter& device)
@@ -58,6 +57,8 @@ const rt::RoutineRegistrar kPdf("SAVEPREVIEWTOPDF", [](rt::Args& a) {
 });
 
 }  // namespace
+
+std::string reports::reportFileName() { return rt::strtran(REPO_CNORE.get(), " ", "_"); }
 
 // Asked for by the linker of every program with the reports library, so
 // that the routine above is registered wherever a device can call it.
@@ -119,95 +120,51 @@ void SelPrinter(PreviewHost& preview, const std::string& cPrinter)
 
 // ---- printing -------------------------------------------------------------------------------
 
-void PrintPage(PreviewHost& preview)
+namespace {
+
+// The print-range dialog's fonts.
+struct RangeFonts {
+    gui::FontP dialog, label, button;
+};
+
+// A page field's rule: a page out of the range beeps, and the cursor stays
+// in its field; one in it becomes the range's first (or last) page.
+std::function<bool()> pageRule(const std::shared_ptr<Range>& range, int pages, const std::weak_ptr<gui::TGet>& weak,
+                               bool isFirst)
 {
-    ROUTINE(preview);
-    const PrinterP device = preview.device();
-    const int pages = device ? int(device->aMeta.size()) : 0;
-    if (pages == 1) {
-        PrintPrv(preview, nullptr, 1, 1, 1);
-        return;
+    return [range, pages, weak, isFirst] {
+        auto get = weak.lock();
+        const int v = get ? int(get->value()) : 0;
+        const bool ok = isFirst ? v >= 1 && v <= range->last : v >= range->first && v <= pages;
+        if (!ok) {
+            gui::beep();
+            return false;
+        }
+        (isFirst ? range->first : range->last) = v;
+        return true;
+    };
+}
+
+// The range choice and its two page fields, which only "Páginas" opens.
+void addRangeControls(const gui::DialogP& dlg, const std::shared_ptr<Range>& range, int pages, const RangeFonts& fonts,
+                      gui::GetP& first, gui::GetP& last)
+{
+    gui::TGroup::New(dlg, rt::W("Rango de impresión"),
+                     {.top = 8, .left = 8, .bottom = 8 + 82, .right = 8 + 115, .font = fonts.dialog, .fore = kNavy,
+                      .back = kWhite});
+    auto option = gui::TRadMenu::New(dlg, {"Todas", "Pagina actual", rt::W("Páginas")}, range->option,
+                                     {.row = 18, .col = 18, .w = 95, .h = 40, .font = fonts.dialog, .fore = 0,
+                                      .back = kWhite});
+    struct Field { const char* label; int row; int value; gui::GetP& get; bool isFirst; };
+    for (const Field& f : {Field{"Desde", 60, range->first, first, true}, Field{"Hasta", 75, range->last, last, false}}) {
+        gui::TSay::New(dlg, f.label, {.row = f.row + 1, .col = 31, .w = 25, .h = 10, .fore = 0, .back = kWhite,
+                                      .font = fonts.label});
+        f.get = gui::TGet::New(dlg, std::to_string(f.value), {.row = f.row, .col = 54, .w = 40, .h = 10,
+                                                              .font = fonts.dialog, .picture = "@K 99999"});
     }
-    auto range = std::make_shared<Range>(Range{1, 1, pages});
-    const gui::FontP dialogFont = gui::TFont::New("Lucida Console", 0, -12, true);
-    const gui::FontP labelFont = gui::TFont::New("Lucida Console", 0, -13);
-    const gui::FontP buttonFont = gui::TFont::New("Arial Black", 0, -13, true);
-    rt::setPublic("BTN_OFONT", rt::Value::object(buttonFont));
-
-    gui::TDialog::Options o;
-    o.title = "Seleccione";
-    o.pixels = true;
-    o.bottom = 190;
-    o.right = 380;
-    o.fore = 0;
-    o.back = kWhite;
-    o.font = dialogFont;
-    o.owner = preview.window();
-    auto dlg = gui::TDialog::New(o);
-    std::weak_ptr<gui::TDialog> weakDlg = dlg;
-
-    gui::TGroup::Options g;
-    g.top = 8;
-    g.left = 8;
-    g.bottom = 8 + 82;
-    g.right = 8 + 115;
-    g.fore = kNavy;
-    g.back = kWhite;
-    g.font = dialogFont;
-    gui::TGroup::New(dlg, rt::W("Rango de impresión"), g);
-
-    gui::TRadMenu::Options r;
-    r.row = 18;
-    r.col = 18;
-    r.w = 95;
-    r.h = 40;
-    r.fore = 0;
-    r.back = kWhite;
-    r.font = dialogFont;
-    auto option = gui::TRadMenu::New(dlg, {"Todas", "Pagina actual", rt::W("Páginas")}, range->option, r);
-
-    auto label = [&](int row, const char* text) {
-        gui::TSay::Options s;
-        s.row = row;
-        s.col = 31;
-        s.w = 25;
-        s.h = 10;
-        s.fore = 0;
-        s.back = kWhite;
-        s.font = labelFont;
-        gui::TSay::New(dlg, text, s);
-    };
-    auto field = [&](int row, int value) {
-        gui::TGet::Options e;
-        e.row = row;
-        e.col = 54;
-        e.w = 40;
-        e.h = 10;
-        e.picture = "@K 99999";
-        e.font = dialogFont;
-        return gui::TGet::New(dlg, std::to_string(value), e);
-    };
-    label(61, "Desde");
-    auto first = field(60, range->first);
-    label(76, "Hasta");
-    auto last = field(75, range->last);
     std::weak_ptr<gui::TGet> weakFirst = first, weakLast = last;
-    // A page out of the range beeps, and the cursor stays in its field.
-    auto rule = [range, pages](const std::weak_ptr<gui::TGet>& weak, bool isFirst) {
-        return [range, pages, weak, isFirst] {
-            auto get = weak.lock();
-            const int v = get ? int(get->value()) : 0;
-            const bool ok = isFirst ? v >= 1 && v <= range->last : v >= range->first && v <= pages;
-            if (!ok) {
-                gui::beep();
-                return false;
-            }
-            (isFirst ? range->first : range->last) = v;
-            return true;
-        };
-    };
-    first->valid = rule(weakFirst, true);
-    last->valid = rule(weakLast, false);
+    first->valid = pageRule(range, pages, weakFirst, true);
+    last->valid = pageRule(range, pages, weakLast, false);
     first->Disable();
     last->Disable();
     std::weak_ptr<gui::TRadMenu> weakOption = option;
@@ -222,18 +179,19 @@ void PrintPage(PreviewHost& preview)
             else get->Disable();
         }
     };
+}
 
-    gui::TRBtn::Options b;
-    b.col = 132;
-    b.w = 42;
-    b.h = 15;
-    b.radius = 10;
-    b.centred = true;
-    b.font = buttonFont;
-    b.row = 10;
-    // The button takes no focus: the fields' rules are applied here, the
-    // field with the cursor first as if it were being left; a page refused
-    // keeps the cursor in its field and nothing is printed.
+// "&Imprimir" and "&Cancelar". The print button takes no focus: the fields'
+// rules are applied here, the field with the cursor first as if it were
+// being left; a page refused keeps the cursor in its field and nothing is
+// printed.
+void addRangeButtons(PreviewHost& preview, const gui::DialogP& dlg, const std::shared_ptr<Range>& range,
+                     const RangeFonts& fonts, const gui::GetP& first, const gui::GetP& last)
+{
+    std::weak_ptr<gui::TDialog> weakDlg = dlg;
+    std::weak_ptr<gui::TGet> weakFirst = first, weakLast = last;
+    const gui::TRBtn::Options b{.row = 10, .col = 132, .w = 42, .h = 15, .radius = 10, .centred = true,
+                                .font = fonts.button, .picture = ""};
     auto print = gui::TRBtn::New(dlg, "&Imprimir", [&preview, weakDlg, weakFirst, weakLast, range] {
         auto f = weakFirst.lock();
         auto l = weakLast.lock();
@@ -248,11 +206,36 @@ void PrintPage(PreviewHost& preview)
         PrintPrv(preview, weakDlg.lock(), range->option, range->first, range->last);
     }, b);
     BOTON_CONFIG(print, "MAGEN", true);
-    b.row = 28;
+    gui::TRBtn::Options c = b;
+    c.row = 28;
     auto cancel = gui::TRBtn::New(dlg, "&Cancelar", [weakDlg] {
         if (auto d = weakDlg.lock()) d->End();
-    }, b);
+    }, c);
     BOTON_CONFIG(cancel, "SALIR", true);
+}
+
+}  // namespace
+
+void PrintPage(PreviewHost& preview)
+{
+    ROUTINE(preview);
+    const PrinterP device = preview.device();
+    const int pages = device ? int(device->aMeta.size()) : 0;
+    if (pages == 1) {
+        PrintPrv(preview, nullptr, 1, 1, 1);
+        return;
+    }
+    auto range = std::make_shared<Range>(Range{1, 1, pages});
+    const RangeFonts fonts{gui::TFont::New("Lucida Console", 0, -12, true), gui::TFont::New("Lucida Console", 0, -13),
+                           gui::TFont::New("Arial Black", 0, -13, true)};
+    reports::BTN_OFONT.declare(fonts.button);
+
+    auto dlg = gui::TDialog::New({.title = "Seleccione", .pixels = true, .bottom = 190, .right = 380, .fore = 0,
+                                  .back = kWhite, .font = fonts.dialog, .owner = preview.window(),
+                                  .ownerDialog = nullptr});
+    gui::GetP first, last;
+    addRangeControls(dlg, range, pages, fonts, first, last);
+    addRangeButtons(preview, dlg, range, fonts, first, last);
     dlg->Activate(true, true);
 }
 
@@ -302,8 +285,8 @@ gui::MenuP SaveAsMenu(PreviewHost& preview)
 {
     ROUTINE(preview);
     auto menu = gui::TMenu::New();
-    menu->Add("Formato DOC", [&preview] { SaveAs(preview, false, reportFileName()); });
-    menu->Add("Formato PDF", [&preview] { SaveAs(preview, true, reportFileName()); });
+    menu->Add("Formato DOC", [&preview] { SaveAs(preview, false, reports::reportFileName()); });
+    menu->Add("Formato PDF", [&preview] { SaveAs(preview, true, reports::reportFileName()); });
     return menu;
 }
 
@@ -575,5 +558,5 @@ bool WORDHASPDFPLUGIN()
     return g_pdfPlugin == 1;
 }
 
-Availability WORDAVAILABILITY() { return g_word; }
-Availability WRITERAVAILABILITY() { return g_writer; }
+Availability reports::wordAvailability() { return g_word; }
+Availability reports::writerAvailability() { return g_writer; }

@@ -63,5 +63,13 @@ rt::Value SAVEPREVIEWTOPDF(const PrinterP& device, const rt::Value& cFile, const
 // Whether the word processor and the office suite were found when an export
 // last asked for them: not known until then.
 enum class Availability { Unknown, Available, Missing };
-Availability WORDAVAILABILITY();
-Availability WRITERAVAILABILITY();
+
+namespace reports {
+// The name the outputs give the report's files: its name, REPO_CNORE, with
+// its blanks as "_".
+std::string reportFileName();
+}  // namespace reports
+namespace reports {
+Availability wordAvailability();
+Availability writerAvailability();
+}  // namespace reports

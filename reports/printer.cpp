@@ -840,7 +840,7 @@ void PRINTEND()
     g_job.reset();
 }
 
-PrinterP PRINTJOB() { return g_job; }
+PrinterP reports::printJob() { return g_job; }
 
 std::vector<std::string> AGETPRINTERS()
 {

@@ -194,6 +194,8 @@ PrinterP PRINTBEGIN(const std::string& cDocument = "Report", bool lUser = false,
 void PAGEBEGIN();
 void PAGEEND();
 void PRINTEND();
-PrinterP PRINTJOB();   // the current print job (nullptr when none)
+namespace reports {
+PrinterP printJob();   // the current print job (nullptr when none)
+}
 std::vector<std::string> AGETPRINTERS();
 void SETPRINTDEFAULT(const std::string& cPrinter);

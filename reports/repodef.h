@@ -11,6 +11,7 @@
 #include "platform/runtime/value.h"
 #include "platform/runtime/vars.h"
 #include "reports/report.h"
+#include "reports/reportvars.h"
 
 // An array of texts, as REPO_AREPF or one column's title lines of REPO_ATDC.
 inline rt::Value reportTexts(std::initializer_list<const char*> list)
@@ -37,7 +38,6 @@ inline rt::Value reportTitle(std::function<std::string()> line)
 // The running report's current page number as text (0 before the driver made one).
 inline std::string reportPageNumber()
 {
-    const rt::Value* v = rt::findVar("REPO_OREP");
-    auto report = v ? v->as<TReport>() : nullptr;
+    auto report = reports::REPO_OREP.get();
     return rt::ntoc(report ? report->nPage : 0);
 }

@@ -10,8 +10,16 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "reports/impresion.h"
+#include "reports/reportvars.h"
+
+using namespace reports;
 
 namespace {
+
+// The window's fonts, and its divider.
+constexpr FontVar REPO_OFONT{"REPO_OFONT"}, REPO_OFONT2{"REPO_OFONT2"}, REPO_OFONT4{"REPO_OFONT4"},
+    REPO_OFONT5{"REPO_OFONT5"}, REPO_OFONT6{"REPO_OFONT6"};
+constexpr rt::Var<rt::Value> REPO_OMETER1{"REPO_OMETER1"};
 
 std::string& programNameSet()
 {
@@ -35,29 +43,89 @@ Scheme schemeOf(const std::string& program)
 
 std::string destinationText()
 {
-    const rt::Value* v = rt::findVar("IMP_TDR");
-    const double code = v && v->isNumber() ? v->number() : 0;
+    const double code = IMP_TDR.get();
     if (code == 1) return "Impresora de matriz de puntos";
-    if (code == 2) {
-        const rt::Value* screen = rt::findVar("GENE_LSCREEN");
-        return screen && screen->isLogical() && screen->logical() ? "Vista previa" : rt::W("Impresora laser o inyección");
-    }
+    if (code == 2) return GENE_LSCREEN.get() ? "Vista previa" : rt::W("Impresora laser o inyección");
     if (code == 3) return "Excel";
     if (code == 4) return "Bloc de notas";
     return "Desconocido";
 }
 
-gui::FontP newFont(const char* variable, const char* face, int height, bool bold = false)
+gui::FontP newFont(const reports::FontVar& variable, const char* face, int height, bool bold = false)
 {
     auto f = gui::TFont::New(face, 0, height, bold);
-    rt::setPublic(variable, rt::Value::object(f));
+    variable.declare(f);
     return f;
 }
 
-bool breakAllowed()
+bool breakAllowed() { return REPO_LBREAK.get(); }
+
+// The window's fonts, each kept in its variable.
+struct Fonts {
+    gui::FontP window, button, destination, wheel, small, large;
+};
+
+// 2 and 5. The fonts of the window and its button; the program's own faces,
+// Windows' substitutes when their files are missing.
+Fonts makeFonts()
 {
-    const rt::Value* v = rt::findVar("REPO_LBREAK");
-    return v && v->isLogical() && v->logical();
+    Fonts f;
+    f.window = newFont(REPO_OFONT, "MS Sans Serif", -8, true);
+    f.button = newFont(BTN_OFONT, "Arial Black", -13, true);
+    return f;
+}
+
+void addProgramFaces(Fonts& f)
+{
+    addProgramFonts();
+    f.destination = newFont(REPO_OFONT2, "Zen Dots", -22);
+    f.wheel = newFont(REPO_OFONT4, "Samba is Dead", -60, true);
+    f.small = newFont(REPO_OFONT5, "Lucida Console", -15);
+    f.large = newFont(REPO_OFONT6, "Lucida Console", -30);
+}
+
+// The wheel and the two-coloured divider beside it.
+void addWheel(const gui::DialogP& dlg, const Scheme& scheme, const Fonts& fonts)
+{
+    auto wheel = TProgressWheel::New(10, 10, rt::Value::object(dlg), 0, 100, 100, true, false, fonts.wheel,
+                                     rt::Value(), false, rt::Value(double(scheme.inner)),
+                                     rt::Value(double(scheme.remain)), rt::Value(double(scheme.done)), scheme.text, 0,
+                                     0, 0.625);
+    REPO_OMET.declare(rt::Value::object(wheel));
+    // Its value is REPO_NMETER1's, 0.
+    gui::TMeterEx::Options bar{.row = 10, .col = 125, .w = 2, .h = 100, .vertical = true, .radius = 10,
+                               .frame1 = scheme.remain, .frame2 = scheme.remain, .value = 0};
+    REPO_OMETER1.declare(rt::Value::object(gui::TMeterEx::New(dlg, bar)));
+    bar.col = 127;
+    bar.frame1 = bar.frame2 = scheme.inner;
+    gui::TMeterEx::New(dlg, bar);
+}
+
+// The report's name on up to three lines and where it is sent.
+void addTexts(const gui::DialogP& dlg, const Scheme& scheme, const Fonts& fonts, const std::string& destination)
+{
+    auto say = [&](int row, const std::string& text, const gui::FontP& font) {
+        gui::TSay::New(dlg, text, {.row = row, .col = 135, .fore = scheme.inner, .back = 16777215, .font = font});
+    };
+    say(20, "REPORTE   :", fonts.small);
+    const std::vector<std::string> lines = UTILERIA_NOMBRE_LARGO(REPO_CNORE.get(), 25);
+    for (std::size_t i = 0; i < lines.size() && i < 3; ++i) say(30 + 15 * int(i), lines[i], fonts.large);
+    const int sentTo = lines.size() >= 3 ? 85 : 70;
+    say(sentTo, "ENVIANDO A:", fonts.small);
+    say(sentTo + 10, destination, fonts.destination);
+}
+
+void addCancel(const gui::DialogP& dlg, const Fonts& fonts)
+{
+    std::weak_ptr<gui::TDialog> weak = dlg;
+    auto cancel = gui::TRBtn::New(dlg, "&Cancelar",
+                                  [weak] {
+                                      REPO_LBREAK.declare(true);
+                                      if (auto d = weak.lock()) d->End();
+                                  },
+                                  {.row = 130, .col = 130, .w = 89, .h = 13, .radius = 20, .centred = true,
+                                   .font = fonts.button, .picture = ""});
+    BOTON_CONFIG(cancel, "SALIR", true);
 }
 
 }  // namespace
@@ -68,83 +136,23 @@ std::string runningProgramName() { return programNameSet().empty() ? os::program
 
 void openProgressWindow()
 {
-    // 2. Fonts of the window and its button.
-    auto windowFont = newFont("REPO_OFONT", "MS Sans Serif", -8, true);
-    auto buttonFont = newFont("BTN_OFONT", "Arial Black", -13, true);
+    // 2.
+    Fonts fonts = makeFonts();
     // 3-4.
     DIRSIS("TARVELON");
     const std::string destination = destinationText();
-    // 5. The program's own faces; Windows' substitutes when their files are missing.
-    addProgramFonts();
-    auto destinationFont = newFont("REPO_OFONT2", "Zen Dots", -22);
-    auto wheelFont = newFont("REPO_OFONT4", "Samba is Dead", -60, true);
-    auto smallFont = newFont("REPO_OFONT5", "Lucida Console", -15);
-    auto largeFont = newFont("REPO_OFONT6", "Lucida Console", -30);
+    // 5.
+    addProgramFaces(fonts);
     // 6.
     const Scheme scheme = schemeOf(runningProgramName());
 
     // 7. The window.
-    gui::TDialog::Options o;
-    o.title = rt::textVar("REPO_CNORE");
-    o.pixels = true;
-    o.right = 700;
-    o.bottom = 300;
-    o.fore = 0;
-    o.back = 16777215;
-    o.font = windowFont;
-    auto dlg = gui::TDialog::New(o);
-    rt::setPublic("REPO_ODLG", rt::Value::object(dlg));
-    auto wheel = TProgressWheel::New(10, 10, rt::Value::object(dlg), 0, 100, 100, true, false, wheelFont, rt::Value(),
-                                     false, rt::Value(double(scheme.inner)), rt::Value(double(scheme.remain)),
-                                     rt::Value(double(scheme.done)), scheme.text, 0, 0, 0.625);
-    rt::setPublic("REPO_OMET", rt::Value::object(wheel));
-    gui::TMeterEx::Options bar;
-    bar.row = 10;
-    bar.col = 125;
-    bar.w = 2;
-    bar.h = 100;
-    bar.vertical = true;
-    bar.radius = 10;
-    bar.value = 0;   // REPO_NMETER1
-    bar.frame1 = bar.frame2 = scheme.remain;
-    auto first = gui::TMeterEx::New(dlg, bar);
-    rt::setPublic("REPO_OMETER1", rt::Value::object(first));
-    bar.col = 127;
-    bar.frame1 = bar.frame2 = scheme.inner;
-    gui::TMeterEx::New(dlg, bar);
-
-    auto say = [&](int row, const std::string& text, const gui::FontP& font) {
-        gui::TSay::Options s;
-        s.row = row;
-        s.col = 135;
-        s.fore = scheme.inner;
-        s.back = 16777215;
-        s.font = font;
-        gui::TSay::New(dlg, text, s);
-    };
-    say(20, "REPORTE   :", smallFont);
-    const std::vector<std::string> lines = UTILERIA_NOMBRE_LARGO(rt::textVar("REPO_CNORE"), 25);
-    for (std::size_t i = 0; i < lines.size() && i < 3; ++i) say(30 + 15 * int(i), lines[i], largeFont);
-    const int sentTo = lines.size() >= 3 ? 85 : 70;
-    say(sentTo, "ENVIANDO A:", smallFont);
-    say(sentTo + 10, destination, destinationFont);
-
-    gui::TRBtn::Options b;
-    b.row = 130;
-    b.col = 130;
-    b.w = 89;
-    b.h = 13;
-    b.radius = 20;
-    b.centred = true;
-    b.font = buttonFont;
-    std::weak_ptr<gui::TDialog> weak = dlg;
-    auto cancel = gui::TRBtn::New(dlg, "&Cancelar",
-                                  [weak] {
-                                      rt::setPublic("REPO_LBREAK", rt::Value(true));
-                                      if (auto d = weak.lock()) d->End();
-                                  },
-                                  b);
-    BOTON_CONFIG(cancel, "SALIR", true);
+    auto dlg = gui::TDialog::New({.title = REPO_CNORE.get(), .pixels = true, .bottom = 300, .right = 700, .fore = 0,
+                                  .back = 16777215, .font = fonts.window, .owner = nullptr, .ownerDialog = nullptr});
+    REPO_ODLG.declare(rt::Value::object(dlg));
+    addWheel(dlg, scheme, fonts);
+    addTexts(dlg, scheme, fonts, destination);
+    addCancel(dlg, fonts);
 
     // 8. The close box and Escape do nothing while the report may not be broken off.
     dlg->valid = [] { return breakAllowed(); };
@@ -153,12 +161,10 @@ void openProgressWindow()
 
 void closeProgressWindow()
 {
-    if (const rt::Value* v = rt::findVar("REPO_ODLG"))
-        if (auto d = v->as<gui::TDialog>()) d->End();
+    if (auto d = REPO_ODLG.get().as<gui::TDialog>()) d->End();
 }
 
 void refreshWheel()
 {
-    if (const rt::Value* v = rt::findVar("REPO_OMET"))
-        if (auto w = v->as<TProgressWheel>()) w->Refresh();
+    if (auto w = REPO_OMET.get().as<TProgressWheel>()) w->Refresh();
 }

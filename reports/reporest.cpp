@@ -44,7 +44,7 @@ bool storedAs(const std::string& name, const rt::Value& value)
 
 }  // namespace
 
-bool REPO_RESTORE(const std::string& programPath, const std::string& mask)
+bool reports::restoreSettings(const std::string& programPath, const std::string& mask)
 {
     ROUTINE(programPath, mask);
     std::string bytes;

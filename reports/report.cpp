@@ -14,6 +14,7 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "reports/printer.h"
+#include "reports/reportvars.h"
 #include "reports/rcolumn.h"
 #include "reports/rgroup.h"
 #include "reports/rline.h"
@@ -88,12 +89,75 @@ std::string valueText(const rt::Value& v)
 
 ReportP TReport::New() { return New(NewArgs{}); }
 
+namespace {
+
+// The device the report is made on: the one given, the printer, the
+// recording printer of the preview, or a text file.
+void chooseDevice(TReport& r, const TReport::NewArgs& a)
+{
+    if (a.oDevice) {
+        r.oDevice = a.oDevice;
+        r.lScreen = a.oDevice->lMeta();
+        r.lPrinter = !r.lScreen;
+    } else if (r.lPrinter) {
+        r.oDevice = TPrinter::New(r.cName, false);
+    } else if (r.lScreen) {
+        r.oDevice = TPrinter::New(r.cName, false, true, "", true);
+    } else if (!r.cFile.empty()) {
+        r.oDevice = gui::TRFile::New(r.cFile);
+        r.lPrinter = false;
+    } else {
+        r.oDevice = TPrinter::New(r.cName, false);
+        r.lPrinter = true;
+    }
+}
+
+// A font given in points made in the device's pixels, with the rest of its description.
+gui::FontP deviceFont(const gui::TFont& f, double logPixX, double logPixY)
+{
+    using gui::units::pointsToDevice;
+    auto d = gui::TFont::New(f.face, int(pointsToDevice(f.width, logPixX)), int(pointsToDevice(f.height, logPixY)),
+                             f.bold, f.italic, f.underline);
+    d->escapement = f.escapement;
+    d->orientation = f.orientation;
+    d->weight = f.weight;
+    d->strikeOut = f.strikeOut;
+    d->charSet = f.charSet;
+    d->outPrecision = f.outPrecision;
+    d->clipPrecision = f.clipPrecision;
+    d->quality = f.quality;
+    d->pitchFamily = f.pitchFamily;
+    return d;
+}
+
+// The fonts and pens in the device's pixels: those given, or two fonts and a
+// pen of the report's own, which are ended once copied.
+void makeDrawingObjects(TReport& r, const TReport::NewArgs& a)
+{
+    std::vector<gui::FontP> fonts = a.aFont;
+    std::vector<gui::PenP> pens = a.aPen;
+    bool tempFonts = fonts.empty(), tempPens = pens.empty();
+    if (tempFonts) fonts = {gui::TFont::New("ARIAL", 0, -10), gui::TFont::New("Arial Black", 0, -13, true)};
+    if (tempPens) pens = {gui::TPen::New(0, 1, 0)};
+    r.oPenHorz = gui::TPen::New(pens[0]->style, gui::units::pointsToDeviceExact(pens[0]->width, r.nLogPixX),
+                                pens[0]->colour);
+    for (const auto& f : fonts) r.aFont.push_back(deviceFont(*f, r.nLogPixX, r.nLogPixY));
+    for (const auto& p : pens)
+        r.aPen.push_back(gui::TPen::New(p->style, gui::units::pointsToDevice(p->width, r.nLogPixX), p->colour));
+    if (tempFonts)
+        for (auto& f : fonts) f->End();
+    if (tempPens)
+        for (auto& p : pens) p->End();
+}
+
+}  // namespace
+
 ReportP TReport::New(const NewArgs& a)
 {
     ROUTINE(a);
     auto r = std::make_shared<TReport>();
     rt::Array titles;
-    if (auto* t = rt::findVar("REPO_ATDR"); t && t->isArray()) titles = *t->array();
+    if (auto* t = reports::REPO_ATDR.find(); t && t->isArray()) titles = *t->array();
     r->bStdFont = rt::Value::action([](rt::Args&) { return rt::Value(1); });
     r->bPreview = rt::Value::action([](rt::Args& args) {
         // The preview window is the preview module's; without it the device
@@ -106,27 +170,13 @@ ReportP TReport::New(const NewArgs& a)
     r->cName = a.cName;
     r->cRptFile = a.cRptFile;
     r->cResName = a.cResName;
-    if (auto* l = rt::findVar("REPO_NLINEA"); l && l->isNumber()) r->nTitleUpLine = r->nTitleDnLine = int(l->number());
+    if (auto* l = reports::REPO_NLINEA.find(); l && l->isNumber()) r->nTitleUpLine = r->nTitleDnLine = int(l->number());
     r->lSummary = a.lSummary;
     r->lPrinter = a.lPrinter;
     r->lScreen = a.lScreen;
     int titlePad = alignCode(a.cTFmt, 3), headPad = alignCode(a.cHFmt, 1), footPad = alignCode(a.cFFmt, 1);
 
-    if (a.oDevice) {
-        r->oDevice = a.oDevice;
-        r->lScreen = a.oDevice->lMeta();
-        r->lPrinter = !r->lScreen;
-    } else if (r->lPrinter) {
-        r->oDevice = TPrinter::New(r->cName, false);
-    } else if (r->lScreen) {
-        r->oDevice = TPrinter::New(r->cName, false, true, "", true);
-    } else if (!r->cFile.empty()) {
-        r->oDevice = gui::TRFile::New(r->cFile);
-        r->lPrinter = false;
-    } else {
-        r->oDevice = TPrinter::New(r->cName, false);
-        r->lPrinter = true;
-    }
+    chooseDevice(*r, a);
     auto& dev = *r->oDevice;
     if (r->cName.empty()) r->cName = dev.cDocument().empty() ? "Imprimiendo reporte" : dev.cDocument();
     if (!dev.hasDC()) {
@@ -138,35 +188,7 @@ ReportP TReport::New(const NewArgs& a)
     r->nHeight = dev.nVertRes();
     r->nLogPixX = dev.nLogPixelX();
     r->nLogPixY = dev.nLogPixelY();
-
-    std::vector<gui::FontP> fonts = a.aFont;
-    std::vector<gui::PenP> pens = a.aPen;
-    bool tempFonts = fonts.empty(), tempPens = pens.empty();
-    if (tempFonts) fonts = {gui::TFont::New("ARIAL", 0, -10), gui::TFont::New("Arial Black", 0, -13, true)};
-    if (tempPens) pens = {gui::TPen::New(0, 1, 0)};
-    using gui::units::pointsToDevice;
-    r->oPenHorz = gui::TPen::New(pens[0]->style, gui::units::pointsToDeviceExact(pens[0]->width, r->nLogPixX),
-                                 pens[0]->colour);
-    for (const auto& f : fonts) {
-        auto d = gui::TFont::New(f->face, int(pointsToDevice(f->width, r->nLogPixX)),
-                                 int(pointsToDevice(f->height, r->nLogPixY)), f->bold, f->italic, f->underline);
-        d->escapement = f->escapement;
-        d->orientation = f->orientation;
-        d->weight = f->weight;
-        d->strikeOut = f->strikeOut;
-        d->charSet = f->charSet;
-        d->outPrecision = f->outPrecision;
-        d->clipPrecision = f->clipPrecision;
-        d->quality = f->quality;
-        d->pitchFamily = f->pitchFamily;
-        r->aFont.push_back(d);
-    }
-    for (const auto& p : pens)
-        r->aPen.push_back(gui::TPen::New(p->style, pointsToDevice(p->width, r->nLogPixX), p->colour));
-    if (tempFonts)
-        for (auto& f : fonts) f->End();
-    if (tempPens)
-        for (auto& p : pens) p->End();
+    makeDrawingObjects(*r, a);
 
     r->aClrText.assign(r->aFont.size(), 0);
     r->nLeftMargin = r->nRightMargin = gui::units::inchesToDevice(0.2, r->nLogPixX);
@@ -240,6 +262,139 @@ gui::PenP TReport::pen(int index) const
 
 // ---- layout ---------------------------------------------------------------------------
 
+namespace {
+
+// Every column's title and data lines as many as the most any column has,
+// the missing ones empty.
+void padColumnLines(TReport& r)
+{
+    r.nMaxTitle = r.nMaxData = 0;
+    for (const auto& c : r.aColumns) {
+        r.nMaxTitle = std::max(r.nMaxTitle, int(c->aTitle.size()));
+        r.nMaxData = std::max(r.nMaxData, int(c->aData.size()));
+    }
+    rt::Value empty = rt::Value::action([](rt::Args&) { return rt::Value(""); });
+    r.aText.clear();
+    r.aData.clear();
+    for (const auto& c : r.aColumns) {
+        rt::Array t = c->aTitle, d = c->aData;
+        t.resize(std::size_t(r.nMaxTitle), empty);
+        d.resize(std::size_t(r.nMaxData), empty);
+        r.aText.push_back(std::move(t));
+        r.aData.push_back(std::move(d));
+    }
+}
+
+// The parts measure themselves; the report has totals, shadows or a grid
+// when a column has them.
+void stabilizeParts(TReport& r)
+{
+    r.lGroup = !r.aGroups.empty();
+    r.oHeader->Stabilize(0, 0);
+    r.oFooter->Stabilize(0, 0);
+    r.oTitle->Stabilize(0, 0);
+    for (std::size_t i = 0; i < r.aGroups.size(); ++i) r.aGroups[i]->Stabilize(int(i + 1));
+    for (std::size_t i = 0; i < r.aColumns.size(); ++i) r.aColumns[i]->Stabilize(int(i + 1));
+    r.lTotal = r.lShadow = r.lGrid = false;
+    for (const auto& c : r.aColumns) {
+        r.lTotal = r.lTotal || c->lTotal;
+        r.lShadow = r.lShadow || c->lShadow;
+        r.lGrid = r.lGrid || c->lGrid;
+    }
+}
+
+// The report's width: its columns and separators, the stretched column
+// taking up (or giving back) what the printable width leaves, and at least
+// the widths of its title, header and footer.
+void measureWidth(TReport& r)
+{
+    r.nRptWidth = r.nSeparator * double(r.aColumns.size() - 1);
+    for (const auto& c : r.aColumns) r.nRptWidth += c->nWidth;
+
+    const double printable = r.nWidth - r.nLeftMargin - r.nRightMargin;
+    if (r.nStretchCol >= 1 && r.nStretchCol <= int(r.aColumns.size()) && r.graphic()) {
+        auto& c = *r.aColumns[std::size_t(r.nStretchCol - 1)];
+        double w0 = c.nWidth;
+        if (r.nRptWidth < printable) {
+            c.nWidth += printable - r.nRptWidth;
+            r.nRptWidth = r.nWidth;
+        } else {
+            c.nWidth -= std::min(r.nRptWidth - printable, 0.75 * w0);
+        }
+        if (c.lMemo && w0 > 0) c.nSize = std::trunc(c.nWidth * c.nSize / w0);
+    }
+    r.nRptWidth = std::max({r.nRptWidth, r.oTitle->nWidth, r.oHeader->nWidth, r.oFooter->nWidth});
+}
+
+// A report wider than its page: a text page widens, a narrow printed one
+// asks to be turned (false, lIsNarrow) or the user whether to go on (false
+// when not).
+bool fitWidth(TReport& r, gui::ReportDevice& dev)
+{
+    if (!r.graphic()) {
+        // The text page holds the report with five separators to spare on each side.
+        dev.setWidth(r.nRptWidth + 10 * r.nSeparator);
+        r.nWidth = dev.nHorzRes();
+    } else if (r.nRptWidth > r.nWidth) {
+        if (r.lAutoLand && !r.lIsNarrow && dev.GetOrientation() == 1) {
+            r.lStable = false;
+            r.lIsNarrow = true;
+            return false;
+        }
+        if (!gui::MsgYesNo("El ancho del reporte es mas grande que el ancho de pagina", "Atencion")) {
+            r.lStable = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The columns side by side from the centred margin, each at its own column when it has one.
+void placeColumns(TReport& r)
+{
+    r.nRptWidth = std::min(r.nRptWidth, r.nWidth);
+    const double printable = r.nWidth - r.nLeftMargin - r.nRightMargin;
+    r.nMargin = std::max(std::trunc((printable - r.nRptWidth) / 2), 0.0) + r.nLeftMargin;
+
+    r.aCols.assign(r.aColumns.size(), 0);
+    for (std::size_t i = 0; i < r.aColumns.size(); ++i) {
+        auto& c = *r.aColumns[i];
+        if (c.nCol > 0) r.aCols[i] = c.nCol;
+        else if (i == 0) r.aCols[i] = r.nMargin;
+        else r.aCols[i] = r.aCols[i - 1] + r.aColumns[i - 1]->nWidth + r.nSeparator;
+        c.nCalCol = r.aCols[i];
+    }
+}
+
+// The header, title and footer in their places; the rows of the column
+// titles, the data and the bottom of the page's data.
+void placeRows(TReport& r)
+{
+    double hH = r.oHeader->nHeight, hT = r.oTitle->nHeight, hF = r.oFooter->nHeight;
+    r.oHeader->Stabilize(r.nTopMargin, r.nMargin);
+    r.oTitle->Stabilize(hH + r.nTopMargin, r.nMargin);
+    r.oFooter->Stabilize(r.nHeight - r.nDnMargin - hF, r.nMargin);
+    r.nTitleRow = hH + hT + r.nTopMargin;
+
+    double dataH = 0, titleH = 0;
+    for (const auto& c : r.aColumns) {
+        dataH = std::max(dataH, c->nDataHeight);
+        titleH = std::max(titleH, c->nTitleHeight);
+    }
+    double ruleBand = r.oPenHorz->width * 10;
+    const bool totals = r.lTotal, rules = r.lSeparator && !r.lTotal, boxed = r.lTotal && r.lBoxOnTotal;
+    r.nBottomRow = r.nHeight - hF - r.nDnMargin - (totals ? r.nStdLineHeight + dataH : 0) - (rules ? ruleBand : 0) -
+                   (boxed ? r.nStdLineHeight : 0);
+    r.nTitleHeight = r.nMaxTitle * titleH;
+    r.aDataHeight.assign(std::size_t(r.nMaxData), dataH);
+    r.nFirstdrow = r.nTitleRow + (r.nTitleUpLine != 0 ? r.nStdLineHeight : 0) + r.nTitleHeight +
+                   (r.nTitleDnLine != 0 ? r.nStdLineHeight : 0);
+    r.nLastdrow = r.nBottomRow - (totals ? r.nStdLineHeight / 2 : 0) - (rules ? ruleBand : 0) -
+                  (boxed ? r.nStdLineHeight : 0);
+}
+
+}  // namespace
+
 void TReport::Stabilize()
 {
     if (aColumns.empty()) {
@@ -250,101 +405,12 @@ void TReport::Stabilize()
     auto f1 = font(stdFont());
     if (nSeparator == 0) nSeparator = dev.GetTextWidth(cCharPattern, f1);
     nStdLineHeight = dev.GetTextHeight(cCharPattern, f1);
-
-    nMaxTitle = nMaxData = 0;
-    for (const auto& c : aColumns) {
-        nMaxTitle = std::max(nMaxTitle, int(c->aTitle.size()));
-        nMaxData = std::max(nMaxData, int(c->aData.size()));
-    }
-    rt::Value empty = rt::Value::action([](rt::Args&) { return rt::Value(""); });
-    aText.clear();
-    aData.clear();
-    for (const auto& c : aColumns) {
-        rt::Array t = c->aTitle, d = c->aData;
-        t.resize(std::size_t(nMaxTitle), empty);
-        d.resize(std::size_t(nMaxData), empty);
-        aText.push_back(std::move(t));
-        aData.push_back(std::move(d));
-    }
-
-    lGroup = !aGroups.empty();
-    oHeader->Stabilize(0, 0);
-    oFooter->Stabilize(0, 0);
-    oTitle->Stabilize(0, 0);
-    for (std::size_t i = 0; i < aGroups.size(); ++i) aGroups[i]->Stabilize(int(i + 1));
-    for (std::size_t i = 0; i < aColumns.size(); ++i) aColumns[i]->Stabilize(int(i + 1));
-    lTotal = lShadow = lGrid = false;
-    for (const auto& c : aColumns) {
-        lTotal = lTotal || c->lTotal;
-        lShadow = lShadow || c->lShadow;
-        lGrid = lGrid || c->lGrid;
-    }
-
-    nRptWidth = nSeparator * double(aColumns.size() - 1);
-    for (const auto& c : aColumns) nRptWidth += c->nWidth;
-
-    double printable = nWidth - nLeftMargin - nRightMargin;
-    if (nStretchCol >= 1 && nStretchCol <= int(aColumns.size()) && graphic()) {
-        auto& c = *aColumns[std::size_t(nStretchCol - 1)];
-        double w0 = c.nWidth;
-        if (nRptWidth < printable) {
-            c.nWidth += printable - nRptWidth;
-            nRptWidth = nWidth;
-        } else {
-            c.nWidth -= std::min(nRptWidth - printable, 0.75 * w0);
-        }
-        if (c.lMemo && w0 > 0) c.nSize = std::trunc(c.nWidth * c.nSize / w0);
-    }
-    nRptWidth = std::max({nRptWidth, oTitle->nWidth, oHeader->nWidth, oFooter->nWidth});
-
-    if (!graphic()) {
-        // The text page holds the report with five separators to spare on each side.
-        dev.setWidth(nRptWidth + 10 * nSeparator);
-        nWidth = dev.nHorzRes();
-    } else if (nRptWidth > nWidth) {
-        if (lAutoLand && !lIsNarrow && dev.GetOrientation() == 1) {
-            lStable = false;
-            lIsNarrow = true;
-            return;
-        }
-        if (!gui::MsgYesNo("El ancho del reporte es mas grande que el ancho de pagina", "Atencion")) {
-            lStable = false;
-            return;
-        }
-    }
-    nRptWidth = std::min(nRptWidth, nWidth);
-    printable = nWidth - nLeftMargin - nRightMargin;
-    nMargin = std::max(std::trunc((printable - nRptWidth) / 2), 0.0) + nLeftMargin;
-
-    aCols.assign(aColumns.size(), 0);
-    for (std::size_t i = 0; i < aColumns.size(); ++i) {
-        auto& c = *aColumns[i];
-        if (c.nCol > 0) aCols[i] = c.nCol;
-        else if (i == 0) aCols[i] = nMargin;
-        else aCols[i] = aCols[i - 1] + aColumns[i - 1]->nWidth + nSeparator;
-        c.nCalCol = aCols[i];
-    }
-
-    double hH = oHeader->nHeight, hT = oTitle->nHeight, hF = oFooter->nHeight;
-    oHeader->Stabilize(nTopMargin, nMargin);
-    oTitle->Stabilize(hH + nTopMargin, nMargin);
-    oFooter->Stabilize(nHeight - nDnMargin - hF, nMargin);
-    nTitleRow = hH + hT + nTopMargin;
-
-    double dataH = 0, titleH = 0;
-    for (const auto& c : aColumns) {
-        dataH = std::max(dataH, c->nDataHeight);
-        titleH = std::max(titleH, c->nTitleHeight);
-    }
-    double ruleBand = oPenHorz->width * 10;
-    nBottomRow = nHeight - hF - nDnMargin - (lTotal ? nStdLineHeight + dataH : 0) -
-                 (lSeparator && !lTotal ? ruleBand : 0) - (lTotal && lBoxOnTotal ? nStdLineHeight : 0);
-    nTitleHeight = nMaxTitle * titleH;
-    aDataHeight.assign(std::size_t(nMaxData), dataH);
-    nFirstdrow = nTitleRow + (nTitleUpLine != 0 ? nStdLineHeight : 0) + nTitleHeight +
-                 (nTitleDnLine != 0 ? nStdLineHeight : 0);
-    nLastdrow = nBottomRow - (lTotal ? nStdLineHeight / 2 : 0) - (lSeparator && !lTotal ? ruleBand : 0) -
-                (lTotal && lBoxOnTotal ? nStdLineHeight : 0);
+    padColumnLines(*this);
+    stabilizeParts(*this);
+    measureWidth(*this);
+    if (!fitWidth(*this, dev)) return;
+    placeColumns(*this);
+    placeRows(*this);
     lStable = true;
     lFinish = false;
     laidOut_ = true;
@@ -392,7 +458,7 @@ void TReport::Activate(const Actions& a)
     }
     if (!lStable) return End();
 
-    rt::setPublic("BTN_OFONT", rt::Value::object(gui::TFont::New("Arial Black", 0, -13, true)));
+    reports::BTN_OFONT.declare(gui::TFont::New("Arial Black", 0, -13, true));
     Play();
     if (!lScreen) return;
     rt::Value device = rt::Value::object(oDevice);
@@ -459,7 +525,7 @@ void TReport::StartPage()
     oTitle->Say();
     ColTitle();
     lFirstRow = true;
-    rt::setPublic("REPO_NREN", rt::Value(1));
+    reports::REPO_NREN.declare(1);
 }
 
 void TReport::EndPage()
@@ -559,9 +625,9 @@ void TReport::Imprimir()
     // Kept as pushed, before anything of the page can change it, for the
     // spreadsheet export of the printed pages; a text file is never exported.
     if (graphic()) keepPushedRow();
-    static rt::VarRef REPO_OMET("REPO_OMET"), REPO_NREG("REPO_NREG");
-    if (auto* wheel = REPO_OMET.get()) {
-        auto* reg = REPO_NREG.get();
+    static rt::VarRef wheelRef(reports::REPO_OMET.name()), recordRef(reports::REPO_NREG.name());
+    if (auto* wheel = wheelRef.get()) {
+        auto* reg = recordRef.get();
         moveWheel(*wheel, reg ? reg->number() : 0);
     }
     nDataLine = 1;

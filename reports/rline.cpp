@@ -6,6 +6,7 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "reports/report.h"
+#include "reports/reportvars.h"
 
 RLineP TRLine::New(const rt::Array& aLine, const std::shared_ptr<TReport>& oReport, int nPad)
 {
@@ -64,7 +65,7 @@ void TRLine::Say(double nOffset)
     auto& dev = *rep->oDevice;
     // The text destinations show the big title as plain text.
     double imp = 0;
-    if (auto* v = rt::findVar("IMP_TDR"); v && v->isNumber()) imp = v->number();
+    if (auto* v = reports::IMP_TDR.find(); v && v->isNumber()) imp = v->number();
     bool plainTitles = imp == 1 || imp == 4;
     auto bigTitleFont = rep->aFont.size() >= 2 ? rep->font(2) : rep->font(1);
     for (std::size_t i = 0; i < aLine.size(); ++i) {

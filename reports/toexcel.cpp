@@ -20,6 +20,7 @@
 #include "platform/runtime/vars.h"
 #include "reports/rcolumn.h"
 #include "reports/report.h"
+#include "reports/reportvars.h"
 #include "reports/rgroup.h"
 #include "reports/rline.h"
 #include "reports/xlsbook.h"
@@ -74,7 +75,7 @@ std::string columnName(int col)
 // The report's key names its workbook, as it names the driver's.
 std::string workbookKey()
 {
-    const rt::Value* key = rt::findVar("REPO_CARC");
+    const rt::Value* key = reports::REPO_CARC.find();
     if (key && key->isText() && !rt::alltrim(key->text()).empty()) return key->text();
     return "REPORTE";
 }

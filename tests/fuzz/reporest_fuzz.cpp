@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rt::setPublic("IMP_TDR", rt::Value(7));
     rt::setPublic("REPO_CRUT", rt::Value("BODYEMPR()"));
     rt::setPublic("MENU_OSERVER", rt::Value::array(0));
-    check(REPO_RESTORE(file(), mask), "an existing file not read");
+    check(reports::restoreSettings(file(), mask), "an existing file not read");
 
     // What the file should give: the last record of each name it may set.
     const std::string m = mask.empty() || mask[0] == '*' ? "*" : mask;

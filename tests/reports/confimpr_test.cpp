@@ -26,6 +26,7 @@
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
 #include "reports/impresoras.h"
+#include "screen_lines.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -228,6 +229,57 @@ TEST_F(Confimpr, OpensOnTheLaserPageWithItsTextsAndTheFileControlsOutOfSight)
     EXPECT_EQ(rt::textVar("TXT_CARCH"), txtName);
     EXPECT_EQ(rt::textVar("XLS_CARCH"), xlsName);
     EXPECT_TRUE(settingsFiles().empty());
+}
+
+// Every control of the dialog where the screen puts it, with its font, its
+// colours, its state and what it shows, in the order it was made.
+TEST_F(Confimpr, EveryControlStandsWhereTheScreenPutsIt)
+{
+    const Lines want = {
+        "Configuraci\xF3" "n del reporte: CAT\xC1" "LOGO DE EMPRESAS 555x450 [Lucida Console -12 bold]",
+        "TGROUP 10,10 220x126 [Lucida Console -12 bold] \"P\xE1" "ginas\" 8388608",
+        "TGROUP 240,10 304x126 [Lucida Console -12 bold] \"Destino\" 8388608",
+        "TRADMENU 24,28 190x44 disabled [Lucida Console -12 bold] Todas,Especificar #1",
+        "TRADMENU 254,28 284x100 [Lucida Console -12 bold] Impresora matriz de puntos,Impresora Laser/inyecci\xF3" "n,Archivo XLS (Excel),Archivo TXT (Texto) #2",
+        "TSAY 24,84 60x20 [Lucida Console -12] \"Desde\" 0/16777215",
+        "TGET 90,80 90x22 disabled [Lucida Console -12 bold] \"1\"",
+        "TSAY 24,110 60x20 [Lucida Console -12] \"Hasta\" 0/16777215",
+        "TGET 90,106 90x22 disabled [Lucida Console -12 bold] \"999999\"",
+        "TFOLDER 10,144 534x230 [-] Matriz de puntos,Laser/inyecci\xF3" "n,Archivo XLS,Archivo TXT",
+        "  page 1",
+        "    TGROUP 6,6 518x184 [-] \"\" 0",
+        "    TSAY 24,34 120x20 [Lucida Console -12] \"Impresora\" 0/16777215",
+        "    TGET 160,30 220x24 [Lucida Console -12] \"Epson\"",
+        "    TRBTN 390,28 120x28 disabled [Arial Black 13 bold] \"Consultar\" radius 20",
+        "    TSAY 24,84 132x20 [Lucida Console -12] \"Puerto paralelo\" 0/16777215",
+        "    TCOMBOBOX 160,80 120x24 [Lucida Console -12] LPT1,LPT2,LPT3 #1 drop 0",
+        "  page 2",
+        "    TGROUP 6,6 518x184 [-] \"\" 0",
+        "    TSAY 24,40 480x30 [Times -18 bold] \"\" 8388608/16777215",
+        "    TRBTN 80,100 360x32 [Arial Black 13 bold] \"Configurar y seleccionar impresora\" radius 20",
+        "  page 3",
+        "    TGROUP 6,6 518x184 [-] \"\" 0",
+        "    TSAY 24,70 480x30 [Times -18 bold] \"El archivo ser\xE1" " enviado a Excel\" 8388608/16777215",
+        "    TSAY 2234,40 80x20 [Lucida Console -12] \"Archivo XLS\" 0/16777215",
+        "    TGET 2260,36 240x24 [Lucida Console -12] \"C:\\TARVELON\\Temporal\\REPOEMPR.XLS                                                                                                                                                                                                                             \"",
+        "    TRBTN 2340,80 160x26 [Arial Black 13 bold] \"Archivo por default\" radius 20",
+        "    TRBTN 2392,80 120x26 [Arial Black 13 bold] \"Examinar\" radius 20",
+        "  page 4",
+        "    TGROUP 6,6 518x184 [-] \"\" 0",
+        "    TSAY 24,70 480x30 [Times -18 bold] \"El archivo ser\xE1" " enviado al Bloc de notas\" 8388608/16777215",
+        "    TSAY 2234,40 80x20 [Lucida Console -12] \"Archivo TXT\" 0/16777215",
+        "    TGET 2260,36 240x24 [Lucida Console -12] \"C:\\TARVELON\\Temporal\\REPOEMPR.TXT                                                                                                                                                                                                                             \"",
+        "    TRBTN 2340,80 160x26 [Arial Black 13 bold] \"Archivo por default\" radius 20",
+        "    TRBTN 2392,80 120x26 [Arial Black 13 bold] \"Examinar\" radius 20",
+        "TRBTN 20,390 160x30 [Arial Black 13 bold] \"&Vista previa\" radius 20",
+        "TRBTN 200,390 220x30 [Arial Black 13 bold] \"Imprimir\" radius 20",
+        "TRBTN 440,390 100x30 [Arial Black 13 bold] \"&Salir\" radius 20",
+    };
+    EXPECT_FALSE(open([&](Screen& s) {
+        const Lines got = screentest::screenLines(s.shown.dialog);
+        EXPECT_EQ(got, want) << screentest::asSource(got);
+        s.shown.press("&Salir");
+    }));
 }
 
 TEST_F(Confimpr, LeavingOrAcceptingWithoutAKeyProducesNothing)
@@ -460,7 +512,7 @@ TEST_F(Confimpr, APlantedSettingsFileSetsNothingButTheDialogsOwnValues)
                           Case{"R.CLI", "ILI_*", {"ILI_CIMPR=Otra", "ILI_NPAGE=9"}},
                           Case{"R.GEN", "*", {"GENE_NPAG1=42", "ILI_CIMPR=Otra", "ILI_NPAGE=9", "TXT_CARCH=C:\\OTRO.TXT"}}}) {
         for (const char* n : {"GENE_NPAG1", "TXT_CARCH", "ILI_CIMPR", "ILI_NPAGE"}) rt::releasePublic(n);
-        EXPECT_TRUE(REPO_RESTORE(c.file, c.mask)) << c.file;
+        EXPECT_TRUE(reports::restoreSettings(c.file, c.mask)) << c.file;
         Lines taken;
         for (const char* n : {"GENE_NPAG1", "GENE_NRDB2", "GENE_NOVO", "ICO_CDESC", "ICO_NPTO", "ILI_CIMPR", "ILI_NPAGE",
                               "TXT_CARCH", "XLS_LCHK", "XLS_OARCH"})
@@ -471,7 +523,7 @@ TEST_F(Confimpr, APlantedSettingsFileSetsNothingButTheDialogsOwnValues)
         EXPECT_TRUE(rt::findVar("MENU_OSERVER")->isArray());
         EXPECT_FALSE(rt::findVar("GENE_LSCREEN")->logical());
     }
-    EXPECT_FALSE(REPO_RESTORE("NOHAY.GEN", "GENE_n*"));
+    EXPECT_FALSE(reports::restoreSettings("NOHAY.GEN", "GENE_n*"));
 
     // And through the dialog's own readings.
     for (const char* f : {"REPOEMPR.GEN", "REPOEMPR.CXL", "REPOEMPR.CTX"}) plant(f, planted);
@@ -498,7 +550,7 @@ TEST(PaperTable, TheMeasuredPageSelectsItsPaperWhicheverWayItLies)
              Case{2560, 3310, 300, 300, 1, "within 1%"}, Case{2480, 3300, 300, 300, 1, "A4 wide, Letter long: none"},
              Case{1000, 1000, 300, 300, 1, "none: Letter"}, Case{0, 0, 0, 0, 1, "no printer: Letter"},
          })
-        EXPECT_EQ(PAPERCODE(c.w, c.h, c.dpiX, c.dpiY), c.code) << c.paper;
+        EXPECT_EQ(reports::paperCode(c.w, c.h, c.dpiX, c.dpiY), c.code) << c.paper;
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ protected:
     {
         rt::setPublic("ICO_CIMPR", Value(key));
         onLookup = std::move(body);
-        COIMCAMB_IMPRESORAS();
+        reports::lookUpPrinter();
         onLookup = nullptr;
     }
 
@@ -310,7 +310,7 @@ TEST_F(Lookup, AMissingCatalogOrIndexIsARunTimeError)
         fs::remove(drive.tarvelon() / missing);
         std::vector<rt::ErrorObject> errors;
         titles.clear();
-        rt::protect([] { COIMCAMB_IMPRESORAS(); }, [&](const rt::ErrorObject& e) { errors.push_back(e); });
+        rt::protect([] { reports::lookUpPrinter(); }, [&](const rt::ErrorObject& e) { errors.push_back(e); });
         ASSERT_EQ(errors.size(), 1u) << missing;
         EXPECT_EQ(errors[0].GENCODE, rt::EG_OPEN) << missing;
         EXPECT_TRUE(titles.empty()) << missing << ": no lookup";

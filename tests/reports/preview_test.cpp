@@ -20,6 +20,7 @@
 #include "mail_program.h"
 #include "printer_fixture.h"
 #include "platform/guikit/show_hook.h"
+#include "screen_lines.h"
 
 namespace fs = std::filesystem;
 using printertest::PrintingRoom;
@@ -96,6 +97,27 @@ std::vector<std::string> captions(gui::TWindow& w, const std::vector<std::string
 {
     return gui::menuCaptions(w, path);
 }
+
+// A manifest beside the program's file, for the length of a test: the
+// themed tool bar and status bar.
+struct ManifestBeside {
+    fs::path dir;
+    ManifestBeside()
+    {
+        char t[] = "/tmp/tv-manifest-XXXXXX";
+        dir = ::mkdtemp(t);
+        std::ofstream(dir / "launcher") << "";
+        std::ofstream(dir / "launcher.Manifest") << "<assembly/>";
+        gui::SetProgramFile((dir / "launcher").string());
+    }
+    ~ManifestBeside()
+    {
+        gui::SetProgramFile("");
+        fs::remove_all(dir);
+    }
+    ManifestBeside(const ManifestBeside&) = delete;
+    ManifestBeside& operator=(const ManifestBeside&) = delete;
+};
 
 }  // namespace
 
@@ -254,6 +276,31 @@ TEST_F(Preview, TheWindowItsClassicBarMenusAndThumbnailsAreBuiltAsTheScreenSays)
     EXPECT_EQ(dev->oPreview, nullptr);
     EXPECT_EQ(main->icon(), mo.icon);
     EXPECT_TRUE(mo.icon->valid());
+}
+
+// Every control of the classic bar, in the order it was made: the buttons,
+// then the factor and the page number.
+TEST_F(Preview, EveryControlOfTheClassicBarStandsWhereTheScreenPutsIt)
+{
+    const std::vector<std::string> want = {
+        "TBTNBMP 0,0 26x26 [-] \"\" tip \"Primera\" message \"Ir a primera primera\" picture \"top2\" 0/0/0",
+        "TBTNBMP 27,0 26x26 [-] \"\" tip \"Pagina anterior\" message \"Ir a la anterior pagina\" picture \"previous2\" 0/0/0",
+        "TBTNBMP 54,0 26x26 [-] \"\" tip \"Siguiente\" message \"Ir a la proxima pagina\" picture \"Next2\" 0/0/0",
+        "TBTNBMP 81,0 26x26 [-] \"\" tip \"Ultima\" message \"Ir a la ultima pagina\" picture \"Bottom2\" 0/0/0",
+        "TBTNBMP 114,0 26x26 [-] \"\" tip \"Acercamiento\" message \"Acercamiento de pagina\" picture \"Zoom2\" group 0/0/0",
+        "TBTNBMP 141,0 26x26 [-] \"\" tip \"Dos paginas\" message \"Prevista en dos paginas\" picture \"TwoPages2\" 0/0/0",
+        "TBTNBMP 174,0 130x26 [Arial Black -13 bold] \"Imprimir\" tip \"Imprimir\" message \"Imprimir pagina actual\" picture \"Printer\" group 16777215/8404992/16711680 popup",
+        "TBTNBMP 305,0 137x26 [Arial Black -13 bold] \"Enviar a PDF\" tip \"Exportar a PDF\" message \"Exportar a PDF\" picture \"PDF\" 16777215/9639167/16711935",
+        "TBTNBMP 443,0 88x26 [Arial Black -13 bold] \"&Salir\" tip \"Salir de prevista de reportes\" message \"Salir de prevista de reportes\" picture \"\" 0/1340927/2139391",
+        "TSAY 561,5 45x15 [Segoe UI -12] \"Factor:\" 0/16777215",
+        "TCOMBOBOX 601,1 35x22 [Segoe UI -12] 1,2,3,4,5,6,7,8,9 #1 drop 200",
+        "TSAY 661,5 180x15 [Segoe UI -12] \"Numero de pagina:1 / 3\" 0/16777215",
+    };
+    auto dev = recorded(3);
+    open(dev, [&](TPreview& p, gui::Shown&) {
+        const std::vector<std::string> got = screentest::controlLines(p.oBar);
+        EXPECT_EQ(got, want) << screentest::asSource(got);
+    });
 }
 
 TEST_F(Preview, PagingBeepsWhereItCannotMoveAndLabelsThePageByItsRule)
@@ -669,11 +716,7 @@ TEST_F(Preview, ThePrintButtonsDropDownSwitchesThePrinterForTheNextPrints)
 
 TEST_F(Preview, BesideAManifestTheThemedToolBarAndStatusBarAreShown)
 {
-    char t[] = "/tmp/tv-manifest-XXXXXX";
-    const fs::path dir = ::mkdtemp(t);
-    std::ofstream(dir / "launcher") << "";
-    std::ofstream(dir / "launcher.Manifest") << "<assembly/>";
-    gui::SetProgramFile((dir / "launcher").string());
+    const ManifestBeside manifest;
     auto dev = recorded(3);
     open(dev, [&](TPreview& p, gui::Shown&) {
         EXPECT_TRUE(p.themed());
@@ -722,8 +765,32 @@ TEST_F(Preview, BesideAManifestTheThemedToolBarAndStatusBarAreShown)
         tools->Click(12);
     });
     EXPECT_TRUE(room->pageFiles().empty());
-    gui::SetProgramFile("");
-    fs::remove_all(dir);
+}
+
+// The themed tool bar's buttons with a report that goes to a spreadsheet:
+// every one enabled, and its own tooltip, message, picture and separator.
+TEST_F(Preview, EveryButtonOfTheThemedToolBarStandsWhereTheScreenPutsIt)
+{
+    const ManifestBeside manifest;
+    auto report = TReport::New();
+    report->bInit = rt::Value::action([](rt::Args&) { return rt::Value(); });
+    auto dev = recorded(3);
+    std::vector<std::string> got;
+    open(dev, [&](TPreview& p, gui::Shown&) {
+        auto tools = std::dynamic_pointer_cast<gui::TToolBar>(p.oBar);
+        ASSERT_TRUE(tools);
+        for (int b = 1; b <= tools->buttonCount(); ++b)
+            got.push_back(tools->toolTip(b) + "|" + tools->message(b) + "|" + std::to_string(tools->image(b)) +
+                          (tools->separatorBefore(b) ? "|after a separator" : "") +
+                          (tools->buttonEnabled(b) ? "" : "|disabled"));
+    }, report);
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "Primera|Ir a la primera pagina|0", "Anterior|Pagina anterior|1", "Siguiente|Pagina siguiente|2",
+                       "Ultima|Ir a la ultima pagina|3", "Acercar|Acercar pagina|4|after a separator",
+                       "Dos paginas|Prevista en dos paginas|5", "Imprimir|Imprimir pagina actual|6|after a separator",
+                       "Guardar como|Guardar como DOC/PDF|7", "Exporta a PDF|Exporta a PDF|8",
+                       "Exporta a MS Word|Exporta a MS Word|12", "Exporta a Excel|Exporta a Excel|13",
+                       "Salir|Salir de prevista|9|after a separator"}));
 }
 
 // The suite's programs send the report by mail through the preview's method:

@@ -38,6 +38,7 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "peer.h"
+#include "screen_lines.h"
 #include "printer_fixture.h"
 #include "recorded_preview.h"
 
@@ -172,6 +173,34 @@ TEST(PreviewPrint, TheRangeDialogIsLaidOutAsTheScreenSaysAndStartsOnAllPages)
     EXPECT_EQ(font->face, "Arial Black");
     EXPECT_TRUE(font->bold);
     EXPECT_TRUE(os::fakeJobs().empty());   // cancelled: nothing printed
+    preview->dev->End();
+}
+
+// Every control of the range dialog, in the order it was made.
+TEST(PreviewPrint, EveryControlOfTheRangeDialogStandsWhereTheScreenPutsIt)
+{
+    PrintingRoom room(300);
+    auto preview = recorded(5);
+    const std::vector<std::string> want = {
+        "Seleccione 380x190 [Lucida Console -12 bold]",
+        "TGROUP 16,16 230x164 [Lucida Console -12 bold] \"Rango de impresi\xF3" "n\" 8388608",
+        "TRADMENU 36,36 190x80 [Lucida Console -12 bold] Todas,Pagina actual,P\xE1" "ginas #1",
+        "TSAY 62,122 50x20 [Lucida Console -13] \"Desde\" 0/16777215",
+        "TGET 108,120 80x20 disabled [Lucida Console -12 bold] \"1\"",
+        "TSAY 62,152 50x20 [Lucida Console -13] \"Hasta\" 0/16777215",
+        "TGET 108,150 80x20 disabled [Lucida Console -12 bold] \"5\"",
+        "TRBTN 264,20 84x30 [Arial Black 13 bold] \"&Imprimir\" radius 10",
+        "TRBTN 264,56 84x30 [Arial Black 13 bold] \"&Cancelar\" radius 10",
+    };
+    bool seen = false;
+    RangeDialog dialog([&](gui::Shown& s, const gui::DialogP& d) {
+        seen = true;
+        const std::vector<std::string> got = screentest::screenLines(d);
+        EXPECT_EQ(got, want) << screentest::asSource(got);
+        s.press("&Cancelar");
+    });
+    PrintPage(*preview);
+    EXPECT_TRUE(seen);
     preview->dev->End();
 }
 
@@ -762,8 +791,8 @@ TEST(PreviewExports, WithoutWordOrTheOfficeSuiteTheExportsAlertAndWriteNothing)
     ASSERT_EQ(saving.shown.size(), 2u);
     EXPECT_EQ(saving.shown[0].text, "MS Word no instalado");
     EXPECT_EQ(saving.shown[1].text, "No .Doc archivo de manipulacion software instalado");
-    EXPECT_EQ(WORDAVAILABILITY(), Availability::Missing);
-    EXPECT_EQ(WRITERAVAILABILITY(), Availability::Missing);
+    EXPECT_EQ(reports::wordAvailability(), Availability::Missing);
+    EXPECT_EQ(reports::writerAvailability(), Availability::Missing);
     // A document save goes the office suite's road; the PDF plug-in is not there.
     EXPECT_TRUE(SaveAs(*preview, false, "LISTA").isNil());
     EXPECT_EQ(saving.shown.size(), 3u);
@@ -809,7 +838,7 @@ TEST(PreviewExports, WordGetsOnePicturePerPageInADocumentTurnedAsTheDevice)
     Saving saving;
     ExportToMSWord(*preview);
     EXPECT_TRUE(saving.shown.empty());
-    EXPECT_EQ(WORDAVAILABILITY(), Availability::Available);
+    EXPECT_EQ(reports::wordAvailability(), Availability::Available);
     const std::string p1 = fs::path(os::resolve(preview->dev->aMeta[0])).filename().string();
     const std::string p2 = fs::path(os::resolve(preview->dev->aMeta[1])).filename().string();
     EXPECT_EQ(log, (std::vector<std::string>{"Word.Documents", "Documents.Add", "Add.PageSetup",
@@ -1105,7 +1134,7 @@ TEST(PreviewOffice, TheDocumentHoldsOnePicturePerPageTurnedAsTheReport)
         if (road == "Exporta a MS Word") ExportToMSWord(*preview);
         else if (road == "Guardar como") SaveAs(*preview, false, "LISTA_DE_EMPRESAS");
         else TOWORDDOCVIAWRITER(*preview, preview->dev->aMeta, "P");
-        EXPECT_EQ(WRITERAVAILABILITY(), Availability::Available);
+        EXPECT_EQ(reports::writerAvailability(), Availability::Available);
         EXPECT_EQ(saving.titles(), road == "Exporta a MS Word" ? std::vector<std::string>{"Alerta"}
                                                                : std::vector<std::string>{});
         ASSERT_EQ(chooser.chooser->asked.size(), 1u);
@@ -1160,7 +1189,7 @@ TEST(PreviewOffice, CancellingTheFileDialogWritesNothingAndLeavesNoSuite)
     TOWORDDOCVIAWRITER(*preview, preview->dev->aMeta);
     EXPECT_EQ(chooser.chooser->asked.size(), 1u);
     EXPECT_TRUE(saving.shown.empty());
-    EXPECT_EQ(WRITERAVAILABILITY(), Availability::Available);
+    EXPECT_EQ(reports::writerAvailability(), Availability::Available);
     EXPECT_EQ(filesIn(room.root / "TARVELON"), before);
     EXPECT_EQ(office.leftovers(), std::vector<std::string>{});
     preview->dev->End();
@@ -1189,7 +1218,7 @@ TEST(PreviewOffice, ACallTheSuiteRefusesIsARunTimeErrorAndLeavesNoSuite)
     ASSERT_EQ(error->ARGS.size(), 2u);
     EXPECT_EQ(error->ARGS[0].text(), os::fileUrl((file / "informe.doc").string()));
     EXPECT_TRUE(saving.shown.empty()) << "no alert of a missing suite";
-    EXPECT_EQ(WRITERAVAILABILITY(), Availability::Available);
+    EXPECT_EQ(reports::writerAvailability(), Availability::Available);
     // The error holds the call's arguments, objects of the suite; once it is let go, the suite is gone.
     error.reset();
     EXPECT_EQ(office.leftovers(), std::vector<std::string>{});

@@ -870,7 +870,7 @@ TEST(PrintJob, AModelPicksAPrinterByPositionOrNameElseTheDialog)
     for (const auto& c : cases) {
         room.shown.clear();
         auto p = PRINTBEGIN("Trabajo", false, false, c.model);
-        EXPECT_EQ(PRINTJOB(), p);
+        EXPECT_EQ(reports::printJob(), p);
         if (c.printer) {
             EXPECT_EQ(p->cModel, c.printer);
             EXPECT_TRUE(room.shown.empty());
@@ -880,7 +880,7 @@ TEST(PrintJob, AModelPicksAPrinterByPositionOrNameElseTheDialog)
             EXPECT_FALSE(p->hasDC());
         }
         PRINTEND();
-        EXPECT_EQ(PRINTJOB(), nullptr);
+        EXPECT_EQ(reports::printJob(), nullptr);
     }
     EXPECT_EQ(AGETPRINTERS(), (std::vector<std::string>{"Fake300", "Laser Oficina", "laser"}));
     SETPRINTDEFAULT("laser");
@@ -893,7 +893,7 @@ TEST(PrintJob, PagesByCommandAndTheEndOfEachKind)
     // Direct: the job is sent at the end.
     PRINTBEGIN("Directo");
     PAGEBEGIN();
-    PRINTJOB()->Say(10, 10, "hola");
+    reports::printJob()->Say(10, 10, "hola");
     PAGEEND();
     PRINTEND();
     ASSERT_EQ(os::fakeJobs().size(), 1u);

@@ -7,6 +7,7 @@
 
 #include "driver_fixture.h"
 #include "launcher/helpers/metrcirc.h"
+#include "screen_lines.h"
 
 using namespace drivertest;
 using rt::Value;
@@ -85,6 +86,34 @@ TEST_F(ProgressWindow, LaidOutWithTheNameAndTheDestinationInTheProgramsColours)
     EXPECT_EQ(buttons, (std::vector<std::string>{"&Cancelar 260,260 178x26 Arial Black"}));
     FIN();
     EXPECT_FALSE(shown(kName));
+}
+
+// Every control of the window, in the order it was made, for a name of
+// three lines sent to the preview.
+TEST_F(ProgressWindow, EveryControlStandsWhereTheScreenPutsIt)
+{
+    define({4}, {1}, {{"A"}});
+    rt::setPublic("REPO_CNORE", Value("LISTADO MENSUAL DE LAS EMPRESAS DADAS DE ALTA EN EL SISTEMA DE PRUEBA"));
+    rt::setPublic("IMP_TDR", Value(2));
+    rt::setPublic("GENE_LSCREEN", Value(true));
+    setRunningProgramName("/opt/tarvelon/bin/CONT");
+    INICIO();
+    const std::vector<std::string> want = {
+        "LISTADO MENSUAL DE LAS EMPRESAS DADAS DE ALTA EN EL SISTEMA DE PRUEBA 700x300 [MS Sans Serif -8 bold]",
+        "TPROGRESSWHEEL 10,10 100x100 [Samba is Dead -60 bold] ",
+        "TMETEREX 250,20 4x200 [-] vertical radius 10 frames 65535/65535 at 0 of 100",
+        "TMETEREX 254,20 4x200 [-] vertical radius 10 frames 2176587/2176587 at 0 of 100",
+        "TSAY 270,40 99x17 [Lucida Console -15] \"REPORTE   :\" 2176587/16777215",
+        "TSAY 270,60 414x34 [Lucida Console -30] \"LISTADO MENSUAL DE LAS \" 2176587/16777215",
+        "TSAY 270,90 414x34 [Lucida Console -30] \"EMPRESAS DADAS DE ALTA \" 2176587/16777215",
+        "TSAY 270,120 414x34 [Lucida Console -30] \"EN EL SISTEMA DE PRUEBA\" 2176587/16777215",
+        "TSAY 270,170 99x17 [Lucida Console -15] \"ENVIANDO A:\" 2176587/16777215",
+        "TSAY 270,190 130x26 [Zen Dots -22] \"Vista previa\" 2176587/16777215",
+        "TRBTN 260,260 178x26 [Arial Black 13 bold] \"&Cancelar\" radius 20",
+    };
+    const std::vector<std::string> got = screentest::screenLines(window());
+    EXPECT_EQ(got, want) << screentest::asSource(got);
+    FIN();
 }
 
 TEST_F(ProgressWindow, ColoursByTheRunningProgramAndTheDestinationByItsCode)
