@@ -64,7 +64,7 @@ std::string textOf(const rt::Value& v) { return v.isText() ? v.text() : std::str
 std::string folderOf(const FolderKey& k)
 {
     if (!k.company) return k.folder;
-    return std::string(k.folder) + textOf(rt::var("UDS_EMNU")) + k.after;
+    return std::string(k.folder) + textOf(utileria::UDS_EMNU.value()) + k.after;
 }
 
 bool isBackupKey(const std::string& key) { return key.rfind("COPIA_", 0) == 0 && findKey(key); }
@@ -88,56 +88,45 @@ Lines countLines(std::initializer_list<const std::string*> lines)
 gui::DialogP messageBox(const std::string& title, const Lines& lines, int minWidth)
 {
     auto font = gui::TFont::New("Lucida Console", 0, 13);
-    rt::setPublic("OFONT", rt::Value::object(font));
+    utileria::OFONT.declare(font);
     const int L = int(lines.shown.size()), M = int(lines.longest);
-    gui::TDialog::Options o;
-    o.title = title;
-    o.pixels = true;
-    o.bottom = 15 * L + 100;
-    o.right = std::max(minWidth, 40 + 10 * M);
-    o.titleBar = true;
-    o.sizingBorder = true;
-    o.systemMenu = false;
-    o.closeBox = false;
-    o.fore = 0;
-    o.back = 16777215;
-    o.font = font;
-    o.owner = OWTARVE();
-    auto dlg = gui::TDialog::New(o);
-    for (int i = 0; i < L; ++i) {
-        gui::TSay::Options s;
-        s.row = 10 + 10 * i;
-        s.col = 6;
-        s.w = std::max(5 * M + 10, 55);
-        s.h = 9;
-        s.centred = true;
-        s.fore = 0;
-        s.back = 16777215;
-        s.font = font;
-        gui::TSay::New(dlg, lines.shown[i], s);
-    }
+    auto dlg = gui::TDialog::New({.title = title,
+                                  .pixels = true,
+                                  .bottom = 15 * L + 100,
+                                  .right = std::max(minWidth, 40 + 10 * M),
+                                  .titleBar = true,
+                                  .sizingBorder = true,
+                                  .systemMenu = false,
+                                  .closeBox = false,
+                                  .fore = 0,
+                                  .back = 16777215,
+                                  .font = font,
+                                  .owner = OWTARVE(),
+                                  .ownerDialog = nullptr});
+    for (int i = 0; i < L; ++i)
+        gui::TSay::New(dlg, lines.shown[i],
+                       {.row = 10 + 10 * i,
+                        .col = 6,
+                        .w = std::max(5 * M + 10, 55),
+                        .h = 9,
+                        .centred = true,
+                        .fore = 0,
+                        .back = 16777215,
+                        .font = font});
     return dlg;
 }
 
 // An input field far outside the box: it only takes the keyboard.
 void offscreenGet(const gui::DialogP& dlg, const gui::FontP& font)
 {
-    gui::TGet::Options g;
-    g.row = 10000;
-    g.col = 10000;
-    g.w = 10;
-    g.h = 10;
-    g.font = font;
-    gui::TGet::New(dlg, "", g);
+    gui::TGet::New(dlg, "", {.row = 10000, .col = 10000, .w = 10, .h = 10, .font = font, .picture = ""});
 }
 
 }  // namespace
 
-gui::WindowP OWTARVE()
-{
-    const rt::Value* v = rt::findVar("OWTARVE");
-    return v ? v->as<gui::TWindow>() : nullptr;
-}
+std::string utileria::identifier(const std::string& name) { return "`" + rt::strtran(name, "`", "``") + "`"; }
+
+gui::WindowP OWTARVE() { return utileria::OWTARVE.get(); }
 
 std::string DIRSIS_FOLDER(const std::string& key)
 {
@@ -204,9 +193,9 @@ void VERIDIRE(const std::string& key)
 
     std::string folder;
     if (key == "USUARIOS") {
-        folder = "\\TARVELON\\USUARIOS\\" + rt::alltrim(textOf(rt::var("UDS_CSIS")));
-        const rt::Value* user = rt::findVar("UDS_CCLV");
-        if (user && !rt::alltrim(textOf(*user)).empty()) folder += "\\" + rt::alltrim(textOf(*user));
+        folder = "\\TARVELON\\USUARIOS\\" + rt::alltrim(textOf(utileria::UDS_CSIS.value()));
+        const std::string user = rt::alltrim(utileria::UDS_CCLV.get());
+        if (!user.empty()) folder += "\\" + user;
     } else if (key == "TEMPEWF" || key == "NOMINA" || key == "CONTAB" || key == "BANCOS") {
         folder = DIRSIS_FOLDER(key);
     } else {
@@ -239,14 +228,15 @@ void MSGINFOX(const std::string& line1, const std::string& line2, const std::str
     auto dlg = messageBox("Aviso", lines, 150);
     const int L = int(lines.shown.size()), M = int(lines.longest);
     std::weak_ptr<gui::TDialog> weak = dlg;
-    gui::TRBtn::Options b;
-    b.row = 20 + 10 * L;
-    b.col = (std::max(25 + 5 * M, 75) - 55) / 2;
-    b.w = 55;
-    b.h = 13;
-    b.radius = 20;
-    b.centred = true;
-    auto ok = gui::TRBtn::New(dlg, "Aceptar", [weak] { if (auto d = weak.lock()) d->End(); }, b);
+    auto ok = gui::TRBtn::New(dlg, "Aceptar", [weak] { if (auto d = weak.lock()) d->End(); },
+                              {.row = 20 + 10 * L,
+                               .col = (std::max(25 + 5 * M, 75) - 55) / 2,
+                               .w = 55,
+                               .h = 13,
+                               .radius = 20,
+                               .centred = true,
+                               .font = nullptr,
+                               .picture = ""});
     BOTON_CONFIG(ok, "SALIR", true);
     offscreenGet(dlg, dlg->font());
     dlg->keyDown = [weak](int) { if (auto d = weak.lock()) d->End(); };
@@ -264,13 +254,8 @@ bool MSGYESNOX(const std::string& style, const std::string& line1, const std::st
     const int L = int(lines.shown.size()), M = int(lines.longest);
     std::weak_ptr<gui::TDialog> weak = dlg;
     const int C = std::max(5 * M - 10, 73) / 2 - 25;
-    gui::TRBtn::Options b;
-    b.row = 20 + 10 * L;
-    b.w = 34;
-    b.h = 13;
-    b.radius = 20;
-    b.centred = true;
-    b.col = C;
+    gui::TRBtn::Options b{.row = 20 + 10 * L, .col = C, .w = 34, .h = 13, .radius = 20, .centred = true,
+                          .font = nullptr, .picture = ""};
     auto si = gui::TRBtn::New(dlg, "&Si", [weak, answer] {
         *answer = true;
         if (auto d = weak.lock()) d->End();
@@ -305,7 +290,7 @@ void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabl
     ROUTINE(button, style, enabled);
     ESTILO_BOTON(button, style, enabled);
     auto font = gui::TFont::New("Arial Black", 0, 13, true);
-    rt::setPublic("BTN_OFONT", rt::Value::object(font));
+    utileria::BTN_OFONT.declare(font);
     button->SetFont(font);
     button->Refresh();
 }
