@@ -38,7 +38,7 @@ inline void tickOnDesktop(gui::Shown& desktop, std::function<bool()> tick)
 inline bool runLauncher(int argc, char** argv, gui::ShowHook hook, const std::function<bool()>& done)
 {
     os::init();
-    MENU_ADELANTAR();
+    menu::startServerEarly();
     gui::init(argc, argv);
     ERRORSYS();
     gui::setShowHook(std::move(hook));

@@ -33,13 +33,7 @@ constexpr gui::RGB kSilver = 12632256;   // (192, 192, 192)
 
 void say(const gui::DialogP& dlg, int row, int col, const std::string& text, const gui::FontP& font, gui::RGB fore)
 {
-    gui::TSay::Options o;
-    o.row = row;
-    o.col = col;
-    o.fore = fore;
-    o.back = kPetrol;
-    o.font = font;
-    gui::TSay::New(dlg, text, o);
+    gui::TSay::New(dlg, text, {.row = row, .col = col, .fore = fore, .back = kPetrol, .font = font});
 }
 
 bool& running()
@@ -53,6 +47,94 @@ gui::DialogP& shownWindow()
 {
     static gui::DialogP window;
     return window;
+}
+
+// The backup window: the wheel, its two bars, the process and the date. It
+// is shown before the copy starts.
+std::shared_ptr<TProgressWheel> backupWindow(const Weekday& day, const std::string& date)
+{
+    // 6. Fonts.
+    DIRSIS("TARVELON");
+    addProgramFonts();
+    auto wheelFont = gui::TFont::New("Samba is Dead", 0, -60, true);
+    auto small = gui::TFont::New("Lucida Console", 0, -15);
+    auto large = gui::TFont::New("Lucida Console", 0, -30);
+    auto medium = gui::TFont::New("Lucida Console", 0, -23);
+
+    // 7.
+    auto dlg = gui::TDialog::New({.title = "",
+                                  .pixels = true,
+                                  .bottom = 260,
+                                  .right = 700,
+                                  .titleBar = true,
+                                  .sizingBorder = true,
+                                  .systemMenu = false,
+                                  .closeBox = false,
+                                  .fore = kCyan,
+                                  .back = kPetrol,
+                                  .font = nullptr,
+                                  .owner = nullptr,
+                                  .ownerDialog = nullptr});
+    auto wheel = TProgressWheel::New(10, 10, rt::Value::object(dlg), 0, 100, 100, true, false, wheelFont, rt::Value(),
+                                     false, rt::Value(double(kPetrol)), rt::Value(double(kSlate)),
+                                     rt::Value(double(kCyan)), kWhite, 0, 0, 0.625);
+    for (const auto& [col, frame] : {std::pair{125, kCyan}, std::pair{127, kSilver}})
+        gui::TMeterEx::New(dlg, {.row = 10, .col = col, .w = 2, .h = 110, .vertical = true, .radius = 10,
+                                 .frame1 = frame, .frame2 = frame});
+    say(dlg, 15, 135, "PROCESO   :", small, kWhite);
+    say(dlg, 25, 135, "Realizando copia de ", large, kCyan);
+    say(dlg, 40, 135, "seguridad", large, kCyan);
+    say(dlg, 78, 135, "FECHA     :", small, kWhite);
+    say(dlg, 88, 135, rt::W(day.name), medium, kCyan);
+    say(dlg, 100, 135, date, medium, kCyan);
+    shownWindow() = dlg;
+    dlg->Activate(true, false);
+    gui::processEvents();
+    return wheel;
+}
+
+void failed(const std::string& target)
+{
+    rt::ErrorObject e;
+    e.GENCODE = rt::EG_CREATE;
+    e.SUBSYSTEM = "BASE";
+    e.DESCRIPTION = "Create error";
+    e.OPERATION = "COPISEGU";
+    e.FILENAME = target;
+    e.OSCODE = rt::dosErrorCode(errno);
+    rt::raise(std::move(e));
+}
+
+// 9-10. Each table's three files; the wheel moves after each table. The new
+// set is made beside the weekday folder and takes its place in one step at
+// the end, so the folder never holds one table's files from two backups, nor
+// two days' tables, whenever the program or the machine stops.
+void copyTables(const std::vector<std::string>& definitions, const std::string& source, const std::string& target,
+                const std::shared_ptr<TProgressWheel>& wheel)
+{
+    os::FolderReplacement set(target);
+    if (!set.ok()) failed(target);
+    const std::string work = set.workFolder();
+    wheel->nMax = double(definitions.size());
+    wheel->SetPos(0);
+    wheel->Refresh();
+    int n = 0;
+    for (const auto& definition : definitions) {
+        const std::string table = definition.substr(0, definition.find('.'));
+        std::vector<std::pair<std::string, std::string>> copies;
+        for (const char* extension : {".FRM", ".MYD", ".MYI"}) {
+            const std::string own = os::actualName(source + "\\" + table + extension);
+            if (os::fileExists(work + "\\" + table + extension))
+                os::eraseFile(work + "\\" + table + extension);   // no stale copy of a file that is gone
+            if (!own.empty()) copies.emplace_back(source + "\\" + own, work + "\\" + own);
+        }
+        // The table's files are copied together, on their way to the disk;
+        // the set reaches it whole before it takes the weekday folder's place.
+        COPYFILES(copies, false);
+        wheel->Set(++n);
+        gui::processEvents();
+    }
+    if (!set.commit()) failed(target);
 }
 
 }  // namespace
@@ -78,51 +160,8 @@ bool COPISEGU()
     const Weekday& day = kWeekdays[rt::DOW(rt::today()) - 1];
     const std::string date = rt::DTOC(rt::today());
 
-    // 6. Fonts.
-    DIRSIS("TARVELON");
-    addProgramFonts();
-    auto wheelFont = gui::TFont::New("Samba is Dead", 0, -60, true);
-    auto small = gui::TFont::New("Lucida Console", 0, -15);
-    auto large = gui::TFont::New("Lucida Console", 0, -30);
-    auto medium = gui::TFont::New("Lucida Console", 0, -23);
-
-    // 7. The backup window.
-    gui::TDialog::Options o;
-    o.title = "";
-    o.pixels = true;
-    o.right = 700;
-    o.bottom = 260;
-    o.titleBar = true;
-    o.sizingBorder = true;
-    o.systemMenu = false;
-    o.closeBox = false;
-    o.fore = kCyan;
-    o.back = kPetrol;
-    auto dlg = gui::TDialog::New(o);
-    auto wheel = TProgressWheel::New(10, 10, rt::Value::object(dlg), 0, 100, 100, true, false, wheelFont, rt::Value(),
-                                     false, rt::Value(double(kPetrol)), rt::Value(double(kSlate)),
-                                     rt::Value(double(kCyan)), kWhite, 0, 0, 0.625);
-    gui::TMeterEx::Options bar;
-    bar.row = 10;
-    bar.col = 125;
-    bar.w = 2;
-    bar.h = 110;
-    bar.vertical = true;
-    bar.radius = 10;
-    bar.frame1 = bar.frame2 = kCyan;
-    gui::TMeterEx::New(dlg, bar);
-    bar.col = 127;
-    bar.frame1 = bar.frame2 = kSilver;
-    gui::TMeterEx::New(dlg, bar);
-    say(dlg, 15, 135, "PROCESO   :", small, kWhite);
-    say(dlg, 25, 135, "Realizando copia de ", large, kCyan);
-    say(dlg, 40, 135, "seguridad", large, kCyan);
-    say(dlg, 78, 135, "FECHA     :", small, kWhite);
-    say(dlg, 88, 135, rt::W(day.name), medium, kCyan);
-    say(dlg, 100, 135, date, medium, kCyan);
-    shownWindow() = dlg;
-    dlg->Activate(true, false);
-    gui::processEvents();
+    // 6-7. The backup window.
+    const auto wheel = backupWindow(day, date);
 
     // 8. Source and target folders.
     DIRSIS("EMPRESAS");
@@ -132,43 +171,7 @@ bool COPISEGU()
     DIRSIS(day.key);
     if (!os::folderExists(target)) return true;   // the folder map has asked the program to end
 
-    // 9-10. Each table's three files; the wheel moves after each table. The
-    // new set is made beside the weekday folder and takes its place in one
-    // step at the end, so the folder never holds one table's files from two
-    // backups, nor two days' tables, whenever the program or the machine stops.
-    os::FolderReplacement set(target);
-    auto failed = [&] {
-        rt::ErrorObject e;
-        e.GENCODE = rt::EG_CREATE;
-        e.SUBSYSTEM = "BASE";
-        e.DESCRIPTION = "Create error";
-        e.OPERATION = "COPISEGU";
-        e.FILENAME = target;
-        e.OSCODE = rt::dosErrorCode(errno);
-        rt::raise(std::move(e));
-    };
-    if (!set.ok()) failed();
-    const std::string work = set.workFolder();
-    wheel->nMax = double(definitions.size());
-    wheel->SetPos(0);
-    wheel->Refresh();
-    int n = 0;
-    for (const auto& definition : definitions) {
-        const std::string table = definition.substr(0, definition.find('.'));
-        std::vector<std::pair<std::string, std::string>> copies;
-        for (const char* extension : {".FRM", ".MYD", ".MYI"}) {
-            const std::string own = os::actualName(source + "\\" + table + extension);
-            if (os::fileExists(work + "\\" + table + extension))
-                os::eraseFile(work + "\\" + table + extension);   // no stale copy of a file that is gone
-            if (!own.empty()) copies.emplace_back(source + "\\" + own, work + "\\" + own);
-        }
-        // The table's files are copied together, on their way to the disk;
-        // the set reaches it whole before it takes the weekday folder's place.
-        COPYFILES(copies, false);
-        wheel->Set(++n);
-        gui::processEvents();
-    }
-    if (!set.commit()) failed();
+    copyTables(definitions, source, target, wheel);
 
     // 11. The window stays until the program ends, which follows at once.
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());

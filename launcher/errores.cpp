@@ -66,66 +66,186 @@ void writeMarker()
 void showDialog()
 {
     ROUTINE();
-    gui::TDialog::Options o;
-    o.title = rt::W("TARVELON Contabilidad electrónica");
-    o.pixels = true;
-    o.right = 450;
-    o.bottom = 350;
     // The system's dialog font of the Windows the dialog was laid out for
     // (MS Sans Serif, 8 points): in a wider face the notice takes a third
     // line, which runs through the frame below it.
-    o.font = gui::TFont::New("MS Sans Serif", 0, -11);
+    const gui::TDialog::Options o{.title = rt::W("TARVELON Contabilidad electrónica"),
+                                  .pixels = true,
+                                  .bottom = 350,
+                                  .right = 450,
+                                  .font = gui::TFont::New("MS Sans Serif", 0, -11),
+                                  .owner = nullptr,
+                                  .ownerDialog = nullptr};
     auto dlg = gui::TDialog::New(o);
     std::weak_ptr<gui::TDialog> weak = dlg;
-
-    gui::TSay::Options say;
-    say.row = 3;
-    say.col = 52;
-    say.w = 168 - 52;
-    say.h = 25 - 3;
-    say.centred = true;
-    say.back = o.back;
-    say.transparent = true;
-    gui::TSay::New(dlg, rt::W("TARVELON Contabilidad electrónica ha detectado un problema y debe cerrarse."), say);
-
-    gui::TGroup::Options frame;
-    frame.top = 20;
-    frame.left = 5;
-    frame.bottom = 80;
-    frame.right = 220;
-    gui::TGroup::New(dlg, "", frame);
-
-    say.row = 35;
-    say.col = 10;
-    say.w = 200;
-    say.h = 20;
-    gui::TSay::New(dlg, "INFORME A TARVELON DE ESTE PROBLEMA", say);
-    say.row = 55;
-    gui::TSay::New(dlg,
-                   rt::W("Se ha creado un archivo de texto con el informe que puede enviarnos.Lo consideraremos "
-                         "como confidencial y anónimo."),
-                   say);
-
-    gui::TButton::Options b;
-    b.row = 130;
-    b.col = 5;
-    b.w = 80;
-    b.h = 11;
-    gui::TButton::New(dlg, "&Salir y no enviar", [weak] { if (auto d = weak.lock()) d->End(); }, b);
-    b.row = 90;
-    b.col = 174;
-    b.w = 46;
-    b.h = 10;
-    gui::TButton::New(dlg, "&Ver informe", [] { os::WinExec("Notepad.exe " + reportPath(), os::SW_SHOWNORMAL); }, b);
-    b.row = 130;
-    b.col = 140;
-    b.w = 80;
-    b.h = 10;
-    gui::TButton::New(dlg, "&Enviar informe", [weak] {
-        ERR_ENVIAR();
+    auto close = [weak] {
         if (auto d = weak.lock()) d->End();
-    }, b);
+    };
+    auto text = [&](int row, int col, int w, int h, const std::string& t) {
+        gui::TSay::New(dlg, t, {.row = row, .col = col, .w = w, .h = h, .centred = true, .back = o.back,
+                                .transparent = true, .font = nullptr});
+    };
+    auto button = [&](int row, int col, int w, int h, const char* caption, std::function<void()> action) {
+        gui::TButton::New(dlg, caption, std::move(action), {.row = row, .col = col, .w = w, .h = h, .font = nullptr});
+    };
+
+    text(3, 52, 168 - 52, 25 - 3, rt::W("TARVELON Contabilidad electrónica ha detectado un problema y debe cerrarse."));
+    gui::TGroup::New(dlg, "", {.top = 20, .left = 5, .bottom = 80, .right = 220, .font = nullptr});
+    text(35, 10, 200, 20, "INFORME A TARVELON DE ESTE PROBLEMA");
+    text(55, 10, 200, 20,
+         rt::W("Se ha creado un archivo de texto con el informe que puede enviarnos.Lo consideraremos "
+               "como confidencial y anónimo."));
+    button(130, 5, 80, 11, "&Salir y no enviar", close);
+    button(90, 174, 46, 10, "&Ver informe", [] { os::WinExec("Notepad.exe " + reportPath(), os::SW_SHOWNORMAL); });
+    button(130, 140, 80, 10, "&Enviar informe", [close] {
+        ERR_ENVIAR();
+        close();
+    });
     dlg->Activate(true, true);
+}
+
+// The report's parts, in its order. Call levels are counted from the
+// handler (ERRORDIALOG, then the error block): the failing routine is level 2.
+constexpr int kFirstLevel = 2, kLastLevel = 73;
+
+// The account the accounting program is on, when it runs the handler.
+constexpr rt::Var<rt::Value> CONT_CCUENTA{"CONT_CCUENTA"};
+
+void line(std::string& r, const std::string& text) { r += text + kEol; }
+
+void applicationPart(std::string& r)
+{
+    line(r, rt::W("Aplicación"));
+    line(r, "===========");
+    part(r, [](std::string& t) {
+        const std::string program = os::programFile();
+        t += rt::W("   Ubicación y nombre: ") + rt::utf8ToCp1252(program) + kEol;
+        t += rt::W("   Tamaño: ") + thousands(os::programFileSize()) + " bytes" + " Fecha : " +
+             rt::DTOC(os::programFileDate()) + kEol;
+    });
+    part(r, [](std::string& t) {
+        const os::OsVersion v = os::osVersion();
+        t += "   Windows version: " + std::to_string(v.major) + "." + std::to_string(v.minor) + ", Build " + v.build +
+             " " + rt::utf8ToCp1252(v.servicePack) + kEol;
+    });
+    line(r, "");
+}
+
+void errorPart(std::string& r, const rt::ErrorObject& e)
+{
+    line(r, "   Inicio : " + gui::TimeFromStart());
+    if (const rt::Value* account = CONT_CCUENTA.find(); account && account->isText())
+        line(r, "   Cuenta : " + account->text());
+    line(r, "   Error ocurrido : " + rt::DTOC(rt::today()) + ", " + rt::timeOfDay());
+    line(r, rt::W("   descripción del error: ") + ERRORMESSAGE(e));
+    if (e.ARGS.empty()) return;
+    line(r, "   Args:");
+    for (std::size_t i = 0; i < e.ARGS.size(); ++i) {
+        std::string value;
+        part(value, [&](std::string& t) { t += CGETINFO(e.ARGS[i]); });
+        line(r, "     [" + num(long(i + 1), 4) + "] = " + e.ARGS[i].typeLetter() + "   " + value);
+    }
+}
+
+void callListPart(std::string& r)
+{
+    line(r, "");
+    line(r, "Llamadas al Stack");
+    line(r, "===========");
+    for (int level = kFirstLevel; level <= kLastLevel; ++level) {
+        const std::string name = rt::procName(level);
+        if (!rt::frameAt(level)) break;
+        if (name.empty()) continue;
+        line(r, "   Llamada desde: " + rt::procModule(level) + " => " + name + "( " +
+                    std::to_string(rt::procLine(level)) + " )");
+    }
+}
+
+void systemPart(std::string& r)
+{
+    line(r, "");
+    line(r, "Sistema");
+    line(r, "======");
+    part(r, [](std::string& t) {
+        // The processor's line belongs to a 32-bit program only.
+        if constexpr (sizeof(void*) == 4)
+            t += "   CPU tipo: " + GETCPU() + " " + std::to_string(os::cpuMhz()) + " Mhz" + kEol;
+        t += "   Hardware memory: " + std::to_string(os::totalMemoryMB() + 1) + " megs" + kEol;
+        t += kEol;
+        t += "   Free System resources: " + std::to_string(gui::GetFreeSystemResources(0)) + " %" + kEol;
+        t += "        GDI    resources: " + std::to_string(gui::GetFreeSystemResources(1)) + " %" + kEol;
+        t += "        User   resources: " + std::to_string(gui::GetFreeSystemResources(2)) + " %" + kEol;
+        t += kEol;
+        const std::vector<std::string> tasks = gui::GetTasks();
+        t += "   Windows total applications running: " + std::to_string(tasks.size()) + kEol;
+        for (std::size_t i = 0; i < tasks.size(); ++i) t += "    " + num(long(i + 1), 3) + " " + tasks[i] + kEol;
+    });
+}
+
+// A routine's parameters or locals, numbered, each value as CGETINFO shows it.
+void valueLines(std::string& r, const char* kind, const std::vector<rt::Value>& values)
+{
+    int j = 0;
+    for (const rt::Value& value : values) {
+        std::string shown;
+        part(shown, [&](std::string& t) { t += CGETINFO(value); });
+        line(r, std::string("     ") + kind + " " + num(++j, 3) + ":    " + value.typeLetter() + "    " + shown);
+    }
+}
+
+void variablesPart(std::string& r)
+{
+    line(r, "");
+    line(r, "Variables in use");
+    line(r, "================");
+    line(r, "   Procedure     Type   Value");
+    line(r, "   ==========================");
+    for (int level = kFirstLevel; level <= kLastLevel; ++level) {
+        const rt::Frame* frame = rt::frameAt(level);
+        if (!frame) break;
+        if (!*frame->routine) continue;
+        line(r, std::string("   ") + frame->routine);
+        valueLines(r, "Param", rt::frameParams(frame));
+        std::vector<rt::Value> locals;
+        for (const auto& [name, value] : rt::framePrivates(frame)) locals.push_back(value);
+        valueLines(r, "Local", locals);
+    }
+}
+
+void classesPart(std::string& r)
+{
+    line(r, "");
+    line(r, "Classes in use:");
+    line(r, "===============");
+    const std::vector<std::string> classes = rt::classesInUse();
+    for (std::size_t i = 0; i < classes.size(); ++i) line(r, "   " + num(long(i + 1), 3) + " " + classes[i]);
+}
+
+void memoryPart(std::string& r)
+{
+    line(r, "");
+    line(r, "Memory Analysis");
+    line(r, "===============");
+    line(r, "      " + std::to_string(rt::visibleNames().size()) + " Static variables");
+    line(r, "");
+    line(r, "   Dynamic memory consume:");
+    const os::MemoryUse memory = os::memoryUse();
+    line(r, "      Actual  Value: " + std::to_string(memory.inUse) + " bytes");
+    line(r, "      Highest Value: " + std::to_string(memory.highest) + " bytes");
+}
+
+// The report of an error, as written (lines ending in CR LF, no closing byte).
+std::string errorReport(const rt::ErrorObject& e)
+{
+    std::string r;
+    applicationPart(r);
+    errorPart(r, e);
+    callListPart(r);
+    systemPart(r);
+    variablesPart(r);
+    classesPart(r);
+    memoryPart(r);
+    return r;
 }
 
 }  // namespace
@@ -159,7 +279,7 @@ rt::Value ERRORDIALOG(rt::ErrorObject& e)
 
     // 4-5. The report, written when it can be.
     std::string report;
-    rt::protect([&] { report = ERRORREPORT(e); }, [&](const rt::ErrorObject&) {});
+    rt::protect([&] { report = errorReport(e); }, [&](const rt::ErrorObject&) {});
     if (!os::folderExists("\\TARVELON\\ERRORES")) os::makeDir("\\TARVELON\\ERRORES");
     rt::protect([&] { rt::writeWholeFile(os::resolve(reportPath()), report + "\x1a"); },
                 [](const rt::ErrorObject&) {});
@@ -232,112 +352,6 @@ std::string GETCPU()
     // The processor's name as the machine describes it (the registry's
     // ProcessorNameString on the suite's home system).
     return rt::utf8ToCp1252(os::cpuName());
-}
-
-std::string ERRORREPORT(const rt::ErrorObject& e)
-{
-    ROUTINE(e);
-    std::string r;
-    auto line = [&r](const std::string& text) { r += text + kEol; };
-
-    line(rt::W("Aplicación"));
-    line("===========");
-    part(r, [](std::string& t) {
-        const std::string program = os::programFile();
-        t += rt::W("   Ubicación y nombre: ") + rt::utf8ToCp1252(program) + kEol;
-        t += rt::W("   Tamaño: ") + thousands(os::programFileSize()) + " bytes" + " Fecha : " +
-             rt::DTOC(os::programFileDate()) + kEol;
-    });
-    part(r, [](std::string& t) {
-        const os::OsVersion v = os::osVersion();
-        t += "   Windows version: " + std::to_string(v.major) + "." + std::to_string(v.minor) + ", Build " + v.build +
-             " " + rt::utf8ToCp1252(v.servicePack) + kEol;
-    });
-    line("");
-    line("   Inicio : " + gui::TimeFromStart());
-    if (const rt::Value* account = rt::findVar("CONT_CCUENTA"); account && account->isText())
-        line("   Cuenta : " + account->text());
-    line("   Error ocurrido : " + rt::DTOC(rt::today()) + ", " + rt::timeOfDay());
-    line(rt::W("   descripción del error: ") + ERRORMESSAGE(e));
-    if (!e.ARGS.empty()) {
-        line("   Args:");
-        for (std::size_t i = 0; i < e.ARGS.size(); ++i) {
-            std::string value;
-            part(value, [&](std::string& t) { t += CGETINFO(e.ARGS[i]); });
-            line("     [" + num(long(i + 1), 4) + "] = " + e.ARGS[i].typeLetter() + "   " + value);
-        }
-    }
-
-    line("");
-    line("Llamadas al Stack");
-    line("===========");
-    // Counted from this routine's caller, the handler (ERRORREPORT is one level more).
-    for (int level = 3; level <= 74; ++level) {
-        const std::string name = rt::procName(level);
-        if (!rt::frameAt(level)) break;
-        if (name.empty()) continue;
-        line("   Llamada desde: " + rt::procModule(level) + " => " + name + "( " + std::to_string(rt::procLine(level)) +
-             " )");
-    }
-
-    line("");
-    line("Sistema");
-    line("======");
-    part(r, [](std::string& t) {
-        // The processor's line belongs to a 32-bit program only.
-        if constexpr (sizeof(void*) == 4)
-            t += "   CPU tipo: " + GETCPU() + " " + std::to_string(os::cpuMhz()) + " Mhz" + kEol;
-        t += "   Hardware memory: " + std::to_string(os::totalMemoryMB() + 1) + " megs" + kEol;
-        t += kEol;
-        t += "   Free System resources: " + std::to_string(gui::GetFreeSystemResources(0)) + " %" + kEol;
-        t += "        GDI    resources: " + std::to_string(gui::GetFreeSystemResources(1)) + " %" + kEol;
-        t += "        User   resources: " + std::to_string(gui::GetFreeSystemResources(2)) + " %" + kEol;
-        t += kEol;
-        const std::vector<std::string> tasks = gui::GetTasks();
-        t += "   Windows total applications running: " + std::to_string(tasks.size()) + kEol;
-        for (std::size_t i = 0; i < tasks.size(); ++i) t += "    " + num(long(i + 1), 3) + " " + tasks[i] + kEol;
-    });
-
-    line("");
-    line("Variables in use");
-    line("================");
-    line("   Procedure     Type   Value");
-    line("   ==========================");
-    for (int level = 3; level <= 74; ++level) {
-        const rt::Frame* frame = rt::frameAt(level);
-        if (!frame) break;
-        if (!*frame->routine) continue;
-        line(std::string("   ") + frame->routine);
-        int j = 0;
-        for (const rt::Value& value : rt::frameParams(frame)) {
-            std::string shown;
-            part(shown, [&](std::string& t) { t += CGETINFO(value); });
-            line("     Param " + num(++j, 3) + ":    " + value.typeLetter() + "    " + shown);
-        }
-        j = 0;
-        for (const auto& [name, value] : rt::framePrivates(frame)) {
-            std::string shown;
-            part(shown, [&](std::string& t) { t += CGETINFO(value); });
-            line("     Local " + num(++j, 3) + ":    " + value.typeLetter() + "    " + shown);
-        }
-    }
-
-    line("");
-    line("Classes in use:");
-    line("===============");
-    const std::vector<std::string> classes = rt::classesInUse();
-    for (std::size_t i = 0; i < classes.size(); ++i) line("   " + num(long(i + 1), 3) + " " + classes[i]);
-
-    line("");
-    line("Memory Analysis");
-    line("===============");
-    line("      " + std::to_string(rt::visibleNames().size()) + " Static variables");
-    line("");
-    line("   Dynamic memory consume:");
-    const os::MemoryUse memory = os::memoryUse();
-    line("      Actual  Value: " + std::to_string(memory.inUse) + " bytes");
-    line("      Highest Value: " + std::to_string(memory.highest) + " bytes");
-    return r;
 }
 
 void ERR_ENVIAR()

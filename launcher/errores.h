@@ -32,5 +32,3 @@ std::string GETCPU();
 std::string ERRORMESSAGE(const rt::ErrorObject& e);
 // A value as the report shows it.
 std::string CGETINFO(const rt::Value& v);
-// The report of an error, as written (lines ending in CR LF, no closing byte).
-std::string ERRORREPORT(const rt::ErrorObject& e);

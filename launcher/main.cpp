@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     os::takeMailSecret();   // before anything can start a program
     os::init();
-    MENU_ADELANTAR();   // the server starts while the GUI kit and MAIN set up their windows
+    menu::startServerEarly();   // the server starts while the GUI kit and MAIN set up their windows
     gui::init(argc, argv);
     ERRORSYS();
     MAIN();

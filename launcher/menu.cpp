@@ -9,6 +9,7 @@
 #include "launcher/actualizar.h"
 #include "launcher/copisegu.h"
 #include "launcher/reinmenu.h"
+#include "launcher/helpers/textos.h"
 #include "launcher/helpers/utileria.h"
 #include "launcher/verimenu.h"
 #include "platform/dbkit/dbkit.h"
@@ -21,6 +22,17 @@
 
 namespace {
 
+// The installed programs' descriptors: each restores its caption, icon and
+// command line into these three; CARCH holds the descriptors' file names
+// while the menu and the desktop are made. OICON and OIGROUP1 hold the
+// application icon and the desktop.
+inline constexpr rt::Var<std::string> SIS_NOMBRE{"SIS_NOMBRE"};
+inline constexpr rt::Var<std::string> SIS_ICONO{"SIS_ICONO"};
+inline constexpr rt::Var<std::string> SIS_EXE{"SIS_EXE"};
+inline constexpr rt::Var<rt::Value> CARCH{"CARCH"};
+inline constexpr rt::Var<gui::IconP> OICON{"OICON"};
+inline constexpr rt::Var<std::shared_ptr<gui::TIconGroup>> OIGROUP1{"OIGROUP1"};
+
 // One installed program as its descriptor names it.
 struct Program {
     std::string caption, icon, command;
@@ -32,12 +44,12 @@ struct Program {
 bool readDescriptor(const std::string& file, Program& p)
 {
     rt::memRestore("\\TARVELON\\SIS\\" + file, true);
-    const rt::Value* caption = rt::findVar("SIS_NOMBRE");
-    const rt::Value* command = rt::findVar("SIS_EXE");
+    const rt::Value* caption = SIS_NOMBRE.find();
+    const rt::Value* command = SIS_EXE.find();
     if (!caption || !caption->isText() || !command || !command->isText()) return false;
     p.caption = caption->text();
     p.command = command->text();
-    p.icon = rt::textVar("SIS_ICONO");
+    p.icon = SIS_ICONO.get();
     return true;
 }
 
@@ -46,8 +58,8 @@ bool readDescriptor(const std::string& file, Program& p)
 // pass read the same values from the same files.
 std::vector<std::string> descriptorFiles()
 {
-    for (const char* name : {"SIS_NOMBRE", "SIS_ICONO", "SIS_EXE"}) rt::setPublic(name, false);
-    const rt::Value* v = rt::findVar("CARCH");
+    for (const auto& v : {SIS_NOMBRE, SIS_ICONO, SIS_EXE}) v.declare();
+    const rt::Value* v = CARCH.find();
     std::vector<std::string> names;
     if (v && v->isArray())
         for (const auto& e : *v->array())
@@ -67,7 +79,9 @@ gui::PictureP loadBackground()
 
 }  // namespace
 
-const std::vector<std::string>& MENU_SERVER_ARGS()
+namespace menu {
+
+const std::vector<std::string>& serverArgs()
 {
     static const std::vector<std::string> args = {"Servidor_tarvelon_menu", "--datadir=/tarvelon",
                                                   "--language=/tarvelon/sysdir/spanish/", "--skip-innodb",
@@ -75,13 +89,13 @@ const std::vector<std::string>& MENU_SERVER_ARGS()
     return args;
 }
 
-const std::vector<std::string>& MENU_SERVER_GROUPS()
+const std::vector<std::string>& serverGroups()
 {
     static const std::vector<std::string> groups = {"Servidor_tarvelon_menu"};
     return groups;
 }
 
-void MENU_ADELANTAR()
+void startServerEarly()
 {
     // The server looks up its port's service name while it starts, and the
     // name service switch opens its modules for that under the dynamic
@@ -89,8 +103,198 @@ void MENU_ADELANTAR()
     // loaded. Looked up here first, the modules are settled (opened, or
     // known to be missing) and the server's own lookup waits for nothing.
     ::getservbyname("mysql", "tcp");
-    db::TDbServer::StartEmbedded(MENU_SERVER_ARGS(), MENU_SERVER_GROUPS());
+    db::TDbServer::StartEmbedded(serverArgs(), serverGroups());
 }
+
+void runProgram(const std::string& commandLine)
+{
+    ROUTINE(commandLine);
+    os::WinExec(commandLine, os::SW_SHOWNORMAL);
+}
+
+}  // namespace menu
+
+namespace {
+
+// The steps of MAIN, in its order.
+
+void setRunSettings()
+{
+    rt::runSettings().dateFormat = "dd/mm/yyyy";
+    rt::runSettings().confirm = true;
+    rt::runSettings().deletedHidden = true;
+}
+
+// The connection, made under its wait box; without it the program ends.
+// Meanwhile the desktop's background picture is read on a thread of its own,
+// from where the installer lays it (loadBackground takes it from there).
+std::shared_ptr<db::TDbServer> connectToServer()
+{
+    gui::TPicture::ReadAhead(os::resolve("\\TARVELON\\BMP\\TARVELON.BMP"));
+    utileria::MENU_OSERVER.declare();
+    gui::MsgRun("Conectando servidor SQL ", "Espere por favor...", [] { CONECTAR(); });
+    if (!MENU_OSERVER()) {
+        MSGINFOX("Imposible conectarme a la base de datos empresas.", "Alerta");
+        SALISIST();
+    }
+    return MENU_OSERVER();
+}
+
+void declareVariables()
+{
+    utileria::OWTARVE.declare();
+    textos::SIS_NXNIVEL.declare(rt::Value::array(5));
+    OICON.declare();
+    utileria::OFONT.declare();
+    utileria::UDS_CSIS.declare("TARVELON");
+    utileria::UDS_CCLV.declare("");
+    utileria::UDS_LAUTO.declare(false);
+    OIGROUP1.declare();
+    utileria::MENU_OFONT.declare();
+    for (const auto& s : UPDATE_SWITCHES()) rt::setPublic(s.menuItem);
+}
+
+// The face of the help-video buttons, fetched once from the maker.
+void fetchVideoButtonFace()
+{
+    DIRSIS("BITMAP");
+    if (!os::fileExists("YOUTUBE2.BMP"))
+        URLDOWNLOAD(MAKER_URL("/IMAGENES/YOUTUBE2.BMP"), os::currentFolderProgram() + "\\YOUTUBE2.BMP");
+}
+
+void declareAdministratorFields()
+{
+    rt::setPublic("ADMI_CLV", rt::space(8));
+    rt::setPublic("ADMI_NOM", rt::space(30));
+    rt::setPublic("ADMI_PWD", rt::space(8));
+}
+
+// The desktop's looks: its background picture, the application icon and
+// the menu font.
+struct Looks {
+    gui::PictureP background;
+    gui::IconP icon;
+    gui::FontP menuFont;
+};
+
+Looks loadLooks()
+{
+    Looks looks;
+    looks.background = loadBackground();
+    DIRSIS("ICO");
+    looks.icon = gui::TIcon::Load(os::resolve("TARVELON.ICO"));
+    if (looks.icon->valid()) OICON.declare(looks.icon);
+    DIRSIS("TARVELON");
+    looks.menuFont = gui::TFont::New("MS Sans Serif", 0, -8, true);
+    utileria::MENU_OFONT.declare(looks.menuFont);
+    return looks;
+}
+
+// Stray table files in the root: repair, then optimise. Each pass shows the
+// other pass's word, as the users know it.
+void repairStrayTables(const std::shared_ptr<db::TDbServer>& server)
+{
+    const std::vector<std::string> stray = os::listFiles("*.MYD");
+    struct Pass { const char* statement; const char* text; };
+    for (const Pass pass : {Pass{"REPAIR TABLE ", "Optimizando tabla "}, Pass{"OPTIMIZE TABLE ", "Reparando tabla "}}) {
+        for (const auto& file : stray) {
+            if (!os::fileExists(file)) continue;
+            const std::string name = file.substr(0, file.size() - 4);
+            // The name comes from a file name: it is quoted as an identifier.
+            const std::string sql = pass.statement + utileria::identifier(name);
+            gui::MsgRun(pass.text + name, "Espere por favor...", [&] {
+                if (auto q = server->Query(sql)) q->End();
+            });
+            UTILERIA_ACTUALIZAR_DB(server);
+        }
+    }
+}
+
+// A company catalog without companies gets the demonstration company.
+void ensureFirstCompany(const std::shared_ptr<db::TDbServer>& server)
+{
+    auto q = server->Query("SELECT * FROM empresas");
+    if (!q) return;
+    const bool empty = q->LastRec() == 0;
+    q->End();
+    if (empty)
+        server->SqlQuery("INSERT INTO empresas (NUMERO, NOMBRE, CTASCTRL, ESTRUCTURA) VALUES ('0000', "
+                         "'EMPRESA DEMO', '5150', '4444')");
+}
+
+// The installed programs' descriptors, in file-name order, into CARCH.
+void listDescriptors()
+{
+    std::vector<std::string> files = os::listFiles("\\TARVELON\\SIS\\*.SIS7");
+    std::sort(files.begin(), files.end());
+    rt::Array names;
+    for (const auto& f : files) names.push_back(rt::Value(f));
+    CARCH.declare(rt::Value::array(names));
+    for (const auto& v : {SIS_NOMBRE, SIS_ICONO, SIS_EXE}) v.declare();
+}
+
+gui::WindowP mainWindow(const Looks& looks)
+{
+    auto window = gui::TWindow::New({.caption = "LAUNCHER Tarvelon",
+                                     .menu = BUILDMENU(),
+                                     .icon = looks.icon->valid() ? looks.icon : nullptr,
+                                     .top = 1,
+                                     .left = 5,
+                                     .bottom = 20,
+                                     .right = 70,
+                                     .varName = "oWTarve",
+                                     .font = nullptr});
+    utileria::OWTARVE.declare(window);
+    return window;
+}
+
+// The desktop: one icon per descriptor.
+std::shared_ptr<gui::TIconGroup> desktop(const gui::WindowP& window, const Looks& looks)
+{
+    auto group = gui::TIconGroup::New(window, {.x = 0,
+                                               .y = 0,
+                                               .w = 800,
+                                               .h = 1000,
+                                               .font = looks.menuFont,
+                                               .border = true,
+                                               .vscroll = true,
+                                               .hscroll = false,
+                                               .draggable = false});
+    OIGROUP1.declare(group);
+    for (const auto& file : descriptorFiles()) {
+        Program p;
+        if (!readDescriptor(file, p)) continue;
+        auto programIcon = gui::TIcon::Load(os::resolve(p.icon));
+        const std::string command = p.command;
+        group->Add(programIcon, p.caption, [command] { menu::runProgram(command); });
+    }
+    return group;
+}
+
+// The desktop fills the window, which is maximised and gets its message bar.
+void placeDesktop(const gui::WindowP& window, const std::shared_ptr<gui::TIconGroup>& group)
+{
+    CARCH.release();
+    group->SetEditable(true);
+    window->SetControl(group);
+    window->Resize();
+    window->Maximize();
+    gui::TMsgBar::New(window, "ESCRITORIO DE TARVELON",
+                      {.centred = true, .clock = true, .date = true, .keyboard = true, .inset = false});
+}
+
+// Shown maximised; the message loop runs until the window has closed.
+void run(const gui::WindowP& window, const Looks& looks)
+{
+    window->paintAction = [background = looks.background](gui::Painter& p) {
+        if (background->valid()) p.drawPicture(*background, 0, 0, p.width(), p.height());
+    };
+    window->initAction = [] { ACTUALIZAR(); };
+    window->closeCheck = [] { return COPISEGU(); };
+    window->Activate("MAXIMIZED");
+}
+
+}  // namespace
 
 bool VALIDA() { return true; }
 
@@ -100,16 +304,10 @@ void CONECTAR()
     DIRSIS("TARVELON");
     rt::protect(
         [] {
-            auto server = db::TDbServer::Embedded("empresas", MENU_SERVER_ARGS(), MENU_SERVER_GROUPS());
-            if (server) rt::setPublic("MENU_OSERVER", rt::Value::object(server));
+            auto server = db::TDbServer::Embedded("empresas", menu::serverArgs(), menu::serverGroups());
+            if (server) utileria::MENU_OSERVER.declare(server);
         },
         [](const rt::ErrorObject&) {});
-}
-
-void MENU_EJECUTA(const std::string& commandLine)
-{
-    ROUTINE(commandLine);
-    os::WinExec(commandLine, os::SW_SHOWNORMAL);
 }
 
 gui::MenuP BUILDMENU()
@@ -128,7 +326,7 @@ gui::MenuP BUILDMENU()
         if (!readDescriptor(file, p)) continue;
         const std::string command = p.command;
         sistemas->Add(p.caption, [command] {
-            MENU_EJECUTA(command);
+            menu::runProgram(command);
             if (auto w = OWTARVE()) w->SetFocus();
         });
     }
@@ -152,152 +350,21 @@ gui::MenuP BUILDMENU()
 void MAIN()
 {
     ROUTINE();
-    // 1. Run-wide settings.
-    rt::runSettings().dateFormat = "dd/mm/yyyy";
-    rt::runSettings().confirm = true;
-    rt::runSettings().deletedHidden = true;
-
-    // 2-3. The connection. Meanwhile the desktop's background picture is read
-    // on a thread of its own, from where the installer lays it (loadBackground
-    // takes it from there).
-    gui::TPicture::ReadAhead(os::resolve("\\TARVELON\\BMP\\TARVELON.BMP"));
-    rt::setPublic("MENU_OSERVER");
-    gui::MsgRun("Conectando servidor SQL ", "Espere por favor...", [] { CONECTAR(); });
-    if (!MENU_OSERVER()) {
-        MSGINFOX("Imposible conectarme a la base de datos empresas.", "Alerta");
-        SALISIST();
-        return;
-    }
-    auto server = MENU_OSERVER();
-
-    // 4. Program-wide variables.
-    rt::setPublic("OWTARVE");
-    rt::setPublic("SIS_NXNIVEL", rt::Value::array(5));
-    rt::setPublic("OICON");
-    rt::setPublic("OFONT");
-    rt::setPublic("UDS_CSIS", "TARVELON");
-    rt::setPublic("UDS_CCLV", "");
-    rt::setPublic("UDS_LAUTO", false);
-    rt::setPublic("OIGROUP1");
-    rt::setPublic("MENU_OFONT");
-    for (const auto& s : UPDATE_SWITCHES()) rt::setPublic(s.menuItem);
-
-    // 5. The face of the help-video buttons.
-    DIRSIS("BITMAP");
-    if (!os::fileExists("YOUTUBE2.BMP"))
-        URLDOWNLOAD(MAKER_URL("/IMAGENES/YOUTUBE2.BMP"), os::currentFolderProgram() + "\\YOUTUBE2.BMP");
-
-    // 6. Administrator fields.
-    rt::setPublic("ADMI_CLV", rt::space(8));
-    rt::setPublic("ADMI_NOM", rt::space(30));
-    rt::setPublic("ADMI_PWD", rt::space(8));
-
-    // 7. Background picture, application icon, menu font.
-    gui::PictureP background = loadBackground();
-    DIRSIS("ICO");
-    auto icon = gui::TIcon::Load(os::resolve("TARVELON.ICO"));
-    if (icon->valid()) rt::setPublic("OICON", rt::Value::object(icon));
-    DIRSIS("TARVELON");
-    auto menuFont = gui::TFont::New("MS Sans Serif", 0, -8, true);
-    rt::setPublic("MENU_OFONT", rt::Value::object(menuFont));
-
-    // 8. Stray table files in the root: repair, then optimise. Each pass
-    // shows the other pass's word, as the users know it.
-    const std::vector<std::string> stray = os::listFiles("*.MYD");
-    struct Pass { const char* statement; const char* text; };
-    for (const Pass pass : {Pass{"REPAIR TABLE ", "Optimizando tabla "}, Pass{"OPTIMIZE TABLE ", "Reparando tabla "}}) {
-        for (const auto& file : stray) {
-            if (!os::fileExists(file)) continue;
-            const std::string name = file.substr(0, file.size() - 4);
-            // The name comes from a file name: it is quoted as an identifier.
-            const std::string sql = pass.statement + ("`" + rt::strtran(name, "`", "``") + "`");
-            gui::MsgRun(pass.text + name, "Espere por favor...", [&] {
-                if (auto q = server->Query(sql)) q->End();
-            });
-            UTILERIA_ACTUALIZAR_DB(server);
-        }
-    }
-
-    // 9. The seven tables.
+    setRunSettings();
+    const auto server = connectToServer();
+    if (!server) return;
+    declareVariables();
+    fetchVideoButtonFace();
+    declareAdministratorFields();
+    const Looks looks = loadLooks();
+    repairStrayTables(server);
     VERIMENU();
     UTILERIA_ACTUALIZAR_DB(server);
-
-    // 10. A first company.
-    if (auto q = server->Query("SELECT * FROM empresas")) {
-        const bool empty = q->LastRec() == 0;
-        q->End();
-        if (empty)
-            server->SqlQuery("INSERT INTO empresas (NUMERO, NOMBRE, CTASCTRL, ESTRUCTURA) VALUES ('0000', "
-                             "'EMPRESA DEMO', '5150', '4444')");
-    }
-
-    // 11. The installed programs' descriptors, in file-name order.
-    std::vector<std::string> files = os::listFiles("\\TARVELON\\SIS\\*.SIS7");
-    std::sort(files.begin(), files.end());
-    rt::Array names;
-    for (const auto& f : files) names.push_back(rt::Value(f));
-    rt::setPublic("CARCH", rt::Value::array(names));
-    rt::setPublic("SIS_NOMBRE");
-    rt::setPublic("SIS_ICONO");
-    rt::setPublic("SIS_EXE");
-
-    // 12. The main window.
-    gui::TWindow::Options wo;
-    wo.caption = "LAUNCHER Tarvelon";
-    wo.menu = BUILDMENU();
-    wo.icon = icon->valid() ? icon : nullptr;
-    wo.top = 1;
-    wo.left = 5;
-    wo.bottom = 20;
-    wo.right = 70;
-    wo.varName = "oWTarve";
-    auto window = gui::TWindow::New(wo);
-    rt::setPublic("OWTARVE", rt::Value::object(window));
-
-    // 13. The desktop: one icon per descriptor.
-    gui::TIconGroup::Options go;
-    go.x = 0;
-    go.y = 0;
-    go.w = 800;
-    go.h = 1000;
-    go.font = menuFont;
-    go.border = true;
-    go.vscroll = true;
-    go.hscroll = false;
-    go.draggable = false;
-    auto group = gui::TIconGroup::New(window, go);
-    rt::setPublic("OIGROUP1", rt::Value::object(group));
-    for (const auto& file : descriptorFiles()) {
-        Program p;
-        if (!readDescriptor(file, p)) continue;
-        auto programIcon = gui::TIcon::Load(os::resolve(p.icon));
-        const std::string command = p.command;
-        group->Add(programIcon, p.caption, [command] { MENU_EJECUTA(command); });
-    }
-
-    // 14-15.
-    rt::releasePublic("CARCH");
-    group->SetEditable(true);
-    window->SetControl(group);
-    window->Resize();
-    window->Maximize();
-    gui::TMsgBar::Options bo;
-    bo.centred = true;
-    bo.clock = true;
-    bo.date = true;
-    bo.keyboard = true;
-    bo.inset = false;
-    gui::TMsgBar::New(window, "ESCRITORIO DE TARVELON", bo);
-
-    // 16. Shown maximised; the message loop runs until the window has closed.
-    window->paintAction = [background](gui::Painter& p) {
-        if (background->valid()) p.drawPicture(*background, 0, 0, p.width(), p.height());
-    };
-    window->initAction = [] { ACTUALIZAR(); };
-    window->closeCheck = [] { return COPISEGU(); };
-    window->Activate("MAXIMIZED");
-
-    // 17.
-    background->End();
-    menuFont->End();
+    ensureFirstCompany(server);
+    listDescriptors();
+    const gui::WindowP window = mainWindow(looks);
+    placeDesktop(window, desktop(window, looks));
+    run(window, looks);
+    looks.background->End();
+    looks.menuFont->End();
 }

@@ -13,37 +13,45 @@ const rt::RoutineRegistrar kMproclie("MPROCLIE", [](rt::Args&) {
     return rt::Value();
 });
 
+// The form's variables: it has no entry fields, so its field table, entries,
+// controls and labels stay empty.
+constexpr rt::Var<rt::Value> CLIE_ACMPS{"CLIE_ACMPS"};
+constexpr rt::Var<rt::Value> CLIE_V{"CLIE_V"};
+constexpr rt::Var<rt::Value> CLIE_O{"CLIE_O"};
+constexpr rt::Var<rt::Value> CLIE_OTXT{"CLIE_OTXT"};
+constexpr rt::Var<gui::DialogP> CLIE_OPROC{"CLIE_OPROC"};
+constexpr rt::Var<rt::Value> CLIE_OBTN{"CLIE_OBTN"};
+constexpr rt::Var<bool> CLIE_LEND{"CLIE_LEND"};
+
 }  // namespace
 
 void MPROCLIE()
 {
     ROUTINE();
-    // The form's variables: it has no entry fields.
-    for (const char* a : {"CLIE_ACMPS", "CLIE_V", "CLIE_O", "CLIE_OTXT", "CLIE_OBTN"})
-        rt::setPublic(a, rt::Value::array(0));
-    rt::setPublic("CLIE_OPROC");
-    rt::setPublic("CLIE_LEND", rt::Value(false));
+    for (const auto& v : {CLIE_ACMPS, CLIE_V, CLIE_O, CLIE_OTXT, CLIE_OBTN}) v.declare(rt::Value::array(0));
+    CLIE_OPROC.declare();
+    CLIE_LEND.declare(false);
 
     // The dialog, with the title as the suite has always written it.
     const gui::FontP font = gui::TFont::New("Lucida Console", 0, -14, true);
     const gui::FontP buttonFont = gui::TFont::New("Arial Black", 0, -13, true);
-    gui::TDialog::Options o;
-    o.title = "Configurar este equipo como CLIEidor remoto";
-    o.pixels = true;
-    o.bottom = 190;
-    o.right = 640;
-    o.fore = 0;
-    o.back = 16777215;
-    o.font = font;
-    auto dlg = gui::TDialog::New(o);
-    rt::setPublic("CLIE_OPROC", rt::Value::object(dlg));
+    auto dlg = gui::TDialog::New({.title = "Configurar este equipo como CLIEidor remoto",
+                                  .pixels = true,
+                                  .bottom = 190,
+                                  .right = 640,
+                                  .fore = 0,
+                                  .back = 16777215,
+                                  .font = font,
+                                  .owner = nullptr,
+                                  .ownerDialog = nullptr});
+    CLIE_OPROC.declare(dlg);
 
-    const auto buttons = remoteFormButtons(dlg, 40, "&Conectar este equipo al servidor remoto",
-                                           [] { mproclie::RECUSALIR(); }, buttonFont);
-    rt::setPublic("CLIE_OBTN", rt::Value::array({rt::Value::object(buttons[0]), rt::Value::object(buttons[1])}));
+    const auto buttons = mproserv::remoteFormButtons(dlg, 40, "&Conectar este equipo al servidor remoto",
+                                                     [] { mproclie::RECUSALIR(); }, buttonFont);
+    CLIE_OBTN.declare(rt::Value::array({rt::Value::object(buttons[0]), rt::Value::object(buttons[1])}));
 
     // Only "&Salir" lets the dialog close.
-    dlg->valid = [] { return remoteFormMayClose("CLIE_LEND"); };
+    dlg->valid = [] { return mproserv::remoteFormMayClose(CLIE_LEND); };
     dlg->Activate(true, true);
     font->End();
     buttonFont->End();
@@ -54,7 +62,7 @@ namespace mproclie {
 void RECUSALIR()
 {
     ROUTINE();
-    remoteFormLeave("CLIE_LEND", "CLIE_OPROC");
+    mproserv::remoteFormLeave(CLIE_LEND, CLIE_OPROC);
 }
 
 }  // namespace mproclie

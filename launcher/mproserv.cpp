@@ -49,9 +49,19 @@ constexpr int kRadioHeight = 36;  // three choices
 
 int cell(const rt::Value& row, Column c) { return int(row.at(std::size_t(c)).number()); }
 
+// The form's variables: its field table, the entries, the controls and their
+// labels, the dialog, its buttons and its end flag.
+constexpr rt::Var<rt::Value> SERV_ACMPS{"SERV_ACMPS"};
+constexpr rt::Var<rt::Value> SERV_V{"SERV_V"};
+constexpr rt::Var<rt::Value> SERV_O{"SERV_O"};
+constexpr rt::Var<rt::Value> SERV_OTXT{"SERV_OTXT"};
+constexpr rt::Var<gui::DialogP> SERV_OPROC{"SERV_OPROC"};
+constexpr rt::Var<rt::Value> SERV_OBTN{"SERV_OBTN"};
+constexpr rt::Var<bool> SERV_LEND{"SERV_LEND"};
+
 std::shared_ptr<db::TDbServer> server()
 {
-    auto s = rt::var("MENU_OSERVER").as<db::TDbServer>();
+    auto s = utileria::MENU_OSERVER.value().as<db::TDbServer>();
     if (!s) rt::raise(rt::errorOf(rt::EG_NOMETHOD, 1004, "BASE", "No exported method", "QUERY"));
     return s;
 }
@@ -66,13 +76,85 @@ bool administratorExists()
     return found;
 }
 
+// The form's variables, made again on every call.
+void declareVariables(const rt::Value& fields)
+{
+    SERV_ACMPS.declare(fields);
+    rt::Array initial;
+    for (std::size_t i = 1; i <= fields.len(); ++i) initial.push_back(fields.at(i).at(INITIAL));
+    SERV_V.declare(rt::Value::array(initial));
+    SERV_O.declare(rt::Value::array(fields.len()));
+    SERV_OTXT.declare(rt::Value::array(fields.len()));
+    SERV_OPROC.declare();
+    SERV_OBTN.declare(rt::Value::array(0));
+    SERV_LEND.declare(false);
+}
+
+// The form's fonts: labels, entries, buttons.
+struct Fonts {
+    gui::FontP label, field, button;
+};
+
+// Where each field's control lies: its row and its height.
+struct Placed {
+    std::vector<int> rows, heights;
+};
+
+// A field's control to the right of its label: the radio menu of the
+// connection kinds, or a text field (a password's masked).
+std::shared_ptr<gui::TControl> fieldControl(const gui::DialogP& dlg, const rt::Value& f, int row, const Fonts& fonts)
+{
+    const std::string kind = f.at(KIND).text();
+    const int col = cell(f, LABEL_COL) + cell(f, LABEL_WIDTH);
+    if (kind == "Rdbx")
+        return gui::TRadMenu::New(dlg, {rt::W("IP Pública"), "IP Privada", "Dominio Web"}, int(f.at(INITIAL).number()),
+                                  {.row = row, .col = col, .w = cell(f, WIDTH), .h = kRadioHeight,
+                                   .font = fonts.field, .fore = kBlack, .back = kWhite});
+    return gui::TGet::New(dlg, f.at(INITIAL).text(),
+                          {.row = row, .col = col, .w = mproserv::remoteFieldWidth(cell(f, WIDTH)), .h = kFieldHeight,
+                           .font = fonts.field, .picture = "", .password = kind == "Pswd", .coloured = true,
+                           .fore = kWhite, .back = kBlack});
+}
+
+// 5. Each field's label, then its control to the right of it, a step below the one before.
+Placed fieldControls(const gui::DialogP& dlg, const rt::Value& fields, const Fonts& fonts)
+{
+    Placed placed;
+    int row = kTop;
+    for (std::size_t i = 1; i <= fields.len(); ++i) {
+        const rt::Value& f = fields.at(i);
+        row += cell(f, STEP);
+        SERV_OTXT.value().at(i) = rt::Value::object(
+            gui::TSay::New(dlg, f.at(LABEL).text(),
+                           {.row = row, .col = cell(f, LABEL_COL), .w = cell(f, LABEL_WIDTH), .h = kFieldHeight,
+                            .fore = kBlack, .back = kWhite, .font = fonts.label}));
+        SERV_O.value().at(i) = rt::Value::object(fieldControl(dlg, f, row, fonts));
+        placed.rows.push_back(row);
+        placed.heights.push_back(f.at(KIND).text() == "Rdbx" ? kRadioHeight : kFieldHeight);
+    }
+    return placed;
+}
+
+// 4. The two group boxes around their fields, one under the other, 310 wide.
+void groupBoxes(const gui::DialogP& dlg, const Placed& placed, std::size_t fieldCount, const gui::FontP& font)
+{
+    auto group = [&](const std::string& label, std::size_t first, std::size_t last) {
+        gui::TGroup::New(dlg, label,
+                         {.top = placed.rows[first - 1] - 12, .left = 5, .bottom = placed.rows[last - 1] +
+                                                                             placed.heights[last - 1] + 6,
+                          .right = 315, .font = font, .fore = kNavy, .back = kWhite});
+    };
+    group(rt::W("Tipo de conexión remota"), 1, kFirstUserField - 1);
+    group("Usuario de la base de datos", kFirstUserField, fieldCount);
+}
+
 // The controls' entries into SERV_V, the password left out: it is not kept
 // once the form has gone.
 void keepEntries()
 {
-    rt::Value& values = rt::var("SERV_V");
-    const rt::Value& fields = rt::var("SERV_ACMPS");
-    const rt::Value& controls = rt::var("SERV_O");
+    rt::Value& values = SERV_V.value();
+    const rt::Value& fields = SERV_ACMPS.value();
+    const rt::Value& controls = SERV_O.value();
     for (std::size_t i = 1; i <= fields.len() && i <= controls.len() && i <= values.len(); ++i) {
         const std::string kind = fields.at(i).at(KIND).text();
         if (auto radio = controls.at(i).as<gui::TRadMenu>()) values.at(i) = rt::Value(radio->nOption());
@@ -84,8 +166,8 @@ void keepEntries()
 // left behind in SERV_OPROC still holds, is emptied, and SERV_O lets it go.
 void dropPasswords()
 {
-    const rt::Value& fields = rt::var("SERV_ACMPS");
-    rt::Value& controls = rt::var("SERV_O");
+    const rt::Value& fields = SERV_ACMPS.value();
+    rt::Value& controls = SERV_O.value();
     for (std::size_t i = 1; i <= fields.len() && i <= controls.len(); ++i) {
         if (fields.at(i).at(KIND).text() != "Pswd") continue;
         if (auto get = controls.at(i).as<gui::TGet>()) get->SetText("");
@@ -95,37 +177,37 @@ void dropPasswords()
 
 }  // namespace
 
+namespace mproserv {
+
 int remoteFieldWidth(int tableWidth) { return std::max(tableWidth, 20) + 35; }
 
 std::vector<gui::RBtnP> remoteFormButtons(const gui::DialogP& dlg, int row, const std::string& caption,
                                           std::function<void()> leave, const gui::FontP& font)
 {
-    gui::TRBtn::Options b;
-    b.row = row;
-    b.col = 5;
-    b.w = 155;
-    b.h = 15;
-    b.font = font;
-    auto action = gui::TRBtn::New(dlg, caption, [] {}, b);
+    auto action = gui::TRBtn::New(dlg, caption, [] {},
+                                  {.row = row, .col = 5, .w = 155, .h = 15, .font = font, .picture = ""});
     BOTON_CONFIG(action, "AMBAR", true);
-    b.col = 165;
-    b.w = 55;
-    auto salir = gui::TRBtn::New(dlg, "&Salir", std::move(leave), b);
+    auto salir = gui::TRBtn::New(dlg, "&Salir", std::move(leave),
+                                 {.row = row, .col = 165, .w = 55, .h = 15, .font = font, .picture = ""});
     BOTON_CONFIG(salir, "VERDE", true);
     return {action, salir};
 }
 
-void remoteFormLeave(const char* endFlag, const char* dialog)
+void remoteFormLeave(const rt::Var<bool>& endFlag, const rt::Var<gui::DialogP>& dialog)
 {
-    rt::setPublic(endFlag, rt::Value(true));
-    if (auto dlg = rt::var(dialog).as<gui::TDialog>()) dlg->End();
+    endFlag.declare(true);
+    if (auto dlg = dialog.value().as<gui::TDialog>()) dlg->End();
 }
 
-bool remoteFormMayClose(const char* endFlag)
+bool remoteFormMayClose(const rt::Var<bool>& endFlag) { return endFlag.get(); }
+
+void RECUSALIR()
 {
-    const rt::Value* leave = rt::findVar(endFlag);
-    return leave && leave->logical();
+    ROUTINE();
+    remoteFormLeave(SERV_LEND, SERV_OPROC);
 }
+
+}  // namespace mproserv
 
 void MPROSERV()
 {
@@ -133,120 +215,40 @@ void MPROSERV()
     // 1. The tables flushed; the administrator's login when there is one.
     UTILERIA_ACTUALIZAR_DB(server());
     if (administratorExists() && !ACCEADMI()) return;
-
-    // The form's variables, made again on every call.
     const rt::Value fields = serverFields();
-    rt::setPublic("SERV_ACMPS", fields);
-    rt::Array initial;
-    for (std::size_t i = 1; i <= fields.len(); ++i) initial.push_back(fields.at(i).at(INITIAL));
-    rt::setPublic("SERV_V", rt::Value::array(initial));
-    rt::setPublic("SERV_O", rt::Value::array(fields.len()));
-    rt::setPublic("SERV_OTXT", rt::Value::array(fields.len()));
-    rt::setPublic("SERV_OPROC");
-    rt::setPublic("SERV_OBTN", rt::Value::array(0));
-    rt::setPublic("SERV_LEND", rt::Value(false));
+    declareVariables(fields);
 
     // 2-3. Fonts and the dialog.
-    const gui::FontP labelFont = gui::TFont::New("Lucida Console", 0, -20);
-    const gui::FontP fieldFont = gui::TFont::New("Lucida Console", 0, -20, true);
-    const gui::FontP buttonFont = gui::TFont::New("Arial Black", 0, -13, true);
-    gui::TDialog::Options o;
-    o.title = "Configurar este equipo como servidor remoto";
-    o.pixels = true;
-    o.bottom = 600;
-    o.right = 640;
-    o.fore = kBlack;
-    o.back = kWhite;
-    o.font = labelFont;
-    auto dlg = gui::TDialog::New(o);
-    rt::setPublic("SERV_OPROC", rt::Value::object(dlg));
+    const Fonts fonts{.label = gui::TFont::New("Lucida Console", 0, -20),
+                      .field = gui::TFont::New("Lucida Console", 0, -20, true),
+                      .button = gui::TFont::New("Arial Black", 0, -13, true)};
+    auto dlg = gui::TDialog::New({.title = "Configurar este equipo como servidor remoto",
+                                  .pixels = true,
+                                  .bottom = 600,
+                                  .right = 640,
+                                  .fore = kBlack,
+                                  .back = kWhite,
+                                  .font = fonts.label,
+                                  .owner = nullptr,
+                                  .ownerDialog = nullptr});
+    SERV_OPROC.declare(dlg);
 
-    // 5. Each field's label, then its control to the right of it, a step below the one before.
-    std::vector<int> rows;
-    std::vector<int> heights;
-    int row = kTop;
-    for (std::size_t i = 1; i <= fields.len(); ++i) {
-        const rt::Value& f = fields.at(i);
-        row += cell(f, STEP);
-        const std::string kind = f.at(KIND).text();
-        gui::TSay::Options l;
-        l.row = row;
-        l.col = cell(f, LABEL_COL);
-        l.w = cell(f, LABEL_WIDTH);
-        l.h = kFieldHeight;
-        l.fore = kBlack;
-        l.back = kWhite;
-        l.font = labelFont;
-        rt::var("SERV_OTXT").at(i) = rt::Value::object(gui::TSay::New(dlg, f.at(LABEL).text(), l));
-        const int col = cell(f, LABEL_COL) + cell(f, LABEL_WIDTH);
-        std::shared_ptr<gui::TControl> control;
-        if (kind == "Rdbx") {
-            gui::TRadMenu::Options r;
-            r.row = row;
-            r.col = col;
-            r.w = cell(f, WIDTH);
-            r.h = kRadioHeight;
-            r.font = fieldFont;
-            r.fore = kBlack;
-            r.back = kWhite;
-            control = gui::TRadMenu::New(dlg, {rt::W("IP Pública"), "IP Privada", "Dominio Web"},
-                                         int(f.at(INITIAL).number()), r);
-            heights.push_back(kRadioHeight);
-        } else {
-            gui::TGet::Options g;
-            g.row = row;
-            g.col = col;
-            g.w = remoteFieldWidth(cell(f, WIDTH));
-            g.h = kFieldHeight;
-            g.font = fieldFont;
-            g.password = kind == "Pswd";
-            g.coloured = true;
-            g.fore = kWhite;
-            g.back = kBlack;
-            control = gui::TGet::New(dlg, f.at(INITIAL).text(), g);
-            heights.push_back(kFieldHeight);
-        }
-        rt::var("SERV_O").at(i) = rt::Value::object(control);
-        rows.push_back(row);
-    }
-
-    // 4. The two group boxes around their fields, one under the other, 310 wide.
-    auto group = [&](const std::string& label, std::size_t first, std::size_t last) {
-        gui::TGroup::Options g;
-        g.top = rows[first - 1] - 12;
-        g.left = 5;
-        g.right = 315;
-        g.bottom = rows[last - 1] + heights[last - 1] + 6;
-        g.font = labelFont;
-        g.fore = kNavy;
-        g.back = kWhite;
-        gui::TGroup::New(dlg, label, g);
-    };
-    group(rt::W("Tipo de conexión remota"), 1, kFirstUserField - 1);
-    group("Usuario de la base de datos", kFirstUserField, fields.len());
+    // 5, 4. The fields, then their group boxes.
+    const Placed placed = fieldControls(dlg, fields, fonts);
+    groupBoxes(dlg, placed, fields.len(), fonts.label);
 
     // 6. The buttons below the last field.
-    const auto buttons = remoteFormButtons(dlg, rows.back() + heights.back() + 18,
-                                           "&Aplicar configuracion y guardar cambios", [] { mproserv::RECUSALIR(); },
-                                           buttonFont);
-    rt::setPublic("SERV_OBTN", rt::Value::array({rt::Value::object(buttons[0]), rt::Value::object(buttons[1])}));
+    const auto buttons = mproserv::remoteFormButtons(dlg, placed.rows.back() + placed.heights.back() + 18,
+                                                     "&Aplicar configuracion y guardar cambios",
+                                                     [] { mproserv::RECUSALIR(); }, fonts.button);
+    SERV_OBTN.declare(rt::Value::array({rt::Value::object(buttons[0]), rt::Value::object(buttons[1])}));
 
     // 7. Only "&Salir" lets the dialog close.
-    dlg->valid = [] { return remoteFormMayClose("SERV_LEND"); };
+    dlg->valid = [] { return mproserv::remoteFormMayClose(SERV_LEND); };
     dlg->Activate(true, true);
 
     // 8. The fonts ended; the entries go nowhere.
     keepEntries();
     dropPasswords();
-    for (const auto& f : {labelFont, fieldFont, buttonFont}) f->End();
+    for (const auto& f : {fonts.label, fonts.field, fonts.button}) f->End();
 }
-
-namespace mproserv {
-
-void RECUSALIR()
-{
-    ROUTINE();
-    remoteFormLeave("SERV_LEND", "SERV_OPROC");
-}
-
-}  // namespace mproserv

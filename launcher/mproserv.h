@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/guikit/guikit.h"
+#include "platform/runtime/vars.h"
 
 // Flushes the tables and, when the administrator table has a row, asks for
 // the administrator's login first (a failed or abandoned login opens
@@ -15,9 +16,9 @@
 void MPROSERV();
 
 namespace mproserv {
+
 // "&Salir", the form's only way out: SERV_LEND true and the dialog ended.
 void RECUSALIR();
-}  // namespace mproserv
 
 // A text field's width in the remote forms: the field table's width (20 at
 // the least) and 35 more.
@@ -28,6 +29,8 @@ std::vector<gui::RBtnP> remoteFormButtons(const gui::DialogP& dlg, int row, cons
                                           std::function<void()> leave, const gui::FontP& font);
 // "&Salir" of a remote form: its end flag (SERV_LEND, CLIE_LEND) true and
 // the dialog its variable holds ended.
-void remoteFormLeave(const char* endFlag, const char* dialog);
+void remoteFormLeave(const rt::Var<bool>& endFlag, const rt::Var<gui::DialogP>& dialog);
 // A remote form's close check: the close is allowed once its end flag is true.
-bool remoteFormMayClose(const char* endFlag);
+bool remoteFormMayClose(const rt::Var<bool>& endFlag);
+
+}  // namespace mproserv

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Table names are file names: they are quoted as identifiers.
-std::string identifier(const std::string& name) { return "`" + rt::strtran(name, "`", "``") + "`"; }
+// The caller's flag that CANCPRON raises.
+constexpr rt::Var<bool> LEND{"LEND"};
 
 }  // namespace
 
@@ -21,29 +21,18 @@ void REINMENU()
     if (!MSGYESNOX("VERDE", rt::W("¿ Desea reparar y optimizar la base de datos ?"))) return;
 
     // 2. The progress window.
-    gui::TDialog::Options o;
-    o.title = "Reindexando archivos";
-    o.pixels = false;
-    o.bottom = 10;
-    o.right = 40;
-    o.font = gui::TFont::New("MS Sans Serif", 0, -8, true);
+    const gui::FontP font = gui::TFont::New("MS Sans Serif", 0, -8, true);
+    const gui::TDialog::Options o{.title = "Reindexando archivos",
+                                  .pixels = false,
+                                  .bottom = 10,
+                                  .right = 40,
+                                  .font = font,
+                                  .owner = nullptr,
+                                  .ownerDialog = nullptr};
     auto dlg = gui::TDialog::New(o);
-    gui::TSay::Options t;
-    t.row = 10;
-    t.col = 10;
-    t.w = 140;
-    t.h = 20;
-    t.back = o.back;
-    t.transparent = true;
-    t.font = o.font;
-    auto text = gui::TSay::New(dlg, " ", t);
-    gui::TMeter::Options m;
-    m.row = 30;
-    m.col = 10;
-    m.w = 140;
-    m.h = 10;
-    m.font = o.font;
-    auto meter = gui::TMeter::New(dlg, m);
+    auto text = gui::TSay::New(
+        dlg, " ", {.row = 10, .col = 10, .w = 140, .h = 20, .back = o.back, .transparent = true, .font = font});
+    auto meter = gui::TMeter::New(dlg, {.row = 30, .col = 10, .w = 140, .h = 10, .font = font});
     dlg->Activate(true, false);
 
     // 3. Every DBF table the program has open.
@@ -58,24 +47,20 @@ void REINMENU()
     meter->SetTotal(2 * count);
     auto server = MENU_OSERVER();
 
-    // 6. Repair pass.
+    // 6-7. The repair pass, then the optimise pass, the counter going on.
+    // Table names are file names: they are quoted as identifiers.
+    struct Pass { const char* statement; const char* text; };
     int n = 0;
-    for (const auto& file : files) {
-        const std::string name = file.substr(0, file.size() - 4);
-        UTILERIA_ACTUALIZAR_DB(server);
-        if (auto q = server->Query("REPAIR TABLE " + identifier(name))) q->End();
-        text->SetText("Analizando y reparando la tabla " + name);
-        text->Refresh();
-        meter->Set(++n);
-    }
-    // 7. Optimise pass, the counter going on.
-    for (const auto& file : files) {
-        const std::string name = file.substr(0, file.size() - 4);
-        UTILERIA_ACTUALIZAR_DB(server);
-        if (auto q = server->Query("OPTIMIZE TABLE " + identifier(name))) q->End();
-        text->SetText("Optimizando la tabla " + name);
-        text->Refresh();
-        meter->Set(++n);
+    for (const Pass pass : {Pass{"REPAIR TABLE ", "Analizando y reparando la tabla "},
+                            Pass{"OPTIMIZE TABLE ", "Optimizando la tabla "}}) {
+        for (const auto& file : files) {
+            const std::string name = file.substr(0, file.size() - 4);
+            UTILERIA_ACTUALIZAR_DB(server);
+            if (auto q = server->Query(pass.statement + utileria::identifier(name))) q->End();
+            text->SetText(pass.text + name);
+            text->Refresh();
+            meter->Set(++n);
+        }
     }
 
     // 8.
@@ -86,5 +71,5 @@ void REINMENU()
 void CANCPRON()
 {
     ROUTINE();
-    if (gui::MsgYesNo(rt::cp850ToCp1252("\xA8 Desea cancelar el proceso ?"), "SELECCIONE")) rt::assignVar("LEND", true);
+    if (gui::MsgYesNo(rt::cp850ToCp1252("\xA8 Desea cancelar el proceso ?"), "SELECCIONE")) LEND.set(true);
 }

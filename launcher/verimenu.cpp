@@ -31,7 +31,6 @@ std::string addIndexClause(const TableIndex& index)
     return "ADD INDEX  ( " + index.column + " ) ";
 }
 
-std::string identifier(const std::string& name) { return "`" + rt::strtran(name, "`", "``") + "`"; }
 
 // While a table's structure changes, its new form is built as this table and
 // the old one is kept under the second name until the new one has its place.
@@ -74,7 +73,7 @@ void restructure(const std::shared_ptr<db::TDbServer>& server, const std::string
     if (auto f = server->Query("SHOW FIELDS FROM " + T)) {
         for (long r = 1; r <= f->LastRec(); ++r) {
             f->GetRow(r);
-            columns += (columns.empty() ? "" : ", ") + identifier(rt::alltrim(f->FieldGet("Field").text()));
+            columns += (columns.empty() ? "" : ", ") + utileria::identifier(rt::alltrim(f->FieldGet("Field").text()));
         }
         f->End();
     }
@@ -120,7 +119,7 @@ void finishInterruptedChange(const std::shared_ptr<db::TDbServer>& server, const
 
 }  // namespace
 
-const std::vector<TableDeclaration>& TABLE_DECLARATIONS()
+const std::vector<TableDeclaration>& verimenu::tableDeclarations()
 {
     static const std::vector<TableDeclaration> tables = {
         {"IMPRESORAS", "Catalogo de impresoras convencionales",
@@ -157,7 +156,7 @@ const std::vector<TableDeclaration>& TABLE_DECLARATIONS()
     return tables;
 }
 
-std::string VERIARCH_COLUMN_TYPE(const TableColumn& c)
+std::string verimenu::columnType(const TableColumn& c)
 {
     ROUTINE(c);
     switch (c.type) {
@@ -171,7 +170,7 @@ std::string VERIARCH_COLUMN_TYPE(const TableColumn& c)
 // A character column is compared without its closing parenthesis, so a wider
 // column (char(100) for a declared char(10)) counts as the same type and is
 // never narrowed, which would cut its values.
-std::string VERIARCH_EXPECTED_TYPE(const TableColumn& c)
+std::string verimenu::expectedType(const TableColumn& c)
 {
     ROUTINE(c);
     switch (c.type) {
@@ -185,11 +184,8 @@ std::string VERIARCH_EXPECTED_TYPE(const TableColumn& c)
 void VERIMENU()
 {
     ROUTINE();
-    DIRSIS("TARVELON");
-    bool first = true;
-    for (const auto& t : TABLE_DECLARATIONS()) {
-        if (!first) DIRSIS("TARVELON");
-        first = false;
+    for (const auto& t : verimenu::tableDeclarations()) {
+        DIRSIS("TARVELON");
         VERIARCH(t.columns, t.name, t.indexes, t.description, MENU_OSERVER());
     }
 }
@@ -210,7 +206,7 @@ void VERIARCH(const std::vector<TableColumn>& columns, const std::string& table,
         std::string sql = "CREATE TABLE " + rt::lower(T) + " ( ";
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i) sql += ",";
-            sql += columns[i].name + VERIARCH_COLUMN_TYPE(columns[i]);
+            sql += columns[i].name + verimenu::columnType(columns[i]);
         }
         sql += " ) ";
         runStatement(server, sql, "Generando tabla " + D + " ... ");
@@ -256,14 +252,14 @@ void VERIARCH(const std::vector<TableColumn>& columns, const std::string& table,
                 continue;
             present = true;
             const std::string type = rt::upper(rt::alltrim(fields->FieldGet("Type").text()));
-            if (type.rfind(VERIARCH_EXPECTED_TYPE(column), 0) != 0)
+            if (type.rfind(verimenu::expectedType(column), 0) != 0)
                 restructure(server, T,
-                            {{"MODIFY COLUMN " + column.name + " " + VERIARCH_COLUMN_TYPE(column),
+                            {{"MODIFY COLUMN " + column.name + " " + verimenu::columnType(column),
                               "Actualizando tabla " + D + " ... "}});
         }
         if (!present)
             restructure(server, T,
-                        {{"ADD COLUMN " + column.name + " " + VERIARCH_COLUMN_TYPE(column),
+                        {{"ADD COLUMN " + column.name + " " + verimenu::columnType(column),
                           "Actualizando tabla " + D + " ... "}});
     }
     fields->End();

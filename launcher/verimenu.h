@@ -27,15 +27,19 @@ struct TableDeclaration {
     std::vector<TableIndex> indexes;
 };
 
-// The seven tables in declaration order.
-const std::vector<TableDeclaration>& TABLE_DECLARATIONS();
-
 void VERIMENU();
 void VERIARCH(const std::vector<TableColumn>& columns, const std::string& table,
               const std::vector<TableIndex>& indexes, const std::string& description,
               const std::shared_ptr<db::TDbServer>& server);
 
+namespace verimenu {
+
+// The seven tables in declaration order.
+const std::vector<TableDeclaration>& tableDeclarations();
+
 // The column type as written in statements (" char(10) ") and as the server
 // reports it, in upper case, for the comparison ("CHAR(10").
-std::string VERIARCH_COLUMN_TYPE(const TableColumn& column);
-std::string VERIARCH_EXPECTED_TYPE(const TableColumn& column);
+std::string columnType(const TableColumn& column);
+std::string expectedType(const TableColumn& column);
+
+}  // namespace verimenu

@@ -324,90 +324,95 @@ std::string shortcutSource()
     return os::desktopEntryText(e);
 }
 
-int payload(const fs::path& out, const fs::path& launcher, const fs::path& errmsg, const fs::path& cer,
-            const fs::path& key)
+// ---- the payload ------------------------------------------------------------------
+
+// A nested archive of the payload, made in the work folder and read back.
+std::string nested(const fs::path& work, const std::string& name, int expected, const std::function<void(ZipOut&)>& fill)
 {
-    const fs::path work = out.string() + ".d";
-    fs::remove_all(work);
-    fs::create_directories(work);
-    auto nested = [&](const std::string& name, const std::function<void(ZipOut&)>& fill, int expected) {
-        ZipOut z(work / name);
-        fill(z);
-        if (z.close() != expected) die(name + ": wrong member count");
-        return slurp(work / name);
-    };
+    ZipOut z(work / name);
+    fill(z);
+    if (z.close() != expected) die(name + ": wrong member count");
+    return slurp(work / name);
+}
 
-    const std::string exeNom = nested("EXENOM.ZIP", [&](ZipOut& z) {
-        z.add("launcher.EXE", slurp(launcher), 0755);
-        z.add("TARVEP2T.EXE",
-              "#!/bin/sh\n# TARVEP2T: the suite's PDF-to-text console tool; pdftotext does its work here.\n"
-              "exec pdftotext \"$@\"\n",
-              0755);
-    }, 2);
+// Numbered members: the format's number i from 1 to count and its bytes.
+void numbered(ZipOut& z, const char* format, int count, const std::function<std::string(int)>& bytes)
+{
+    for (int i = 1; i <= count; ++i) {
+        char n[32];
+        std::snprintf(n, sizeof n, format, i);
+        z.add(n, bytes(i));
+    }
+}
 
-    const std::string festori = iconFile("N", QColor(40, 150, 70));
-    const std::string icoNom = nested("ICONOM.ZIP", [&](ZipOut& z) {
-        z.add("BRAMELDA.ICO", iconFile("C", QColor(40, 110, 200)));
-        z.add("FESTORI.ICO", festori);
-        z.add("NOMINA.ICO", festori);
-        z.add("TARVELON.ICO", iconFile("T", QColor(18, 52, 96)));
-        z.add("QUIRNEL.ICO", iconFile("V", QColor(170, 40, 60)));
-        z.add("DOVESKA.ICO", iconFile("X", QColor(200, 120, 30)));
-    }, 6);
+void exeArchive(ZipOut& z, const fs::path& launcher)
+{
+    z.add("launcher.EXE", slurp(launcher), 0755);
+    z.add("TARVEP2T.EXE",
+          "#!/bin/sh\n# TARVEP2T: the suite's PDF-to-text console tool; pdftotext does its work here.\n"
+          "exec pdftotext \"$@\"\n",
+          0755);
+}
 
-    const std::string bmpNom = nested("BmpNom.ZIP", [&](ZipOut& z) {
-        const QColor navy(0, 0, 128), sky(155, 196, 226);
-        z.add("YOUTUBE2.BMP", bmp24(gradientPicture(96, 64, QString::fromUtf8("\u25B6"), QColor(200, 20, 20), QColor(120, 0, 0))));
-        const char* named[] = {"ULTMES.BMP", "SIGMES.BMP", "PRIMES.BMP", "ANTMES.BMP", "ON.BMP", "OFF.BMP",
-                               "FINGER.BMP", "Nada.bmp"};
-        const char* marks[] = {">|", ">", "|<", "<", "ON", "OFF", "*", ""};
-        for (int i = 0; i < 8; ++i) z.add(named[i], bmp24(gradientPicture(24, 24, marks[i], navy, sky)));
-        z.add("ADMINISTRADOR.BMP", bmp24(gradientPicture(68, 110, "ADMIN", navy, sky)));
-        for (int i = 1; i <= 71; ++i) {
-            char n[32];
-            std::snprintf(n, sizeof n, "BOTON%02d.BMP", i);
-            z.add(n, bmp24(gradientPicture(32, 32, QString::number(i), QColor::fromHsv(i * 5 % 360, 160, 170), navy)));
-        }
-    }, 81);
+void iconArchive(ZipOut& z, const std::string& festori)
+{
+    z.add("BRAMELDA.ICO", iconFile("C", QColor(40, 110, 200)));
+    z.add("FESTORI.ICO", festori);
+    z.add("NOMINA.ICO", festori);
+    z.add("TARVELON.ICO", iconFile("T", QColor(18, 52, 96)));
+    z.add("QUIRNEL.ICO", iconFile("V", QColor(170, 40, 60)));
+    z.add("DOVESKA.ICO", iconFile("X", QColor(200, 120, 30)));
+}
 
-    const std::string bmpOld = nested("BMPOLD.ZIP", [&](ZipOut& z) {
-        z.add("TARVELON.BMP", bmp24(gradientPicture(1024, 768, "TARVELON", QColor(18, 52, 96), QColor(90, 150, 200))));
-        for (int i = 1; i <= 197; ++i) {
-            char n[32];
-            std::snprintf(n, sizeof n, "ANT%03d.BMP", i);
-            z.add(n, bmp24(gradientPicture(32, 32, QString::number(i), QColor::fromHsv(i * 7 % 360, 120, 200),
-                                           QColor(18, 52, 96))));
-        }
-    }, 198);
+void bitmapArchive(ZipOut& z)
+{
+    const QColor navy(0, 0, 128), sky(155, 196, 226);
+    z.add("YOUTUBE2.BMP", bmp24(gradientPicture(96, 64, QString::fromUtf8("\u25B6"), QColor(200, 20, 20), QColor(120, 0, 0))));
+    const char* named[] = {"ULTMES.BMP", "SIGMES.BMP", "PRIMES.BMP", "ANTMES.BMP", "ON.BMP", "OFF.BMP",
+                           "FINGER.BMP", "Nada.bmp"};
+    const char* marks[] = {">|", ">", "|<", "<", "ON", "OFF", "*", ""};
+    for (int i = 0; i < 8; ++i) z.add(named[i], bmp24(gradientPicture(24, 24, marks[i], navy, sky)));
+    z.add("ADMINISTRADOR.BMP", bmp24(gradientPicture(68, 110, "ADMIN", navy, sky)));
+    numbered(z, "BOTON%02d.BMP", 71, [&](int i) {
+        return bmp24(gradientPicture(32, 32, QString::number(i), QColor::fromHsv(i * 5 % 360, 160, 170), navy));
+    });
+}
 
+void oldBitmapArchive(ZipOut& z)
+{
+    z.add("TARVELON.BMP", bmp24(gradientPicture(1024, 768, "TARVELON", QColor(18, 52, 96), QColor(90, 150, 200))));
+    numbered(z, "ANT%03d.BMP", 197, [](int i) {
+        return bmp24(gradientPicture(32, 32, QString::number(i), QColor::fromHsv(i * 7 % 360, 120, 200),
+                                     QColor(18, 52, 96)));
+    });
+}
+
+void backupArchive(ZipOut& z)
+{
     const char* tables[] = {"catcuentas", "polizas", "movimientos", "saldos", "presupuesto", "centros",
                             "conceptos", "diarios", "tipos_poliza", "monedas", "tipos_cambio", "bancos",
                             "cheques", "proveedores", "clientes", "activos", "depreciacion", "ejercicios",
                             "periodos", "rubros", "agrupadores", "impuestos", "iva_causado", "iva_acreditable",
                             "bitacora"};
-    const std::string respaldo = nested("RESPALDO.ZIP", [&](ZipOut& z) {
-        for (const char* t : tables)
-            for (const char* ext : {".frm", ".MYD", ".MYI"})
-                z.add(std::string(t) + ext, std::string("Tabla de demostración ") + t + ext + "\n");
-    }, 75);
+    for (const char* t : tables)
+        for (const char* ext : {".frm", ".MYD", ".MYI"})
+            z.add(std::string(t) + ext, std::string("Tabla de demostración ") + t + ext + "\n");
+}
 
-    const std::string respaldoFestori = nested("RESPALDO_FESTORI.ZIP", [&](ZipOut& z) {
-        for (int i = 1; i <= 62; ++i) {
-            char n[32];
-            std::snprintf(n, sizeof n, "NOM%03d", i);
-            z.add(std::string(n) + ".DBF", catalog(n));
-            if (i <= 61) z.add(std::string(n) + ".IND", indexFile(n));
-        }
-    }, 123);
+void payrollBackupArchive(ZipOut& z)
+{
+    for (int i = 1; i <= 62; ++i) {
+        char n[32];
+        std::snprintf(n, sizeof n, "NOM%03d", i);
+        z.add(std::string(n) + ".DBF", catalog(n));
+        if (i <= 61) z.add(std::string(n) + ".IND", indexFile(n));
+    }
+}
 
-    ZipOut z(out);
-    z.add("EXENOM.ZIP", exeNom);
-    z.add("ICONOM.ZIP", icoNom);
-    z.add("BmpNom.ZIP", bmpNom);
-    z.add("BMPOLD.ZIP", bmpOld);
-    z.add("RESPALDO.ZIP", respaldo);
-    z.add("RESPALDO_FESTORI.ZIP", respaldoFestori);
-    const std::string nomi = descriptor("Nómina 6.32.5", "\\Tarvelon\\Ico\\FESTORI.ICO", "\\Tarvelon\\FESTORI.EXE");
+// The installed programs' descriptors and the libraries of the earlier
+// installation that this one replaces.
+void descriptorsAndLibraries(ZipOut& z, const std::string& nomi)
+{
     z.add("CONT.SIS7", descriptor("Contabilidad 7.32", "\\Tarvelon\\Ico\\BRAMELDA.ICO", "\\Tarvelon\\BRAMELDA.EXE"));
     z.add("NOMI.SIS7", nomi);
     z.add("VENT.SIS7", descriptor("Ventas 7.32", "\\Tarvelon\\Ico\\QUIRNEL.ICO", "\\Tarvelon\\QUIRNEL.EXE"));
@@ -422,9 +427,11 @@ int payload(const fs::path& out, const fs::path& launcher, const fs::path& errms
                                   "ni launcher ni instalar la usan."));
     z.add("SendEm.dll", standIn("SendEm.dll: biblioteca de envío de correo de los otros programas.",
                                 "el correo va por SMTP con libcurl."));
-    z.add("errmsg.sys", slurp(errmsg));
-    z.add(cer.filename().string(), slurp(cer));
-    z.add(key.filename().string(), slurp(key));
+}
+
+// The payroll program's catalogs, each with its index but DENOMINA.
+void payrollCatalogs(ZipOut& z)
+{
     const char* catalogs[] = {"CATTIPEX", "CATFRMDX", "CATFRMGX", "DARECIBO", "GARECIBO", "CATFAANX", "CATCOPRX",
                               "DBFNQTO", "GBFNQTO", "DENOMINA", "CATSUBSD", "CATISPTD", "CATCRSAD", "CATSAMIX",
                               "CATUMAXX", "CATUMIXX"};
@@ -432,6 +439,13 @@ int payload(const fs::path& out, const fs::path& launcher, const fs::path& errms
         z.add(std::string(c) + ".DBF", catalog(c));
         if (std::string(c) != "DENOMINA") z.add(std::string(c) + ".IND", indexFile(c));
     }
+}
+
+// What comes after the payroll catalogs: sound, shortcut, the preview and
+// bar-code libraries, the payroll descriptor's copy, the catalogs without
+// index, the views, texts and fonts.
+void lastMembers(ZipOut& z, const std::string& nomi)
+{
     z.add("BIENVENIDA.wav", welcomeSound());
     z.add("Tarvelon.lnk", shortcutSource());
     z.add("PREVISTA.DLL", standIn("PREVISTA.DLL: la vista previa de impresión de los otros programas.",
@@ -448,6 +462,36 @@ int payload(const fs::path& out, const fs::path& launcher, const fs::path& errms
     for (const char* f : {"ZenDots-Regular.ttf", "SAMBA.TTF", "Unispace_bd.TTF"})
         z.add(f, standIn(std::string(f) + ": tipo de letra del instalador anterior.",
                          "las pantallas usan los tipos de letra del sistema."));
+}
+
+int payload(const fs::path& out, const fs::path& launcher, const fs::path& errmsg, const fs::path& cer,
+            const fs::path& key)
+{
+    const fs::path work = out.string() + ".d";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const std::string exeNom = nested(work, "EXENOM.ZIP", 2, [&](ZipOut& z) { exeArchive(z, launcher); });
+    const std::string festori = iconFile("N", QColor(40, 150, 70));
+    const std::string icoNom = nested(work, "ICONOM.ZIP", 6, [&](ZipOut& z) { iconArchive(z, festori); });
+    const std::string bmpNom = nested(work, "BmpNom.ZIP", 81, bitmapArchive);
+    const std::string bmpOld = nested(work, "BMPOLD.ZIP", 198, oldBitmapArchive);
+    const std::string respaldo = nested(work, "RESPALDO.ZIP", 75, backupArchive);
+    const std::string respaldoFestori = nested(work, "RESPALDO_FESTORI.ZIP", 123, payrollBackupArchive);
+
+    ZipOut z(out);
+    z.add("EXENOM.ZIP", exeNom);
+    z.add("ICONOM.ZIP", icoNom);
+    z.add("BmpNom.ZIP", bmpNom);
+    z.add("BMPOLD.ZIP", bmpOld);
+    z.add("RESPALDO.ZIP", respaldo);
+    z.add("RESPALDO_FESTORI.ZIP", respaldoFestori);
+    const std::string nomi = descriptor("Nómina 6.32.5", "\\Tarvelon\\Ico\\FESTORI.ICO", "\\Tarvelon\\FESTORI.EXE");
+    descriptorsAndLibraries(z, nomi);
+    z.add("errmsg.sys", slurp(errmsg));
+    z.add(cer.filename().string(), slurp(cer));
+    z.add(key.filename().string(), slurp(key));
+    payrollCatalogs(z);
+    lastMembers(z, nomi);
     const int members = z.close();
     fs::remove_all(work);
     if (members != 79) die("the payload has " + std::to_string(members) + " members, not 79");

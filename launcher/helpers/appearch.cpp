@@ -111,6 +111,96 @@ struct Restructure {
     }
 };
 
+// 1. The progress dialog, shown before the work starts.
+gui::MeterP progressDialog(Restructure& r, const std::string& caption)
+{
+    r.dialog = gui::TDialog::New(
+        {.title = "Actualizando . . .", .pixels = false, .bottom = 8, .right = 40, .font = nullptr, .owner = nullptr,
+         .ownerDialog = nullptr});
+    gui::TSay::New(r.dialog, caption,
+                   {.row = 5, .col = 5, .transparent = true, .font = gui::TFont::New("MS Sans Serif", 0, -10, true)});
+    const gui::MeterP meter = gui::TMeter::New(r.dialog, {.row = 20, .col = 5, .w = 140, .h = 10, .font = nullptr});
+    r.dialog->Activate(true, false);
+    gui::processEvents();
+    return meter;
+}
+
+// The fields whose stored bytes carry their value are copied as they are,
+// the others converted one by one.
+struct Plan {
+    std::vector<std::pair<int, int>> asStored;
+    std::vector<Move> moves;
+};
+
+Plan planOf(const std::vector<rt::DbField>& fields, const rt::DbfTable& from)
+{
+    Plan plan;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (const int pos = from.fieldPos(fields[i].name)) {
+            const rt::DbField& old = from.fields()[std::size_t(pos - 1)];
+            if (storedCarriesTheValue(old, fields[i])) plan.asStored.emplace_back(int(i + 1), pos);
+            else plan.moves.push_back({int(i + 1), pos, old.type, fields[i]});
+        }
+    return plan;
+}
+
+// 5-7. Every record not deleted, in physical order, the fields that carry
+// their value copied by the table layer in large runs; the meter follows the
+// record number, repainted when its figure changes (at the record where it
+// next does).
+bool copyRecords(const Restructure& r, rt::DbfTable& from, rt::DbfTable& to, const Plan& plan,
+                 const gui::MeterP& meter)
+{
+    rt::dbSelectArea(r.arch);
+    from.goTop();
+    const long total = from.recCount();
+    meter->SetTotal(double(total));
+    long repaintAt = 0;
+    const auto each = [&](long recno) {
+        for (const Move& m : plan.moves) {
+            const rt::Value v = converted(m.fromType, from.get(m.from), m.field);
+            if (!v.isNil()) to.put(m.to, v);
+        }
+        if (probe()) reached("registro " + std::to_string(recno));
+        if (recno < repaintAt) return;
+        const long figure = recno * 100 / total;
+        meter->Set(double(recno));
+        repaintAt = ((figure + 1) * total + 99) / 100;
+    };
+    if (!to.appendRecords(from, plan.asStored, !plan.moves.empty(), each)) return false;
+    meter->Set(double(total));
+    reached("registros copiados");
+    return true;
+}
+
+// 8. The new table whole on the disk, then in the old one's place: its memo
+// file first (the old table reads its texts in it as well), then the table
+// in one rename. Both stay locked until they are closed.
+void putInPlace(const Restructure& r, rt::DbfTable& from, rt::DbfTable& to, bool memo)
+{
+    rt::dbSelectArea(r.temp);
+    if (!to.sync()) return;
+    const std::int64_t size = std::int64_t(to.headerLen()) + std::int64_t(to.recCount()) * to.recordLen() + 1;
+    if (os::fileSize(kWork) != size) {
+        failed(rt::EG_WRITE, rt::EDBF_WRITE, "Write error", kWork);
+        return;
+    }
+    reached("TEMP.DBF en disco");
+    if (memo) {
+        const std::string oldMemo = from.memoFile().empty() ? rt::memoFileName(from.fileName()) : from.memoFile();
+        if (!os::replaceFile(rt::memoFileName(kWork), oldMemo)) {
+            failed(rt::EG_WRITE, rt::EDBF_WRITE, "Write error", oldMemo);
+            return;
+        }
+        reached("memo en su lugar");
+    }
+    if (!os::replaceFile(kWork, from.fileName())) {
+        failed(rt::EG_WRITE, rt::EDBF_WRITE, "Write error", from.fileName());
+        return;
+    }
+    reached("tabla en su lugar");
+}
+
 }  // namespace
 
 AppearchProbe setAppearchProbe(AppearchProbe p)
@@ -124,27 +214,7 @@ void APPEARCH(const rt::Value& structure, const std::string& file, const std::st
 {
     ROUTINE(structure, file, caption);
     Restructure r;
-    // 1. The progress dialog, shown before the work starts.
-    gui::TDialog::Options o;
-    o.title = "Actualizando . . .";
-    o.pixels = false;
-    o.bottom = 8;
-    o.right = 40;
-    r.dialog = gui::TDialog::New(o);
-    gui::TSay::Options so;
-    so.row = 5;
-    so.col = 5;
-    so.transparent = true;
-    so.font = gui::TFont::New("MS Sans Serif", 0, -10, true);
-    gui::TSay::New(r.dialog, caption, so);
-    gui::TMeter::Options mo;
-    mo.row = 20;
-    mo.col = 5;
-    mo.w = 140;
-    mo.h = 10;
-    const gui::MeterP meter = gui::TMeter::New(r.dialog, mo);
-    r.dialog->Activate(true, false);
-    gui::processEvents();
+    const gui::MeterP meter = progressDialog(r, caption);
 
     const std::vector<rt::DbField> fields = rt::dbFieldsOf(structure);
     if (fields.empty()) return;
@@ -183,66 +253,7 @@ void APPEARCH(const rt::Value& structure, const std::string& file, const std::st
     rt::DbfTable* to = rt::dbTable();
     reached("TEMP abierto");
 
-    // The fields whose stored bytes carry their value are copied as they
-    // are, the others converted one by one.
-    std::vector<std::pair<int, int>> asStored;
-    std::vector<Move> moves;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (const int pos = from->fieldPos(fields[i].name)) {
-            const rt::DbField& old = from->fields()[std::size_t(pos - 1)];
-            if (storedCarriesTheValue(old, fields[i])) asStored.emplace_back(int(i + 1), pos);
-            else moves.push_back({int(i + 1), pos, old.type, fields[i]});
-        }
-
-    // 5.
-    rt::dbSelectArea(r.arch);
-    from->goTop();
-    const long total = from->recCount();
-    meter->SetTotal(double(total));
-
-    // 6-7. Every record not deleted, in physical order, the fields that
-    // carry their value copied by the table layer in large runs; the meter
-    // follows the record number, repainted when its figure changes (at the
-    // record where it next does).
-    long repaintAt = 0;
-    const auto each = [&](long recno) {
-        for (const Move& m : moves) {
-            const rt::Value v = converted(m.fromType, from->get(m.from), m.field);
-            if (!v.isNil()) to->put(m.to, v);
-        }
-        if (probe()) reached("registro " + std::to_string(recno));
-        if (recno < repaintAt) return;
-        const long figure = recno * 100 / total;
-        meter->Set(double(recno));
-        repaintAt = ((figure + 1) * total + 99) / 100;
-    };
-    if (!to->appendRecords(*from, asStored, !moves.empty(), each)) return;
-    meter->Set(double(total));
-    reached("registros copiados");
-
-    // 8. The new table whole on the disk, then in the old one's place: its
-    // memo file first (the old table reads its texts in it as well), then
-    // the table in one rename. Both stay locked until they are closed.
-    rt::dbSelectArea(r.temp);
-    if (!to->sync()) return;
-    const std::int64_t size = std::int64_t(to->headerLen()) + std::int64_t(to->recCount()) * to->recordLen() + 1;
-    if (os::fileSize(kWork) != size) {
-        failed(rt::EG_WRITE, rt::EDBF_WRITE, "Write error", kWork);
-        return;
-    }
-    reached("TEMP.DBF en disco");
-    if (memo) {
-        const std::string oldMemo = from->memoFile().empty() ? rt::memoFileName(from->fileName()) : from->memoFile();
-        if (!os::replaceFile(rt::memoFileName(kWork), oldMemo)) {
-            failed(rt::EG_WRITE, rt::EDBF_WRITE, "Write error", oldMemo);
-            return;
-        }
-        reached("memo en su lugar");
-    }
-    if (!os::replaceFile(kWork, from->fileName())) {
-        failed(rt::EG_WRITE, rt::EDBF_WRITE, "Write error", from->fileName());
-        return;
-    }
-    reached("tabla en su lugar");
+    if (!copyRecords(r, *from, *to, planOf(fields, *from), meter)) return;
+    putInPlace(r, *from, *to, memo);
     // Both tables closed, then the dialog (on the way out).
 }

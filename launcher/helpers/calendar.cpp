@@ -1,6 +1,7 @@
 #include "launcher/helpers/calendar.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "launcher/helpers/textos.h"
@@ -32,46 +33,144 @@ const rt::RoutineRegistrar kCaledias("CALEDIAS", [](rt::Args& a) {
 });
 const rt::RoutineRegistrar kCaleexit1("CALEEXIT1", [](rt::Args&) { return rt::Value(CALEEXIT1()); });
 
+// The host program's fiscal year: its year and its first and last months.
+constexpr rt::Var<int> V_EJERCICIO{"V_EJERCICIO"};
+constexpr rt::Var<int> V_MESINICIO{"V_MESINICIO"};
+constexpr rt::Var<int> V_MESFINAL{"V_MESFINAL"};
+// The calendar's own: the date chosen, the month shown, the dialog, the day
+// cells (six lines of seven), the title line and its text, the month list,
+// the four month buttons, and the aliases of the work areas closed with it.
+constexpr rt::Var<rt::Value> CALE_DFECHA{"CALE_DFECHA"};
+constexpr rt::Var<int> CALE_NMES{"CALE_NMES"};
+constexpr rt::Var<gui::DialogP> CALE_ODLG{"CALE_ODLG"};
+constexpr rt::Var<rt::Value> CALE_OSAY{"CALE_OSAY"};
+constexpr rt::Var<gui::SayP> CALE_OSAY1{"CALE_OSAY1"};
+constexpr rt::Var<std::string> CALE_VSAY1{"CALE_VSAY1"};
+constexpr rt::Var<std::shared_ptr<gui::TComboBox>> CALE_OCMBX{"CALE_OCMBX"};
+constexpr rt::Var<rt::Value> CALE_OBTN{"CALE_OBTN"};
+constexpr rt::Var<rt::Value> CALE_ATALI{"CALE_ATALI"};
+
 constexpr gui::RGB kBlack = 0, kWhite = 16777215, kNavy = 8388608, kGreen = 2876980;
 const char* const kWeekdays[] = {"Dom", "Lun", "Mar", "Mie", "Jue", "Vie", "Sab"};
 const int kCellRows[] = {30, 47, 64, 81, 98, 115};
 const int kCellCols[] = {5, 22, 39, 56, 73, 90, 107};
 const int kHeaderCols[] = {5, 22, 39, 56, 73, 90, 106};
 
-int numberOf(const char* name) { return int(rt::var(name).number()); }
-int year() { return numberOf("V_EJERCICIO"); }
+// A variable the host must have: a missing one is a run-time error.
+int year() { return int(V_EJERCICIO.value().number()); }
+int shownMonth() { return int(CALE_NMES.value().number()); }
 
 gui::SayP cellAt(int row, int col)
 {
-    const rt::Value& grid = rt::var("CALE_OSAY");
+    const rt::Value& grid = CALE_OSAY.value();
     if (!grid.isArray() || std::size_t(row) > grid.len()) return nullptr;
     const rt::Value& line = grid.at(std::size_t(row));
     if (!line.isArray() || std::size_t(col) > line.len()) return nullptr;
     return line.at(std::size_t(col)).as<gui::TSay>();
 }
 
-template <class T> std::shared_ptr<T> objectVar(const char* name)
+// The calendar's variables, made again by every call.
+void declareVariables(long date)
 {
-    const rt::Value* v = rt::findVar(name);
-    return v ? v->as<T>() : nullptr;
+    CALE_DFECHA.declare(rt::Value::date(date));
+    CALE_NMES.declare(0);
+    CALE_ODLG.declare();
+    rt::Array grid;
+    for (int r = 0; r < 7; ++r) grid.push_back(rt::Value::array(7));
+    CALE_OSAY.declare(rt::Value::array(grid));
+    CALE_OSAY1.declare();
+    CALE_VSAY1.declare("");
+    CALE_OCMBX.declare();
+    CALE_OBTN.declare(rt::Value::array(4));
+    CALE_ATALI.declare(rt::Value::array(0));
 }
 
-// A month button: the month it goes to, then the grid filled again.
-gui::BtnBmpP monthButton(const gui::DialogP& dlg, int col, const char* picture, const std::string& tooltip,
-                         int (*month)())
+// The title line in its frame.
+void titleLine(const gui::DialogP& dlg)
 {
-    gui::TBtnBmp::DialogOptions o;
-    o.row = 120;
-    o.col = col;
-    o.w = 12;
-    o.h = 12;
-    o.file = os::resolve(picture);
-    o.toolTip = tooltip;
-    o.border = true;
-    return gui::TBtnBmp::New(dlg, [month] {
-        rt::setPublic("CALE_NMES", rt::Value(month()));
+    gui::TSay::New(dlg, "", {.row = 5, .col = 5, .w = 175, .h = 10, .shaded = true, .font = nullptr});
+    CALE_OSAY1.declare(
+        gui::TSay::New(dlg, CALE_VSAY1.get(), {.row = 6, .col = 6, .w = 173, .h = 8, .centred = true, .font = nullptr}));
+}
+
+// "&Aceptar" takes the date chosen; both close the calendar.
+void closingButtons(const gui::DialogP& dlg, const std::shared_ptr<long>& result, const std::function<void()>& close)
+{
+    gui::TButton::New(dlg, "&Aceptar", [result, close] {
+        *result = CALE_DFECHA.value().date();
+        close();
+    }, {.row = 20, .col = 130, .w = 50, .h = 10, .font = nullptr});
+    gui::TButton::New(dlg, "&Salir", close, {.row = 35, .col = 130, .w = 50, .h = 10, .font = nullptr});
+}
+
+// The weekdays' heads, then the six lines of day cells; a click on a day chooses it.
+void dayGrid(const gui::DialogP& dlg, const gui::FontP& dayFont)
+{
+    for (int c = 0; c < 7; ++c)
+        gui::TSay::New(dlg, kWeekdays[c],
+                       {.row = 20, .col = kHeaderCols[c], .w = 17, .h = 10, .right = true, .fore = kWhite,
+                        .back = kGreen, .font = nullptr});
+    for (int r = 0; r < 6; ++r) {
+        rt::Value& line = CALE_OSAY.value().at(std::size_t(r + 1));
+        for (int c = 0; c < 7; ++c) {
+            auto cell = gui::TSay::New(dlg, "",
+                                       {.row = kCellRows[r], .col = kCellCols[c], .w = 16, .h = 16, .right = true,
+                                        .fore = kBlack, .back = kWhite, .shaded = true, .font = dayFont});
+            std::weak_ptr<gui::TSay> weakCell = cell;
+            cell->click = [weakCell] { CALEDIAS(weakCell.lock()); };
+            line.at(std::size_t(c + 1)) = rt::Value::object(cell);
+        }
+    }
+}
+
+// The month list on the date's month; Esc in it closes the calendar.
+void monthList(const gui::DialogP& dlg, long date, const std::function<void()>& close)
+{
+    CALE_NMES.declare(rt::ymdFromJdn(date).month);
+    std::vector<std::string> months;
+    const rt::Value names = MESES();
+    for (std::size_t i = 1; i <= names.len(); ++i) months.push_back(names.at(i).text());
+    auto list = gui::TComboBox::New(dlg, months, shownMonth(),
+                                    {.row = 50, .col = 130, .w = 50, .h = 12, .font = nullptr, .listHeight = 70});
+    std::weak_ptr<gui::TComboBox> weakList = list;
+    list->change = [weakList] {
+        if (auto l = weakList.lock()) CALE_NMES.declare(l->position());
         IMPRCALE();
-    }, o);
+    };
+    list->keyDown = [close](int key) {
+        if (key == gui::K_ESC) close();
+    };
+    CALE_OCMBX.declare(list);
+}
+
+// The month buttons: each goes to its month, then the grid is filled again.
+struct MonthButton {
+    int col;
+    const char* picture;
+    const char* tooltip;
+    int (*month)();
+};
+const MonthButton kMonthButtons[] = {
+    {130, "PRIMES.BMP", "Primer mes del periodo del ejercicio", [] { return int(V_MESINICIO.value().number()); }},
+    {143, "ANTMES.BMP", "Mes anterior", [] { return shownMonth() - 1; }},
+    {156, "SIGMES.BMP", "Siguiente mes", [] { return shownMonth() + 1; }},
+    {169, "ULTMES.BMP", "Ultimo mes del periodo del ejercicio", [] { return int(V_MESFINAL.value().number()); }},
+};
+
+// Their pictures from the current folder ("BMP" names no folder).
+void monthButtons(const gui::DialogP& dlg)
+{
+    DIRSIS("BMP");
+    rt::Value& buttons = CALE_OBTN.value();
+    std::size_t n = 0;
+    for (const MonthButton& b : kMonthButtons) {
+        auto month = b.month;
+        buttons.at(++n) = rt::Value::object(gui::TBtnBmp::New(dlg, [month] {
+            CALE_NMES.declare(month());
+            IMPRCALE();
+        }, {.row = 120, .col = b.col, .w = 12, .h = 12, .file = os::resolve(b.picture), .toolTip = b.tooltip,
+            .border = true}));
+    }
 }
 
 }  // namespace
@@ -79,131 +178,37 @@ gui::BtnBmpP monthButton(const gui::DialogP& dlg, int col, const char* picture, 
 long CALENDAR(long date, const gui::GetP& get)
 {
     ROUTINE(date, get);
-    // 1. The calendar's variables, made again by every call.
-    rt::setPublic("CALE_DFECHA", rt::Value::date(date));
-    rt::setPublic("CALE_NMES", rt::Value(0));
-    rt::setPublic("CALE_ODLG");
-    rt::Array grid;
-    for (int r = 0; r < 7; ++r) grid.push_back(rt::Value::array(7));
-    rt::setPublic("CALE_OSAY", rt::Value::array(grid));
-    rt::setPublic("CALE_OSAY1");
-    rt::setPublic("CALE_VSAY1", rt::Value(""));
-    rt::setPublic("CALE_OCMBX");
-    rt::setPublic("CALE_OBTN", rt::Value::array(4));
-    rt::setPublic("CALE_ATALI", rt::Value::array(0));
+    // 1.
+    declareVariables(date);
     auto result = std::make_shared<long>(date);
 
     // 2. The dialog over the get's window.
     const gui::FontP dialogFont = gui::TFont::New("Ms Sans Serif", 0, -8, true);
     const gui::FontP dayFont = gui::TFont::New("Courier", 0, -14, true);   // left to the end of the process
-    gui::TDialog::Options o;
-    o.title = "Calendario " + rt::padl(rt::ntoc(year()), 4, '0');
-    o.pixels = true;
-    o.bottom = 270;
-    o.right = 370;
-    o.font = dialogFont;
-    o.ownerDialog = get ? get->dialog() : nullptr;
-    auto dlg = gui::TDialog::New(o);
-    rt::setPublic("CALE_ODLG", rt::Value::object(dlg));
+    auto dlg = gui::TDialog::New({.title = "Calendario " + rt::padl(rt::ntoc(year()), 4, '0'),
+                                  .pixels = true,
+                                  .bottom = 270,
+                                  .right = 370,
+                                  .font = dialogFont,
+                                  .owner = nullptr,
+                                  .ownerDialog = get ? get->dialog() : nullptr});
+    CALE_ODLG.declare(dlg);
     std::weak_ptr<gui::TDialog> weak = dlg;
     auto close = [weak] {
         if (auto d = weak.lock()) d->End();
     };
 
     // 3. The title line in its frame, the buttons, the weekdays and the day cells.
-    gui::TSay::Options frame;
-    frame.row = 5;
-    frame.col = 5;
-    frame.w = 175;
-    frame.h = 10;
-    frame.shaded = true;
-    gui::TSay::New(dlg, "", frame);
-    gui::TSay::Options title;
-    title.row = 6;
-    title.col = 6;
-    title.w = 173;
-    title.h = 8;
-    title.centred = true;
-    rt::setPublic("CALE_OSAY1", rt::Value::object(gui::TSay::New(dlg, rt::textVar("CALE_VSAY1"), title)));
+    titleLine(dlg);
+    closingButtons(dlg, result, close);
+    dayGrid(dlg, dayFont);
 
-    gui::TButton::Options b;
-    b.row = 20;
-    b.col = 130;
-    b.w = 50;
-    b.h = 10;
-    gui::TButton::New(dlg, "&Aceptar", [result, close] {
-        *result = rt::var("CALE_DFECHA").date();
-        close();
-    }, b);
-    b.row = 35;
-    gui::TButton::New(dlg, "&Salir", close, b);
-
-    for (int c = 0; c < 7; ++c) {
-        gui::TSay::Options h;
-        h.row = 20;
-        h.col = kHeaderCols[c];
-        h.w = 17;
-        h.h = 10;
-        h.right = true;
-        h.fore = kWhite;
-        h.back = kGreen;
-        gui::TSay::New(dlg, kWeekdays[c], h);
-    }
-    for (int r = 0; r < 6; ++r) {
-        rt::Value& line = rt::var("CALE_OSAY").at(std::size_t(r + 1));
-        for (int c = 0; c < 7; ++c) {
-            gui::TSay::Options d;
-            d.row = kCellRows[r];
-            d.col = kCellCols[c];
-            d.w = 16;
-            d.h = 16;
-            d.right = true;
-            d.shaded = true;
-            d.fore = kBlack;
-            d.back = kWhite;
-            d.font = dayFont;
-            auto cell = gui::TSay::New(dlg, "", d);
-            std::weak_ptr<gui::TSay> weakCell = cell;
-            // A click on a day chooses it.
-            cell->click = [weakCell] { CALEDIAS(weakCell.lock()); };
-            line.at(std::size_t(c + 1)) = rt::Value::object(cell);
-        }
-    }
-
-    // 4. The month list on the date's month, then the grid.
-    rt::setPublic("CALE_NMES", rt::Value(rt::ymdFromJdn(date).month));
-    gui::TComboBox::Options m;
-    m.row = 50;
-    m.col = 130;
-    m.w = 50;
-    m.h = 12;
-    m.listHeight = 70;
-    std::vector<std::string> months;
-    const rt::Value names = MESES();
-    for (std::size_t i = 1; i <= names.len(); ++i) months.push_back(names.at(i).text());
-    auto list = gui::TComboBox::New(dlg, months, numberOf("CALE_NMES"), m);
-    std::weak_ptr<gui::TComboBox> weakList = list;
-    list->change = [weakList] {
-        if (auto l = weakList.lock()) rt::setPublic("CALE_NMES", rt::Value(l->position()));
-        IMPRCALE();
-    };
-    list->keyDown = [close](int key) {
-        if (key == gui::K_ESC) close();
-    };
-    rt::setPublic("CALE_OCMBX", rt::Value::object(list));
+    // 4. The month list, then the grid.
+    monthList(dlg, date, close);
     IMPRCALE();
 
-    // 5. The month buttons' pictures: "BMP" names no folder, so from the current one.
-    DIRSIS("BMP");
-    rt::Value& buttons = rt::var("CALE_OBTN");
-    buttons.at(1) = rt::Value::object(monthButton(dlg, 130, "PRIMES.BMP", "Primer mes del periodo del ejercicio",
-                                                  [] { return numberOf("V_MESINICIO"); }));
-    buttons.at(2) = rt::Value::object(
-        monthButton(dlg, 143, "ANTMES.BMP", "Mes anterior", [] { return numberOf("CALE_NMES") - 1; }));
-    buttons.at(3) = rt::Value::object(
-        monthButton(dlg, 156, "SIGMES.BMP", "Siguiente mes", [] { return numberOf("CALE_NMES") + 1; }));
-    buttons.at(4) = rt::Value::object(monthButton(dlg, 169, "ULTMES.BMP", "Ultimo mes del periodo del ejercicio",
-                                                  [] { return numberOf("V_MESFINAL"); }));
+    // 5.
+    monthButtons(dlg);
 
     // 6. The company's accounting folder, which stays current afterwards.
     DIRSIS("CONTAB");
@@ -229,14 +234,14 @@ void IMPRCALE()
 {
     ROUTINE();
     // 1-3. The month turns over at both ends; the chosen day stays within it.
-    int month = numberOf("CALE_NMES");
+    int month = shownMonth();
     if (month > 12) month = 1;
     if (month < 1) month = 12;
-    rt::setPublic("CALE_NMES", rt::Value(month));
+    CALE_NMES.declare(month);
     const int y = year();
     const int days = DIASXMES(y, month);
-    const int day = std::min(rt::ymdFromJdn(rt::var("CALE_DFECHA").date()).day, days);
-    rt::setPublic("CALE_DFECHA", rt::Value::date(rt::jdnFromYmd(y, month, day)));
+    const int day = std::min(rt::ymdFromJdn(CALE_DFECHA.value().date()).day, days);
+    CALE_DFECHA.declare(rt::Value::date(rt::jdnFromYmd(y, month, day)));
 
     // 4-5. Day 1 under its weekday; every cell cleared first.
     int col = rt::DOW(rt::jdnFromYmd(y, month, 1)), row = 1;
@@ -267,13 +272,13 @@ void IMPRCALE()
 
     // 8. The title line and the month list.
     const rt::Value names = MESES();
-    rt::setPublic("CALE_VSAY1", rt::Value(rt::str(day, 2) + " - " + rt::upper(names.at(std::size_t(month)).text()) +
-                                          " - " + rt::str(y, 4)));
-    if (auto title = objectVar<gui::TSay>("CALE_OSAY1")) {
-        title->SetText(rt::textVar("CALE_VSAY1"));
+    CALE_VSAY1.declare(rt::str(day, 2) + " - " + rt::upper(names.at(std::size_t(month)).text()) + " - " +
+                       rt::str(y, 4));
+    if (auto title = CALE_OSAY1.get()) {
+        title->SetText(CALE_VSAY1.get());
         title->Refresh();
     }
-    if (auto list = objectVar<gui::TComboBox>("CALE_OCMBX")) {
+    if (auto list = CALE_OCMBX.get()) {
         list->SetPosition(month);
         list->Refresh();
     }
@@ -285,14 +290,14 @@ void CALEDIAS(const gui::SayP& cell)
     if (!cell) return;
     const int day = int(rt::val(cell->text()));
     if (day <= 0) return;
-    rt::setPublic("CALE_DFECHA", rt::Value::date(rt::jdnFromYmd(year(), numberOf("CALE_NMES"), day)));
+    CALE_DFECHA.declare(rt::Value::date(rt::jdnFromYmd(year(), shownMonth(), day)));
     IMPRCALE();
 }
 
 bool CALEEXIT1()
 {
     ROUTINE();
-    const rt::Value* aliases = rt::findVar("CALE_ATALI");
+    const rt::Value* aliases = CALE_ATALI.find();
     if (aliases && aliases->isArray()) {
         const int current = rt::dbSelect();
         for (std::size_t i = 1; i <= aliases->len(); ++i) {

@@ -22,11 +22,10 @@ const rt::RoutineRegistrar kMover("MOVER", [](rt::Args& a) {
     return rt::Value();
 });
 
-template <class T> std::shared_ptr<T> publicObject(const char* name)
-{
-    const rt::Value* v = rt::findVar(name);
-    return v ? v->as<T>() : nullptr;
-}
+// The lookup's list and dialog, and the caller's choice.
+constexpr rt::Var<gui::BrowseP> OBRW{"OBRW"};
+constexpr rt::Var<gui::DialogP> ODLG{"ODLG"};
+constexpr rt::Var<int> ESCAPAR{"ESCAPAR"};
 
 // Places given in the kit's character grid, as control units of the dialog.
 int rowUnits(double row) { return gui::units::gridRowToPixels(row) / gui::CONTROL_UNIT; }
@@ -38,9 +37,9 @@ void CONSULTA(const rt::Value& key, const rt::Value& headings, const std::string
 {
     ROUTINE(key, headings, title);
     // 1.
-    rt::setPublic("OBRW");
-    rt::setPublic("ODLG");
-    rt::assignVar("ESCAPAR", rt::Value(0));
+    OBRW.declare();
+    ODLG.declare();
+    ESCAPAR.set(0);
     // 2.
     if (rt::dbBof() && rt::dbEof()) {
         gui::MsgInfo("No existen registros disponibles", "AVISO");
@@ -51,18 +50,11 @@ void CONSULTA(const rt::Value& key, const rt::Value& headings, const std::string
     rt::dbSeek(key);
 
     // 4. The dialog: the list, then the buttons under it.
-    gui::TDialog::Options o;
-    o.title = title;
-    o.pixels = false;
-    o.bottom = 24;
-    o.right = 79;
-    const gui::DialogP dlg = gui::TDialog::New(o);
-    rt::setPublic("ODLG", rt::Value::object(dlg));
-    gui::TBrowse::Options bo;
-    bo.row = rowUnits(0.5);
-    bo.col = colUnits(1);
-    bo.w = 300;
-    bo.h = 100;
+    const gui::DialogP dlg = gui::TDialog::New(
+        {.title = title, .pixels = false, .bottom = 24, .right = 79, .font = nullptr, .owner = nullptr, .ownerDialog = nullptr});
+    ODLG.declare(dlg);
+    gui::TBrowse::Options bo{.row = rowUnits(0.5), .col = colUnits(1), .w = 300, .h = 100, .font = nullptr, .columns = {},
+                             .pictures = {}};
     const int widths[] = {120, 300};
     for (std::size_t i = 1; i <= 2 && headings.isArray() && i <= headings.len(); ++i)
         bo.columns.push_back({headings.at(i).isText() ? headings.at(i).text() : std::string(), widths[i - 1]});
@@ -70,7 +62,7 @@ void CONSULTA(const rt::Value& key, const rt::Value& headings, const std::string
     const gui::BrowseP list = gui::TBrowse::NewOnArea(dlg, bo);
     list->dblClick = [] { SELECCION(gui::K_ENTER); };
     list->keyDown = [](int k) { SELECCION(k); };
-    rt::setPublic("OBRW", rt::Value::object(list));
+    OBRW.declare(list);
 
     std::weak_ptr<gui::TDialog> weak = dlg;
     struct Button {
@@ -86,14 +78,9 @@ void CONSULTA(const rt::Value& key, const rt::Value& headings, const std::string
         {29, "A&ceptar  ", [] { SELECCION(gui::K_ENTER); }},
         {36, "S&alir    ", [weak] { if (auto d = weak.lock()) d->End(); }},
     };
-    gui::TButton::Options b;
-    b.row = rowUnits(10);
-    b.w = 40;
-    b.h = 12;
-    for (const Button& button : buttons) {
-        b.col = colUnits(button.col);
-        gui::TButton::New(dlg, button.caption, button.action, b);
-    }
+    for (const Button& button : buttons)
+        gui::TButton::New(dlg, button.caption, button.action,
+                          {.row = rowUnits(10), .col = colUnits(button.col), .w = 40, .h = 12, .font = nullptr});
 
     // 5.
     dlg->Activate(true, true);
@@ -104,8 +91,8 @@ bool SELECCION(int key)
 {
     ROUTINE(key);
     if (key == gui::K_ENTER) {
-        rt::assignVar("ESCAPAR", rt::Value(13));
-        if (auto dlg = publicObject<gui::TDialog>("ODLG")) dlg->End();
+        ESCAPAR.set(13);
+        if (auto dlg = ODLG.get()) dlg->End();
     }
     return true;
 }
@@ -125,7 +112,7 @@ void MOVER(const std::string& where)
         rt::dbGoBottom();
     }
     // The dialog repainted: its list shows the area's record again, and has the focus.
-    if (auto list = publicObject<gui::TBrowse>("OBRW")) {
+    if (auto list = OBRW.get()) {
         list->Refresh();
         list->SetFocus();
     }

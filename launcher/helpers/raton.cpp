@@ -18,6 +18,9 @@ const rt::RoutineRegistrar kRaton("RATON", [](rt::Args& a) {
     return rt::Value();
 });
 
+// Where the mouse position is left for the older screens.
+constexpr rt::Var<std::string> VF_VAR{"VF_VAR"};
+
 // A number as the run-time layer writes it by default: its own width and decimals, no leading blanks.
 std::string numberText(const rt::Value& n) { return rt::ltrim(rt::transform(n, "")); }
 
@@ -30,7 +33,7 @@ void RATON(const rt::Value& row, const rt::Value& column, const rt::Value& flags
     const rt::Value two(2);
     const std::string text =
         numberText(rt::divide(row, two)) + ":" + numberText(rt::divide(column, two)) + ":" + numberText(flags);
-    rt::assignVar("VF_VAR", rt::Value(text));
+    VF_VAR.set(text);
     if (target) *target = rt::Value(text);
     if (control) control->Refresh();
 }

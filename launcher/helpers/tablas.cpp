@@ -43,7 +43,7 @@ bool BLOCK(double seconds)
         if (!rt::dbUsed() || rt::dbEof()) return false;
         if (std::chrono::steady_clock::now() >= until) return false;
         gui::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(BLOCK_PAUSE_MS));
+        std::this_thread::sleep_for(std::chrono::milliseconds(tablas::kBlockPauseMs));
     }
 }
 

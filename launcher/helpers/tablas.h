@@ -6,14 +6,16 @@
 
 // How long BLOCK waits for a record another user holds, and the pause
 // between two tries.
-constexpr double BLOCK_SECONDS = 30;
-constexpr int BLOCK_PAUSE_MS = 20;
+namespace tablas {
+constexpr double kBlockSeconds = 30;
+constexpr int kBlockPauseMs = 20;
+}  // namespace tablas
 
 // Locks the current record of the current work area, trying again every
-// BLOCK_PAUSE_MS milliseconds with the window messages running meanwhile.
+// tablas::kBlockPauseMs milliseconds with the window messages running meanwhile.
 // False when another user still holds it after that many seconds, and at
 // once when the area is on no record (nothing there can be locked).
-bool BLOCK(double seconds = BLOCK_SECONDS);
+bool BLOCK(double seconds = tablas::kBlockSeconds);
 
 // Makes \TARVELON\TEMPORAL current and creates there the first of
 // TEMP0000.REG ... TEMP9999.REG that does not exist yet (in any case of its

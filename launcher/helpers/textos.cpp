@@ -85,13 +85,13 @@ bool VERIESCA(const std::string& structure)
         if (total > 20) return false;
         total += 1;
     }
-    rt::Value* levels = rt::findVar("SIS_NXNIVEL");
+    rt::Value* levels = textos::SIS_NXNIVEL.find();
     if (!levels || !levels->isArray() || levels->len() < s.size()) {
-        rt::setPublic("SIS_NXNIVEL", rt::Value::array(5));
-        levels = rt::findVar("SIS_NXNIVEL");
+        textos::SIS_NXNIVEL.declare(rt::Value::array(5));
+        levels = textos::SIS_NXNIVEL.find();
     }
     for (std::size_t i = 0; i < s.size(); ++i) levels->at(i + 1) = rt::Value(int(s[i] - '0'));
-    rt::assignVar("SIS_NIVELES", rt::Value(int(s.size())));
+    textos::SIS_NIVELES.set(int(s.size()));
     return true;
 }
 

@@ -6,6 +6,14 @@
 
 #include "platform/guikit/guikit.h"
 #include "platform/runtime/value.h"
+#include "platform/runtime/vars.h"
+
+// The account structure's levels as VERIESCA leaves them: each level's digits
+// (five places) and how many levels there are.
+namespace textos {
+inline constexpr rt::Var<rt::Value> SIS_NXNIVEL{"SIS_NXNIVEL"};
+inline constexpr rt::Var<int> SIS_NIVELES{"SIS_NIVELES"};
+}  // namespace textos
 
 // "05/Mar/2024": two-digit day, short Spanish month ("Err" outside 1-12), year in four places.
 std::string FECHA(long jdn);

@@ -65,18 +65,16 @@ std::string textOf(const rt::Value& v) { return v.isText() ? v.text() : std::str
 std::string folderOf(const FolderKey& k)
 {
     if (!k.company) return k.folder;
-    return std::string(k.folder) + textOf(rt::var("UDS_EMNU")) + k.after;
+    return std::string(k.folder) + textOf(utileria::UDS_EMNU.value()) + k.after;
 }
 
 bool isBackupKey(const std::string& key) { return key.rfind("COPIA_", 0) == 0 && findKey(key); }
 
 }  // namespace
 
-gui::WindowP OWTARVE()
-{
-    const rt::Value* v = rt::findVar("OWTARVE");
-    return v ? v->as<gui::TWindow>() : nullptr;
-}
+std::string utileria::identifier(const std::string& name) { return "`" + rt::strtran(name, "`", "``") + "`"; }
+
+gui::WindowP OWTARVE() { return utileria::OWTARVE.get(); }
 
 std::string DIRSIS_FOLDER(const std::string& key)
 {
@@ -143,9 +141,9 @@ void VERIDIRE(const std::string& key)
 
     std::string folder;
     if (key == "USUARIOS") {
-        folder = "\\TARVELON\\USUARIOS\\" + rt::alltrim(textOf(rt::var("UDS_CSIS")));
-        const rt::Value* user = rt::findVar("UDS_CCLV");
-        if (user && !rt::alltrim(textOf(*user)).empty()) folder += "\\" + rt::alltrim(textOf(*user));
+        folder = "\\TARVELON\\USUARIOS\\" + rt::alltrim(textOf(utileria::UDS_CSIS.value()));
+        const std::string user = rt::alltrim(utileria::UDS_CCLV.get());
+        if (!user.empty()) folder += "\\" + user;
     } else if (key == "TEMPEWF" || key == "NOMINA" || key == "CONTAB" || key == "BANCOS") {
         folder = DIRSIS_FOLDER(key);
     } else {
@@ -188,13 +186,8 @@ bool MSGYESNOX(const std::string& style, const std::string& line1, const std::st
     const int L = int(lines.shown.size()), M = int(lines.longest);
     std::weak_ptr<gui::TDialog> weak = dlg;
     const int C = std::max(5 * M - 10, 73) / 2 - 25;
-    gui::TRBtn::Options b;
-    b.row = 20 + 10 * L;
-    b.w = 34;
-    b.h = 13;
-    b.radius = 20;
-    b.centred = true;
-    b.col = C;
+    gui::TRBtn::Options b{.row = 20 + 10 * L, .col = C, .w = 34, .h = 13, .radius = 20, .centred = true,
+                          .font = nullptr, .picture = ""};
     auto si = gui::TRBtn::New(dlg, "&Si", [weak, answer] {
         *answer = true;
         if (auto d = weak.lock()) d->End();
@@ -229,7 +222,7 @@ void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabl
     ROUTINE(button, style, enabled);
     ESTILO_BOTON(button, style, enabled);
     auto font = gui::TFont::New("Arial Black", 0, 13, true);
-    rt::setPublic("BTN_OFONT", rt::Value::object(font));
+    utileria::BTN_OFONT.declare(font);
     button->SetFont(font);
     button->Refresh();
 }

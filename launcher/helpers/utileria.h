@@ -7,6 +7,31 @@
 
 #include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
+#include "platform/runtime/vars.h"
+
+namespace utileria {
+
+// The program-wide variables of the session that the shared screens read:
+// the user's system and key (UDS_CSIS, UDS_CCLV), whether the user came in
+// by the automatic login (UDS_LAUTO), the company number (UDS_EMNU), the
+// fonts the boxes, the buttons and the menu leave in OFONT, BTN_OFONT and
+// MENU_OFONT, the main window and the connection (read through OWTARVE()
+// and MENU_OSERVER() below by the whole program).
+inline constexpr rt::Var<std::string> UDS_CSIS{"UDS_CSIS"};
+inline constexpr rt::Var<std::string> UDS_CCLV{"UDS_CCLV"};
+inline constexpr rt::Var<bool> UDS_LAUTO{"UDS_LAUTO"};
+inline constexpr rt::Var<std::string> UDS_EMNU{"UDS_EMNU"};
+inline constexpr rt::Var<gui::FontP> OFONT{"OFONT"};
+inline constexpr rt::Var<gui::FontP> BTN_OFONT{"BTN_OFONT"};
+inline constexpr rt::Var<gui::FontP> MENU_OFONT{"MENU_OFONT"};
+inline constexpr rt::Var<gui::WindowP> OWTARVE{"OWTARVE"};
+inline constexpr rt::Var<std::shared_ptr<db::TDbServer>> MENU_OSERVER{"MENU_OSERVER"};
+
+// A name that comes from outside (a file name) as an identifier in a
+// statement: in back quotes, a back quote in it doubled.
+std::string identifier(const std::string& name);
+
+}  // namespace utileria
 
 // Makes the folder of a key current; a missing folder shows its message and
 // leaves the system. A key outside the map does nothing.

@@ -4,20 +4,39 @@
 // installer) does not link and load the server library for the folder map.
 #include "launcher/helpers/utileria.h"
 
+#include <exception>
+
 #include "platform/runtime/vars.h"
 
-std::shared_ptr<db::TDbServer> MENU_OSERVER()
-{
-    const rt::Value* v = rt::findVar("MENU_OSERVER");
-    return v ? v->as<db::TDbServer>() : nullptr;
-}
+namespace {
+
+// A transaction for the life of the guard: begun at once, committed when the
+// block ends normally. A refused statement that leaves the block (through
+// the error action) leaves it uncommitted, to the server.
+class Transaction {
+public:
+    explicit Transaction(db::TDbServer& server) : server_(server) { server_.BeginTransaction(); }
+    ~Transaction() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == unwinding_) server_.CommitTransaction();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    db::TDbServer& server_;
+    int unwinding_ = std::uncaught_exceptions();
+};
+
+}  // namespace
+
+std::shared_ptr<db::TDbServer> MENU_OSERVER() { return utileria::MENU_OSERVER.get(); }
 
 void UTILERIA_ACTUALIZAR_DB(const std::shared_ptr<db::TDbServer>& server)
 {
     ROUTINE(server);
     if (!server) return;
-    server->BeginTransaction();
+    Transaction flush(*server);
     server->Execute("FLUSH TABLES WITH READ LOCK");
     server->Execute("UNLOCK TABLES");
-    server->CommitTransaction();
 }

@@ -81,9 +81,9 @@ TEST_F(Floor, UsesTheLaunchersServerArgumentsAndGroups)
         SCOPED_TRACE(floor);
         Ran r = run(std::string(floor) + " --print-arguments '" + data() + "/'");
         ASSERT_EQ(r.status, 0);
-        std::vector<std::string> expected = db::serverArguments(MENU_SERVER_ARGS());
+        std::vector<std::string> expected = db::serverArguments(menu::serverArgs());
         expected.push_back("");
-        for (const auto& g : MENU_SERVER_GROUPS()) expected.push_back(g);
+        for (const auto& g : menu::serverGroups()) expected.push_back(g);
         // Each process has a folder of its own for the server's logs: the same
         // arguments with another folder.
         auto own = [](std::vector<std::string> args) {

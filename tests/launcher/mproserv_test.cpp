@@ -37,7 +37,7 @@ TEST(RemoteFieldWidth, IsTheTablesWidthOfTwentyOrMoreAndThirtyFiveMore)
     struct Case { int table, field; };
     for (auto c : {Case{100, 135}, Case{165, 200}, Case{130, 165}, Case{20, 55}, Case{19, 55}, Case{0, 55},
                    Case{-5, 55}})
-        EXPECT_EQ(remoteFieldWidth(c.table), c.field) << c.table;
+        EXPECT_EQ(mproserv::remoteFieldWidth(c.table), c.field) << c.table;
 }
 
 TEST_F(ServerForm, ShowsTheConnectionKindAndTheDatabaseUserInTheirGroups)

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         testing_drive::strictRunTime();
-        server = db::TDbServer::Embedded("empresas", MENU_SERVER_ARGS(), MENU_SERVER_GROUPS());
+        server = db::TDbServer::Embedded("empresas", menu::serverArgs(), menu::serverGroups());
         ASSERT_TRUE(server);
         rt::setPublic("MENU_OSERVER", rt::Value::object(server));
         db::setStatementObserver([this](const std::string& sql) { statements.push_back(sql); });
@@ -92,10 +92,10 @@ TEST_F(Tables, FreshDatabaseGetsTheSevenTablesAsDeclared)
 {
     VERIMENU();
     std::vector<std::string> expected;
-    for (const auto& t : TABLE_DECLARATIONS()) {
+    for (const auto& t : verimenu::tableDeclarations()) {
         std::string create = "CREATE TABLE " + rt::lower(t.name) + " ( ";
         for (std::size_t i = 0; i < t.columns.size(); ++i)
-            create += (i ? "," : "") + t.columns[i].name + VERIARCH_COLUMN_TYPE(t.columns[i]);
+            create += (i ? "," : "") + t.columns[i].name + verimenu::columnType(t.columns[i]);
         expected.push_back(create + " ) ");
         for (const auto& ix : t.indexes)
             expected.push_back("ALTER TABLE " + t.name + (ix.kind == 'U' ? " ADD UNIQUE ( " : " ADD INDEX  ( ") +
@@ -120,12 +120,12 @@ TEST_F(Tables, FreshDatabaseGetsTheSevenTablesAsDeclared)
     EXPECT_EQ(waits[2], "Espere por favor.|Generando tabla Equipos ... ... ");
 
     // The server shows the declared columns, types and indexes.
-    for (const auto& t : TABLE_DECLARATIONS()) {
+    for (const auto& t : verimenu::tableDeclarations()) {
         auto f = fields(t.name);
         ASSERT_EQ(f.size(), t.columns.size()) << t.name;
         for (std::size_t i = 0; i < f.size(); ++i) {
             EXPECT_EQ(f[i].first, t.columns[i].name);
-            EXPECT_EQ(rt::upper(f[i].second).rfind(VERIARCH_EXPECTED_TYPE(t.columns[i]), 0), 0u)
+            EXPECT_EQ(rt::upper(f[i].second).rfind(verimenu::expectedType(t.columns[i]), 0), 0u)
                 << t.name << "." << f[i].first << " " << f[i].second;
         }
     }

@@ -39,10 +39,10 @@ protected:
     // The company table as the launcher declares it, with n companies.
     void companies(int n)
     {
-        const TableDeclaration& t = TABLE_DECLARATIONS()[2];
+        const TableDeclaration& t = verimenu::tableDeclarations()[2];
         std::string create = "CREATE TABLE empresas ( ";
         for (std::size_t i = 0; i < t.columns.size(); ++i)
-            create += (i ? "," : "") + t.columns[i].name + VERIARCH_COLUMN_TYPE(t.columns[i]);
+            create += (i ? "," : "") + t.columns[i].name + verimenu::columnType(t.columns[i]);
         std::vector<std::string> sql = {create + " ) ", "ALTER TABLE empresas ADD UNIQUE ( NUMERO ) ",
                                         "ALTER TABLE empresas ADD INDEX  ( NOMBRE ) "};
         for (int from = 0; from < n; from += 500) {   // statements of a size an argument may have

@@ -157,7 +157,7 @@ TEST_F(Block, WaitsWithMessagesRunningUntilTheOtherProgramLetsGo)
     ASSERT_EQ(holder.line(), "y");
     int ticks = 0;
     // Three ticks of the program's own timer, then the other program lets go.
-    auto timer = gui::TTimer::New(BLOCK_PAUSE_MS, [&] {
+    auto timer = gui::TTimer::New(tablas::kBlockPauseMs, [&] {
         if (++ticks == 3) holder.go();
     });
     timer->Activate();
@@ -179,7 +179,7 @@ TEST_F(Block, GivesUpAfterItsLimitWhileTheRecordIsHeldAndOnNoRecordAtOnce)
     rt::dbSkip(1);
     ASSERT_TRUE(rt::dbEof());
     EXPECT_FALSE(BLOCK(3600)) << "at the end there is no record to wait for";
-    EXPECT_EQ(BLOCK_SECONDS, 30);
+    EXPECT_EQ(tablas::kBlockSeconds, 30);
 }
 
 // Nothing opens these routines: the older programs call them by name, so
