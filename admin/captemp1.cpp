@@ -203,7 +203,7 @@ void turnOnEnter(int field, int page, int target)
 void startValues(const std::string& mode)
 {
     EMP1_ENT.declare(mode);
-    markers(1);
+    markers(Numero);
     EMP1_CMPS.declare(kReported);
     rt::Value v = rt::Value::array(kFields);
     for (const Column& c : kColumns) {
@@ -330,7 +330,7 @@ void CAPTEMP1(const std::string& mode, const std::shared_ptr<gui::TDialog>& owne
     startValues(mode);
     if (mode == "CAMBIOS") {
         if (!readCompany()) return;
-        markers(2);
+        markers(Nombre);
     }
     // 3-4.
     const Fonts fonts{gui::TFont::New("Lucida Console", 0, -12, true), gui::TFont::New("Lucida Console", 0, -13),
@@ -362,7 +362,7 @@ void EMP1NUEVO()
             g->lostFocus = [f] { EMP1LOSFOCUS(f); };
         }
     const bool changing = EMP1_ENT.get() == "CAMBIOS";
-    if (changing) markers(2);
+    if (changing) markers(Nombre);
     if (auto g = getOf(changing ? Nombre : Numero)) g->SetFocus();
 }
 
@@ -445,7 +445,7 @@ bool emp1::checkNumber(bool* stored)
         MSGINFOX(message);
         number->SetFocus();
         number->SelectAll();
-        markers(1);
+        markers(Numero);
         return false;
     };
     if (rt::alltrim(number->text()).empty()) return refuse(rt::W("El número de empresa esta vacía."));
@@ -471,13 +471,13 @@ bool emp1::checkStructure()
     if (!structure || VERIESCA(structure->text())) return true;
     Raised during(checking);
     MSGINFOX(rt::W("¡ La estructura de la cuenta es incorrecta !"));
-    markers(20);
+    markers(RepPaterno);
     structure->SetText("4444 ");
     values().at(Estructura) = rt::Value("4444 ");
     structure->Refresh();
     if (auto f = EMP1_OFLD.get()) f->SetOption(4);
     structure->SetFocus();
-    markers(20);
+    markers(RepPaterno);
     return false;
 }
 
@@ -554,7 +554,7 @@ void BUSCARBMP()
 void CAPTEMP1_SALIR()
 {
     ROUTINE();
-    EMP1_CMP1.declare(2);
+    EMP1_CMP1.declare(Nombre);
     if (auto d = EMP1_OCAPT.get()) d->End();
 }
 
