@@ -198,7 +198,7 @@ void setColumnTitles(TReport& report)
 
 }  // namespace
 
-void prepareHandOff() { handOffReady = true; }
+void reports::prepareHandOff() { handOffReady = true; }
 
 void GENEREPO()
 {

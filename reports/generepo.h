@@ -11,4 +11,6 @@ void GENEREPO();
 // The body routine's FIN has completed the output of a text destination:
 // the driver hands the text file on (its batch file) once the report has
 // ended and the file is closed.
+namespace reports {
 void prepareHandOff();
+}

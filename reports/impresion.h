@@ -28,4 +28,6 @@ gui::PictureP BMP2ALPHA(const gui::PictureP& hBmp);
 // For tests: the running program's file name as the row functions read it
 // (the progress window's colours, the accounting program's page); "" goes
 // back to the real one.
+namespace reports {
 void setRunningProgramName(const std::string& name);
+}

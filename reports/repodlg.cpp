@@ -130,11 +130,11 @@ void addCancel(const gui::DialogP& dlg, const Fonts& fonts)
 
 }  // namespace
 
-void setRunningProgramName(const std::string& name) { programNameSet() = name; }
+void reports::setRunningProgramName(const std::string& name) { programNameSet() = name; }
 
-std::string runningProgramName() { return programNameSet().empty() ? os::programFile() : programNameSet(); }
+std::string reports::runningProgramName() { return programNameSet().empty() ? os::programFile() : programNameSet(); }
 
-void openProgressWindow()
+void reports::openProgressWindow()
 {
     // 2.
     Fonts fonts = makeFonts();
@@ -159,12 +159,12 @@ void openProgressWindow()
     dlg->Activate(true, false);
 }
 
-void closeProgressWindow()
+void reports::closeProgressWindow()
 {
     if (auto d = REPO_ODLG.get().as<gui::TDialog>()) d->End();
 }
 
-void refreshWheel()
+void reports::refreshWheel()
 {
     if (auto w = REPO_OMET.get().as<TProgressWheel>()) w->Refresh();
 }

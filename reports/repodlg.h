@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace reports {
+
 // Builds the window for REPO_CNORE and the destination IMP_TDR and shows it,
 // non-modal and centred; it closes only while REPO_LBREAK is true.
 void openProgressWindow();
@@ -15,3 +17,5 @@ void refreshWheel();
 
 // The running program's full file name, which picks the window's colours.
 std::string runningProgramName();
+
+}  // namespace reports

@@ -91,7 +91,7 @@ protected:
         rt::releaseAll();
         body() = nullptr;
         bodyRuns() = 0;
-        setRunningProgramName("/opt/pruebas/impresion");
+        reports::setRunningProgramName("/opt/pruebas/impresion");
         previous = gui::setShowHook([this](gui::Shown& s) {
             if (s.kind == gui::Shown::MessageBox) {
                 boxes.push_back(s.title + "|" + s.text);
@@ -108,7 +108,7 @@ protected:
     {
         gui::setShowHook(previous);
         unsetenv("TARVELON_TEXT_VIEWER");
-        setRunningProgramName("");
+        reports::setRunningProgramName("");
         // A progress window left by a failed case goes with it.
         if (const rt::Value* d = rt::findVar("REPO_ODLG"))
             if (auto dlg = d->as<gui::TDialog>()) {

@@ -243,7 +243,7 @@ TEST_F(RowFunctions, TheAccountingProgramEndsItsListWithTheQrCodeOfItsList)
     };
     for (const Case& c : cases) {
         fs::remove(picture);
-        setRunningProgramName(c.program);
+        reports::setRunningProgramName(c.program);
         if (c.vorq.isNil()) rt::releasePublic("CONT_LVORQ");
         else rt::setPublic("CONT_LVORQ", c.vorq);
         auto device = std::make_shared<RecordingDevice>();
@@ -267,7 +267,7 @@ TEST_F(RowFunctions, TheAccountingProgramEndsItsListWithTheQrCodeOfItsList)
     }
 
     // On a text file the page is an empty page of the report.
-    setRunningProgramName("/opt/tarvelon/CONTABILIDAD");
+    reports::setRunningProgramName("/opt/tarvelon/CONTABILIDAD");
     rt::setPublic("CONT_LVORQ", Value(true));
     rt::setPublic("IMP_TDR", Value(4));
     runReport(nullptr, records(3));

@@ -48,7 +48,7 @@ TEST_F(ProgressWindow, LaidOutWithTheNameAndTheDestinationInTheProgramsColours)
     define({4}, {1}, {{"A"}});
     rt::setPublic("IMP_TDR", Value(4));
     os::setCurrentFolder("\\TARVELON\\SIS");
-    setRunningProgramName("/opt/tarvelon/bin/launcher");
+    reports::setRunningProgramName("/opt/tarvelon/bin/launcher");
     INICIO();
     auto dlg = window();
     ASSERT_TRUE(dlg);
@@ -96,7 +96,7 @@ TEST_F(ProgressWindow, EveryControlStandsWhereTheScreenPutsIt)
     rt::setPublic("REPO_CNORE", Value("LISTADO MENSUAL DE LAS EMPRESAS DADAS DE ALTA EN EL SISTEMA DE PRUEBA"));
     rt::setPublic("IMP_TDR", Value(2));
     rt::setPublic("GENE_LSCREEN", Value(true));
-    setRunningProgramName("/opt/tarvelon/bin/CONT");
+    reports::setRunningProgramName("/opt/tarvelon/bin/CONT");
     INICIO();
     const std::vector<std::string> want = {
         "LISTADO MENSUAL DE LAS EMPRESAS DADAS DE ALTA EN EL SISTEMA DE PRUEBA 700x300 [MS Sans Serif -8 bold]",
@@ -132,7 +132,7 @@ TEST_F(ProgressWindow, ColoursByTheRunningProgramAndTheDestinationByItsCode)
     };
     rt::setPublic("IMP_TDR", Value(1));
     for (const Scheme& c : schemes) {
-        setRunningProgramName(c.program);
+        reports::setRunningProgramName(c.program);
         INICIO();
         auto w = wheel();
         EXPECT_EQ(colour(w->brushInner()), gui::argbOf(c.inner)) << c.program;
