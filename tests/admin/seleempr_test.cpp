@@ -10,6 +10,7 @@
 
 #include "bmp_file.h"
 #include "screens.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/workarea.h"
 
 namespace fs = std::filesystem;
