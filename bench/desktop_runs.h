@@ -10,6 +10,7 @@
 #include "launcher/errores.h"
 #include "launcher/menu.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/guikit/timer.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fake_printers.h"
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/units.h"
 #include "platform/os/os.h"

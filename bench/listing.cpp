@@ -46,6 +46,7 @@
 #include "launcher/menu.h"
 #include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/guikit/timer.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"

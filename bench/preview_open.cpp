@@ -17,6 +17,7 @@
 
 #include "bench/device_pages.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/guikit/timer.h"
 #include "platform/runtime/vars.h"
 #include "reports/preview.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_printers.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/os/printers.h"

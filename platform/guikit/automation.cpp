@@ -6,7 +6,8 @@
 #include <map>
 #include <set>
 
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/application.h"
+#include "platform/guikit/boxes.h"
 #include "platform/guikit/guikit_p.h"
 #include "platform/os/os.h"
 #include "platform/guikit/officeserver_p.h"

@@ -96,8 +96,8 @@ PictureP KitBitmap(const std::string& name)
 {
     ensureApp();
     auto p = std::make_shared<TPicture>();
-    p->impl = std::make_shared<TPicture::Impl>();
-    p->impl->image = kitImage(name);
+    Kit::impl(*p) = std::make_shared<Kit::Impl<TPicture>>();
+    Kit::impl(*p)->image = kitImage(name);
     return p;
 }
 
@@ -107,9 +107,9 @@ std::shared_ptr<TIcon> TIcon::Resource(const std::string& name)
 {
     ensureApp();
     auto icon = std::make_shared<TIcon>();
-    icon->impl = std::make_shared<Impl>();
-    icon->impl->image = kitImage(name);
-    if (!icon->impl->image.isNull()) icon->impl->icon = QIcon(QPixmap::fromImage(icon->impl->image));
+    Kit::impl(*icon) = std::make_shared<Impl>();
+    Kit::impl(*icon)->image = kitImage(name);
+    if (!Kit::impl(*icon)->image.isNull()) Kit::impl(*icon)->icon = QIcon(QPixmap::fromImage(Kit::impl(*icon)->image));
     return icon;
 }
 
@@ -157,13 +157,13 @@ int TImageList::Add(const PictureP& picture, RGB mask)
 {
     ensureApp();
     auto p = std::make_shared<TPicture>();
-    p->impl = std::make_shared<TPicture::Impl>();
+    Kit::impl(*p) = std::make_shared<Kit::Impl<TPicture>>();
     if (picture && picture->valid()) {
         // Without a mask the picture is taken as it is (a page thumbnail, for one).
-        QImage image = mask == CLR_NONE ? picture->impl->image : masked(picture->impl->image, mask);
+        QImage image = mask == CLR_NONE ? Kit::impl(*picture)->image : masked(Kit::impl(*picture)->image, mask);
         if (image.width() != width_ || image.height() != height_)
             image = image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        p->impl->image = image;
+        Kit::impl(*p)->image = image;
     }
     pictures_.push_back(p);
     return int(pictures_.size()) - 1;
@@ -624,7 +624,7 @@ public:
         BarButton* b = button(n);
         if (!b) return;
         const PictureP p = images ? images->at(buttons[std::size_t(n) - 1].image) : nullptr;
-        b->setPicture(p && p->valid() ? p->impl->image : QImage(), false);
+        b->setPicture(p && p->valid() ? Kit::impl(*p)->image : QImage(), false);
     }
 };
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/controls.h"
+#include "platform/guikit/dialog.h"
+#include "platform/guikit/window.h"
 
 namespace gui {
 

@@ -50,7 +50,7 @@ struct TBrowse::Model : public QAbstractTableModel {
         const int column = index.column() + 1;
         if (pictureColumn(column)) {
             if (role == Qt::DecorationRole)
-                if (PictureP p = pictureNamed(textAt(index.row() + 1, column))) return p->impl->image;
+                if (PictureP p = pictureNamed(textAt(index.row() + 1, column))) return Kit::impl(*p)->image;
             return {};
         }
         if (role == Qt::TextAlignmentRole) {

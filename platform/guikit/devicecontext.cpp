@@ -1,7 +1,7 @@
-// Device contexts over QPainter: a printer (Qt's print support; a fake
-// printer writes Qt's PDF output) or a page recording (a QPicture measured
-// on the printer). GDI's drawing model is kept here: logical units mapped by
-// the mapping mode, the selected objects, text cells from their top.
+// Device contexts over QPainter: a printer (Qt's print support; a printer
+// into files writes Qt's PDF output) or a page recording (a QPicture
+// measured on the printer). GDI's drawing model is kept here: logical units
+// mapped by the mapping mode, the selected objects, text cells from their top.
 #include "platform/guikit/guikit_p.h"
 #include "platform/guikit/printing_p.h"
 
@@ -69,8 +69,8 @@ units::PageMetrics printerMetrics(QPrinter& p)
     return m;
 }
 
-// A fake printer's page, known to the pixel; landscape turns it.
-units::PageMetrics fakeMetrics(const os::FakePrinter& f, bool landscape)
+// A printer into files: its page, known to the pixel; landscape turns it.
+units::PageMetrics filePrinterMetrics(const os::FilePrinter& f, bool landscape)
 {
     units::PageMetrics m;
     m.logPixelsX = m.logPixelsY = f.dpi;
@@ -85,7 +85,7 @@ units::PageMetrics fakeMetrics(const os::FakePrinter& f, bool landscape)
     return m;
 }
 
-void applyFakeLayout(QPrinter& p, const units::PageMetrics& m, bool landscape)
+void applyFileLayout(QPrinter& p, const units::PageMetrics& m, bool landscape)
 {
     const double dpi = m.logPixelsX;
     p.setOutputFormat(QPrinter::PdfFormat);
@@ -499,7 +499,7 @@ void DeviceContext::LineTo(double x, double y)
 
 namespace {
 // A filled figure's pen and brush set on the painter; the pen, for its outline.
-QPen penAndBrush(DeviceContext::Impl& d)
+QPen penAndBrush(Kit::Impl<DeviceContext>& d)
 {
     const QPen pen = qpen(d.state.pen);
     d.painter.setPen(pen);
@@ -538,7 +538,7 @@ namespace {
 
 enum class Figure { Arc, Chord, Pie };
 
-void radialFigure(DeviceContext::Impl& d, Figure fig, double l, double t, double r, double b, double xs, double ys,
+void radialFigure(Kit::Impl<DeviceContext>& d, Figure fig, double l, double t, double r, double b, double xs, double ys,
                   double xe, double ye)
 {
     if (!d.ready()) return;
@@ -598,7 +598,7 @@ void DeviceContext::DrawPicture(const TPicture& picture, double x, double y, dou
     QPainter& p = d.painter;
     p.save();
     p.setCompositionMode(rasterMode(raster));
-    p.drawImage(d.mapRect(x, y, x + w, y + h), picture.impl->image);
+    p.drawImage(d.mapRect(x, y, x + w, y + h), Kit::impl(picture)->image);
     p.restore();
     d.forget();
 }
@@ -611,7 +611,7 @@ void DeviceContext::AlphaBlend(const TPicture& picture, double x, double y, doub
     p.save();
     p.setOpacity(std::clamp(alpha, 0, 255) / 255.0);
     const QRectF r = d.mapRect(x, y, x + w, y + h);
-    p.drawImage(r, picture.impl->image.scaled(int(std::lround(r.width())), int(std::lround(r.height())),
+    p.drawImage(r, Kit::impl(picture)->image.scaled(int(std::lround(r.width())), int(std::lround(r.height())),
                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     p.restore();
     d.forget();
@@ -696,9 +696,9 @@ PrinterDC::PrinterDC() = default;
 PrinterDC::~PrinterDC()
 {
     // A context deleted inside a document abandons the job.
-    if (impl->painter.isActive()) {
-        impl->printer->abort();
-        impl->painter.end();
+    if (inner()->painter.isActive()) {
+        inner()->printer->abort();
+        inner()->painter.end();
     }
 }
 
@@ -720,15 +720,15 @@ std::shared_ptr<PrinterDC> PrinterDC::ForPrinter(const std::string& name)
     const auto names = os::printerNames();
     if (name.empty() || std::find(names.begin(), names.end(), name) == names.end()) return nullptr;
     std::shared_ptr<PrinterDC> dc(new PrinterDC);
-    Impl& d = *dc->impl;
+    auto& d = *Kit::impl(*dc);
     const os::PrintSetup& s = os::printSetup();
     d.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     d.printerName = name;
     d.orientation = s.orientation == 2 ? 2 : 1;
     d.copies = std::max(1, s.copies);
-    if (auto fake = os::fakePrinter(name)) {
-        d.metrics = fakeMetrics(*fake, d.orientation == 2);
-        applyFakeLayout(*d.printer, d.metrics, d.orientation == 2);
+    if (auto file = os::filePrinter(name)) {
+        d.metrics = filePrinterMetrics(*file, d.orientation == 2);
+        applyFileLayout(*d.printer, d.metrics, d.orientation == 2);
         d.printer->setCopyCount(d.copies);
     } else {
         d.printer->setPrinterName(QString::fromStdString(name));
@@ -740,18 +740,18 @@ std::shared_ptr<PrinterDC> PrinterDC::ForPrinter(const std::string& name)
     return dc;
 }
 
-std::string PrinterDC::printerName() const { return impl->printerName; }
-int PrinterDC::orientation() const { return impl->orientation; }
-bool PrinterDC::started() const { return impl->docStarted; }
+std::string PrinterDC::printerName() const { return inner()->printerName; }
+int PrinterDC::orientation() const { return inner()->orientation; }
+bool PrinterDC::started() const { return inner()->docStarted; }
 
 bool PrinterDC::StartDoc(const std::string& document)
 {
-    Impl& d = *impl;
+    auto& d = *inner();
     if (d.docStarted) return false;
     d.document = document;
     d.printer->setDocName(toQ(document));
-    if (auto fake = os::fakePrinter(d.printerName)) {
-        d.jobFile = os::fakeJobFile(*fake);
+    if (auto file = os::filePrinter(d.printerName)) {
+        d.jobFile = os::filePrinterJob(*file);
         d.printer->setOutputFileName(pathQ(d.jobFile));
     }
     d.docStarted = true;
@@ -761,7 +761,7 @@ bool PrinterDC::StartDoc(const std::string& document)
 
 bool PrinterDC::StartPage()
 {
-    Impl& d = *impl;
+    auto& d = *inner();
     if (!d.docStarted || d.pageOpen) return false;
     // Qt opens the first page when painting begins and each further one on request.
     if (!d.painter.isActive()) {
@@ -777,21 +777,21 @@ bool PrinterDC::StartPage()
 
 bool PrinterDC::EndPage()
 {
-    if (!impl->pageOpen) return false;
-    impl->pageOpen = false;
+    if (!inner()->pageOpen) return false;
+    inner()->pageOpen = false;
     return true;
 }
 
 bool PrinterDC::EndDoc()
 {
-    Impl& d = *impl;
+    auto& d = *inner();
     if (!d.docStarted) return false;
     d.pageOpen = false;
     d.docStarted = false;
     bool ok = true;
     if (d.painter.isActive()) ok = d.painter.end();
     if (ok && d.pages > 0 && !d.jobFile.empty())
-        os::recordFakeJob({d.printerName, d.document, d.jobFile, d.pages, d.copies, d.orientation});
+        os::filePrinted({d.printerName, d.document, d.jobFile, d.pages, d.copies, d.orientation});
     d.jobFile.clear();
     return ok;
 }
@@ -817,7 +817,7 @@ std::unique_ptr<QPicture>& sparePicture()
 PageRecorder::PageRecorder() = default;
 PageRecorder::~PageRecorder()
 {
-    Impl& d = *impl;
+    auto& d = *inner();
     if (d.painter.isActive()) d.painter.end();
     if (d.picture && !sparePicture()) sparePicture() = std::move(d.picture);
 }
@@ -826,11 +826,11 @@ std::shared_ptr<PageRecorder> PageRecorder::New(const std::shared_ptr<PrinterDC>
 {
     ensureApp();
     std::shared_ptr<PageRecorder> r(new PageRecorder);
-    Impl& d = *r->impl;
+    auto& d = *Kit::impl(*r);
     d.metrics = printer->metrics();
-    d.printerName = printer->impl->printerName;
-    d.reference = printer->impl->reference;
-    d.measures = printer->impl->measures;   // a text measured on the printer is known to its pages
+    d.printerName = Kit::impl(*printer)->printerName;
+    d.reference = Kit::impl(*printer)->reference;
+    d.measures = Kit::impl(*printer)->measures;   // a text measured on the printer is known to its pages
     d.keep = printer;   // the printer its fonts are measured on outlives the recording
     // Read on an empty picture: a picture works its metrics out from all it holds.
     const QPicture empty;
@@ -849,7 +849,7 @@ std::string PageRecorder::Finish()
 
 void PageRecorder::Finish(std::string& body)
 {
-    Impl& d = *impl;
+    auto& d = *inner();
     body.clear();
     if (!d.pageOpen) return;
     d.pageOpen = false;
@@ -857,8 +857,8 @@ void PageRecorder::Finish(std::string& body)
     body.assign(d.picture->data(), d.picture->size());
 }
 
-double PageRecorder::recordingDpiX() const { return impl->recordingDpi.x(); }
-double PageRecorder::recordingDpiY() const { return impl->recordingDpi.y(); }
+double PageRecorder::recordingDpiX() const { return inner()->recordingDpi.x(); }
+double PageRecorder::recordingDpiY() const { return inner()->recordingDpi.y(); }
 
 // ---- dialogs' error ----------------------------------------------------------------------------
 

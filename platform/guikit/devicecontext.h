@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/drawing.h"
 #include "platform/guikit/printing.h"
 #include "platform/guikit/units.h"
 
@@ -115,10 +115,13 @@ public:
     // EPS printing was switched on.
     bool epsPrinting() const;
 
+private:
+    friend struct detail::Kit;
     struct Impl;
     std::unique_ptr<Impl> impl;
 
 protected:
+    Impl* inner() const { return impl.get(); }   // for the classes made on this one
     DeviceContext();
 };
 
@@ -165,11 +168,6 @@ private:
     PageRecorder();
 };
 using PageRecorderP = std::shared_ptr<PageRecorder>;
-
-// A text given a clip (TextOut) records that clip only when some of its ink
-// would fall outside it, where the clip cuts something. On, every such text
-// records its clip, as pages were recorded before: for comparing the two.
-void setClipEveryText(bool on);
 
 // The kit's raw import on a context: when the context takes both PASSTHROUGH
 // and EPSPRINTING, EPS printing is switched on. No data is sent. True when

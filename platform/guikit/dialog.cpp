@@ -37,7 +37,7 @@ TControl::~TControl()
 }
 
 namespace {
-QWidget* wid(const TControl& c) { return c.impl ? c.impl->widget.data() : nullptr; }
+QWidget* wid(const TControl& c) { return Kit::impl(c) ? Kit::impl(c)->widget.data() : nullptr; }
 }  // namespace
 
 int TControl::x() const { return wid(*this) ? wid(*this)->x() : 0; }
@@ -139,17 +139,17 @@ QWidget* widgetOf(const TControl& c) { return wid(c); }
 void keepOnControl(const ControlP& parent, const ControlP& control)
 {
     if (!parent) return;
-    if (!parent->impl) parent->impl = std::make_unique<TControl::Impl>();
-    parent->impl->children.push_back(control);
+    if (!Kit::impl(*parent)) Kit::impl(*parent) = std::make_unique<Kit::Impl<TControl>>();
+    Kit::impl(*parent)->children.push_back(control);
 }
 
 QWidget* controlClient(const ControlP& parent) { return parent ? wid(*parent) : nullptr; }
 
 void attachControl(TControl& c, QWidget* widget, FontP font)
 {
-    if (!c.impl) c.impl = std::make_unique<TControl::Impl>();
-    c.impl->widget = widget;
-    c.impl->font = font;
+    if (!Kit::impl(c)) Kit::impl(c) = std::make_unique<Kit::Impl<TControl>>();
+    Kit::impl(c)->widget = widget;
+    Kit::impl(c)->font = font;
     if (font) widget->setFont(qfont(*font));
     widget->show();
 }
@@ -192,7 +192,7 @@ struct TDialog::Impl {
 
 class DialogWidget : public QWidget {
 public:
-    DialogWidget(TDialog::Impl* d, QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f), d_(d) {}
+    DialogWidget(Kit::Impl<TDialog>* d, QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f), d_(d) {}
     void detach() { d_ = nullptr; }
 
 protected:
@@ -224,14 +224,14 @@ protected:
     }
 
 private:
-    TDialog::Impl* d_;
+    Kit::Impl<TDialog>* d_;
 };
 
 // Every key typed into the dialog passes its window first: the key handler
 // sees it whichever control has the focus, and Alt+letter presses a button.
 class DialogKeys : public QObject {
 public:
-    explicit DialogKeys(TDialog::Impl* d, QObject* parent) : QObject(parent), d_(d) {}
+    explicit DialogKeys(Kit::Impl<TDialog>* d, QObject* parent) : QObject(parent), d_(d) {}
     void detach() { d_ = nullptr; }
 
 protected:
@@ -253,7 +253,7 @@ protected:
     }
 
 private:
-    TDialog::Impl* d_;
+    Kit::Impl<TDialog>* d_;
 };
 
 void TDialog::Impl::forceClose()
@@ -273,8 +273,8 @@ std::shared_ptr<TDialog> TDialog::New(const Options& o)
 {
     ensureApp();
     auto dlg = std::make_shared<TDialog>();
-    dlg->impl = std::make_unique<Impl>();
-    Impl* d = dlg->impl.get();
+    Kit::impl(*dlg) = std::make_unique<Impl>();
+    Impl* d = Kit::impl(*dlg).get();
     d->self = dlg.get();
     d->weak = dlg;
     d->options = o;
@@ -297,7 +297,7 @@ std::shared_ptr<TDialog> TDialog::New(const Options& o)
     if (o.systemMenu) f |= Qt::WindowSystemMenuHint;
     if (o.closeBox) f |= Qt::WindowCloseButtonHint;
     QWidget* owner = nullptr;
-    if (o.ownerDialog && o.ownerDialog->impl && o.ownerDialog->impl->widget) owner = o.ownerDialog->impl->widget;
+    if (o.ownerDialog && Kit::impl(*o.ownerDialog) && Kit::impl(*o.ownerDialog)->widget) owner = Kit::impl(*o.ownerDialog)->widget;
     else if (o.owner) owner = windowWidget(*o.owner);
     auto* w = new DialogWidget(d, owner, f);
     d->widget = w;
@@ -316,8 +316,8 @@ std::shared_ptr<TDialog> TDialog::New(const Options& o)
 
 bool TDialog::ownedBy(const TDialog& other) const
 {
-    return impl && impl->widget && other.impl && other.impl->widget &&
-           impl->widget->parentWidget() == other.impl->widget.data();
+    return impl && impl->widget && Kit::impl(other) && Kit::impl(other)->widget &&
+           impl->widget->parentWidget() == Kit::impl(other)->widget.data();
 }
 
 TDialog::~TDialog()
@@ -358,6 +358,46 @@ bool TDialog::Impl::pressDefault()
         }
     return false;
 }
+
+namespace {
+
+// What the test hook is shown of a dialog, and its answers: a button pressed
+// by its caption, a key typed, the close box.
+Shown dialogShown(const std::weak_ptr<TDialog>& weak)
+{
+    Shown s;
+    s.kind = Shown::Dialog;
+    auto dlg = weak.lock();
+    if (!dlg) return s;
+    s.dialog = dlg;
+    s.title = dlg->title();
+    s.width = dlg->width();
+    s.height = dlg->height();
+    s.press = [weak](const std::string& caption) {
+        auto d = weak.lock();
+        if (d)
+            for (const auto& c : d->controls()) {
+                if (auto* b = dynamic_cast<TRBtn*>(c.get()); b && captionMatches(b->caption(), caption)) {
+                    b->Click();
+                    return;
+                }
+                if (auto* b = dynamic_cast<TButton*>(c.get()); b && captionMatches(b->caption(), caption)) {
+                    b->Click();
+                    return;
+                }
+            }
+        throw std::runtime_error("no button \"" + caption + "\" in the dialog");
+    };
+    s.key = [weak](int k) {
+        if (auto d = weak.lock()) sendKey(Kit::impl(*d)->widget, k);
+    };
+    s.close = [weak] {
+        if (auto d = weak.lock(); d && Kit::impl(*d)->widget) Kit::impl(*d)->widget->close();
+    };
+    return s;
+}
+
+}  // namespace
 
 void TDialog::Activate(bool centred, bool modal)
 {
@@ -420,42 +460,11 @@ void TDialog::Activate(bool centred, bool modal)
     }
     if (impl->closed) return rethrowPending();
     std::weak_ptr<TDialog> weak = impl->weak;
-    queueHook(w, [weak] {
-        Shown s;
-        s.kind = Shown::Dialog;
-        auto dlg = weak.lock();
-        if (!dlg) return s;
-        s.dialog = dlg;
-        s.title = dlg->title();
-        s.width = dlg->width();
-        s.height = dlg->height();
-        s.press = [weak](const std::string& caption) {
-            auto d = weak.lock();
-            if (d)
-                for (const auto& c : d->controls()) {
-                    if (auto* b = dynamic_cast<TRBtn*>(c.get()); b && captionMatches(b->caption(), caption)) {
-                        b->Click();
-                        return;
-                    }
-                    if (auto* b = dynamic_cast<TButton*>(c.get()); b && captionMatches(b->caption(), caption)) {
-                        b->Click();
-                        return;
-                    }
-                }
-            throw std::runtime_error("no button \"" + caption + "\" in the dialog");
-        };
-        s.key = [weak](int k) {
-            if (auto d = weak.lock()) sendKey(d->impl->widget, k);
-        };
-        s.close = [weak] {
-            if (auto d = weak.lock(); d && d->impl->widget) d->impl->widget->close();
-        };
-        return s;
-    });
+    queueHook(w, [weak] { return dialogShown(weak); });
     if (shownAction)
         QTimer::singleShot(0, w, [weak] {
             auto d = weak.lock();
-            if (!d || d->impl->closed || !d->shownAction) return;
+            if (!d || Kit::impl(*d)->closed || !d->shownAction) return;
             auto fn = d->shownAction;
             guarded([&] { fn(); });
         });
@@ -493,13 +502,13 @@ void TDialog::DefControl(ControlP control, std::function<void()> initiate)
 
 namespace detail {
 
-TDialog::Options dialogOptions(const TDialog& dialog) { return dialog.impl->options; }
+TDialog::Options dialogOptions(const TDialog& dialog) { return Kit::impl(dialog)->options; }
 
 std::shared_ptr<TDialog> pageDialog(QWidget* page, const TDialog::Options& options)
 {
     auto dlg = std::make_shared<TDialog>();
-    dlg->impl = std::make_unique<TDialog::Impl>();
-    TDialog::Impl* d = dlg->impl.get();
+    Kit::impl(*dlg) = std::make_unique<Kit::Impl<TDialog>>();
+    Kit::Impl<TDialog>* d = Kit::impl(*dlg).get();
     d->self = dlg.get();
     d->weak = dlg;
     d->options = options;
@@ -521,27 +530,27 @@ std::shared_ptr<TDialog> pageDialog(QWidget* page, const TDialog::Options& optio
 
 QWidget* dialogParent(const std::shared_ptr<TDialog>& dialog, const ControlP& control)
 {
-    if (!dialog || !dialog->impl) return nullptr;
-    auto& cs = dialog->impl->controls;
+    if (!dialog || !Kit::impl(*dialog)) return nullptr;
+    auto& cs = Kit::impl(*dialog)->controls;
     if (std::find(cs.begin(), cs.end(), control) == cs.end()) cs.push_back(control);
     if (control) {
-        if (!control->impl) control->impl = std::make_unique<TControl::Impl>();
-        control->impl->dialog = dialog;
+        if (!Kit::impl(*control)) Kit::impl(*control) = std::make_unique<Kit::Impl<TControl>>();
+        Kit::impl(*control)->dialog = dialog;
     }
-    return dialog->impl->widget;
+    return Kit::impl(*dialog)->widget;
 }
 
 }  // namespace detail
 
 bool renderToImage(TDialog& dialog, const std::string& pngPath)
 {
-    const QImage img = grabWidget(dialog.impl->widget);
+    const QImage img = grabWidget(Kit::impl(dialog)->widget);
     return !img.isNull() && img.save(pathQ(pngPath), "PNG");
 }
 
 RGB pixelAt(TDialog& dialog, int x, int y)
 {
-    const QImage img = grabWidget(dialog.impl->widget);
+    const QImage img = grabWidget(Kit::impl(dialog)->widget);
     if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return 0;
     return fromQColor(img.pixelColor(x, y));
 }

@@ -63,10 +63,10 @@ std::shared_ptr<GDIBmp> GDIBmp::New(const std::string& hostPath)
 {
     ensureApp();
     auto b = std::make_shared<GDIBmp>();
-    b->impl = std::make_shared<Impl>();
+    Kit::impl(*b) = std::make_shared<Impl>();
     QImageReader reader(pathQ(hostPath));
     reader.setDecideFormatFromContent(true);
-    b->impl->image = reader.read();
+    Kit::impl(*b)->image = reader.read();
     return b;
 }
 
@@ -81,7 +81,7 @@ struct Path::Impl {
 std::shared_ptr<Path> Path::New()
 {
     auto p = std::make_shared<Path>();
-    p->impl = std::make_shared<Impl>();
+    Kit::impl(*p) = std::make_shared<Impl>();
     return p;
 }
 
@@ -129,61 +129,61 @@ Brush::~Brush() = default;
 std::shared_ptr<SolidBrush> SolidBrush::New(ARGB colour)
 {
     auto b = std::make_shared<SolidBrush>();
-    b->impl->solid = colour;
-    b->impl->brush = QBrush(qargb(colour));
+    Kit::impl(*b)->solid = colour;
+    Kit::impl(*b)->brush = QBrush(qargb(colour));
     return b;
 }
 
-ARGB SolidBrush::Color() const { return impl->solid; }
+ARGB SolidBrush::Color() const { return inner()->solid; }
 
 std::shared_ptr<TextureBrush> TextureBrush::New(const GDIBmp& bitmap)
 {
     auto b = std::make_shared<TextureBrush>();
     if (bitmap.valid()) {
-        b->impl->brush = QBrush(bitmap.impl->image);   // a texture brush tiles
-        b->impl->texture = true;
+        Kit::impl(*b)->brush = QBrush(Kit::impl(bitmap)->image);   // a texture brush tiles
+        Kit::impl(*b)->texture = true;
     }
     return b;
 }
 
-bool TextureBrush::valid() const { return impl->texture; }
+bool TextureBrush::valid() const { return inner()->texture; }
 
 std::shared_ptr<PathGradientBrush> PathGradientBrush::New(const Path& path)
 {
     auto b = std::make_shared<PathGradientBrush>();
-    b->impl->ellipse = path.impl->path.boundingRect();
-    b->impl->buildGradient();
+    Kit::impl(*b)->ellipse = Kit::impl(path)->path.boundingRect();
+    Kit::impl(*b)->buildGradient();
     return b;
 }
 
-ARGB PathGradientBrush::CenterColor() const { return impl->centre; }
+ARGB PathGradientBrush::CenterColor() const { return inner()->centre; }
 
 void PathGradientBrush::SetCenterColor(ARGB colour)
 {
-    impl->centre = colour;
-    impl->buildGradient();
+    inner()->centre = colour;
+    inner()->buildGradient();
 }
 
-std::vector<ARGB> PathGradientBrush::SurroundColors() const { return impl->surroundColours; }
+std::vector<ARGB> PathGradientBrush::SurroundColors() const { return inner()->surroundColours; }
 
 void PathGradientBrush::SetSurroundColors(const std::vector<ARGB>& colours)
 {
     if (colours.empty()) return;
-    impl->surroundColours = colours;
-    impl->surround = colours.front();
-    impl->buildGradient();
+    inner()->surroundColours = colours;
+    inner()->surround = colours.front();
+    inner()->buildGradient();
 }
 
 void PathGradientBrush::SetBlend(const std::vector<double>& factors, const std::vector<double>& positions)
 {
     if (factors.size() != positions.size()) return;
-    impl->factors = factors;
-    impl->positions = positions;
-    impl->buildGradient();
+    inner()->factors = factors;
+    inner()->positions = positions;
+    inner()->buildGradient();
 }
 
-std::vector<double> PathGradientBrush::BlendFactors() const { return impl->factors; }
-std::vector<double> PathGradientBrush::BlendPositions() const { return impl->positions; }
+std::vector<double> PathGradientBrush::BlendFactors() const { return inner()->factors; }
+std::vector<double> PathGradientBrush::BlendPositions() const { return inner()->positions; }
 
 // ---- regions ------------------------------------------------------------------------
 
@@ -194,12 +194,12 @@ struct Region::Impl {
 std::shared_ptr<Region> Region::NewFromPath(const Path& path)
 {
     auto r = std::make_shared<Region>();
-    r->impl = std::make_shared<Impl>();
-    r->impl->path = path.impl->path;
+    Kit::impl(*r) = std::make_shared<Impl>();
+    Kit::impl(*r)->path = Kit::impl(path)->path;
     return r;
 }
 
-void Region::Exclude(const Path& path) { impl->path = impl->path.subtracted(path.impl->path); }
+void Region::Exclude(const Path& path) { impl->path = impl->path.subtracted(Kit::impl(path)->path); }
 
 bool Region::IsVisible(double x, double y) const { return impl->path.contains(QPointF(x, y)); }
 
@@ -229,7 +229,7 @@ bool Graphics::valid() const { return impl->p != nullptr; }
 
 void Graphics::SetClip(const Region& region)
 {
-    if (impl->p) impl->p->setClipPath(region.impl->path, Qt::ReplaceClip);
+    if (impl->p) impl->p->setClipPath(Kit::impl(region)->path, Qt::ReplaceClip);
 }
 
 void Graphics::ResetClip()
@@ -250,7 +250,7 @@ void Graphics::FillPie(const Brush& brush, double x, double y, double w, double 
         pie.arcTo(r, qtDegrees(startAngle), qtDegrees(sweepAngle));
         pie.closeSubpath();
     }
-    impl->p->fillPath(pie, brush.impl->brush);
+    impl->p->fillPath(pie, Kit::impl(brush)->brush);
 }
 
 void Graphics::FillEllipse(const Brush& brush, double x, double y, double w, double h)
@@ -258,7 +258,7 @@ void Graphics::FillEllipse(const Brush& brush, double x, double y, double w, dou
     if (!impl->p || w <= 0 || h <= 0) return;
     QPainterPath e;
     e.addEllipse(QRectF(x, y, w, h));
-    impl->p->fillPath(e, brush.impl->brush);
+    impl->p->fillPath(e, Kit::impl(brush)->brush);
 }
 
 void Graphics::SayText(const std::string& text, int x, int y, int w, int h, const FontP& font, RGB colour)

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/controls.h"
+#include "platform/guikit/dialog.h"
+#include "platform/guikit/window.h"
 
 namespace gui {
 
@@ -33,6 +35,9 @@ public:
     bool valid() const;
     int width() const;
     int height() const;
+
+private:
+    friend struct detail::Kit;
     struct Impl;
     std::shared_ptr<Impl> impl;
 };
@@ -45,6 +50,9 @@ public:
     static std::shared_ptr<Path> New();
     std::string className() const override { return "PATH"; }
     void AddEllipse(int x, int y, int w, int h);
+
+private:
+    friend struct detail::Kit;
     struct Impl;
     std::shared_ptr<Impl> impl;
 };
@@ -55,8 +63,14 @@ public:
     Brush();
     ~Brush() override;
     std::string className() const override { return "BRUSH"; }
+
+private:
+    friend struct detail::Kit;
     struct Impl;
     std::shared_ptr<Impl> impl;
+
+protected:
+    Impl* inner() const { return impl.get(); }   // for the classes made on this one
 };
 using GdipBrushP = std::shared_ptr<Brush>;
 
@@ -100,6 +114,9 @@ public:
     std::string className() const override { return "REGION"; }
     void Exclude(const Path& path);
     bool IsVisible(double x, double y) const;   // the point is inside the region
+
+private:
+    friend struct detail::Kit;
     struct Impl;
     std::shared_ptr<Impl> impl;
 };
@@ -123,6 +140,9 @@ public:
     // The control's text routine: text centred both ways in the rectangle, one
     // line per line break (CR LF or LF), no background.
     void SayText(const std::string& text, int x, int y, int w, int h, const FontP& font, RGB colour);
+
+private:
+    friend struct detail::Kit;
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

@@ -163,8 +163,8 @@ std::shared_ptr<TPicture> TPicture::Load(const std::string& hostPath)
 {
     detail::ensureApp();
     auto p = std::make_shared<TPicture>();
-    p->impl = std::make_shared<Impl>();
-    if (!detail::takeReadAhead(hostPath, p->impl->image)) p->impl->image = detail::readPicture(hostPath);
+    Kit::impl(*p) = std::make_shared<Impl>();
+    if (!detail::takeReadAhead(hostPath, Kit::impl(*p)->image)) Kit::impl(*p)->image = detail::readPicture(hostPath);
     return p;
 }
 
@@ -172,8 +172,8 @@ std::shared_ptr<TPicture> TPicture::FromBytes(const std::string& bytes)
 {
     detail::ensureApp();
     auto p = std::make_shared<TPicture>();
-    p->impl = std::make_shared<Impl>();
-    p->impl->image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), qsizetype(bytes.size()));
+    Kit::impl(*p) = std::make_shared<Impl>();
+    Kit::impl(*p)->image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), qsizetype(bytes.size()));
     return p;
 }
 
@@ -191,14 +191,14 @@ std::shared_ptr<TIcon> TIcon::Load(const std::string& hostPath)
     detail::ensureApp();
     auto icon = std::make_shared<TIcon>();
     icon->file = hostPath;
-    icon->impl = std::make_shared<Impl>();
+    Kit::impl(*icon) = std::make_shared<Impl>();
     const QString path = detail::pathQ(hostPath);
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    icon->impl->image = reader.read();
-    if (!icon->impl->image.isNull()) icon->impl->icon = QIcon(path);
-    if (icon->impl->icon.isNull() && !icon->impl->image.isNull())
-        icon->impl->icon = QIcon(QPixmap::fromImage(icon->impl->image));
+    Kit::impl(*icon)->image = reader.read();
+    if (!Kit::impl(*icon)->image.isNull()) Kit::impl(*icon)->icon = QIcon(path);
+    if (Kit::impl(*icon)->icon.isNull() && !Kit::impl(*icon)->image.isNull())
+        Kit::impl(*icon)->icon = QIcon(QPixmap::fromImage(Kit::impl(*icon)->image));
     return icon;
 }
 
@@ -332,8 +332,6 @@ void KitLoop::quit() { loop_.quit(); }
 
 // ---- hook --------------------------------------------------------------------------
 
-bool hookSet() { return bool(g_hook); }
-
 ShowHook currentHook() { return g_hook; }
 
 namespace {
@@ -458,7 +456,7 @@ void sendKey(QWidget* top, int key)
 
 void QtPainter::drawPicture(const TPicture& picture, int x, int y, int w, int h)
 {
-    if (picture.valid()) p_.drawImage(QRect(x, y, w, h), picture.impl->image);
+    if (picture.valid()) p_.drawImage(QRect(x, y, w, h), Kit::impl(picture)->image);
 }
 
 void QtPainter::fillRect(int x, int y, int w, int h, RGB colour) { p_.fillRect(QRect(x, y, w, h), qcolor(colour)); }

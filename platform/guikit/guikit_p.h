@@ -1,5 +1,5 @@
 // Internals of the GUI kit shared by its own sources. Only the kit's .cpp files
-// include this header (it brings Qt in); guikit.h stays free of Qt.
+// include this header (it brings Qt in); the kit's public headers stay free of Qt.
 #pragma once
 
 #include <QColor>
@@ -17,12 +17,30 @@
 #include <string>
 #include <vector>
 
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/application.h"
+#include "platform/guikit/boxes.h"
+#include "platform/guikit/controls.h"
+#include "platform/guikit/dialog.h"
+#include "platform/guikit/drawing.h"
+#include "platform/guikit/testing.h"
+#include "platform/guikit/window.h"
 
 class QPainter;
 class QKeyEvent;
 
 namespace gui::detail {
+
+// The kit's own code reaches the insides of its objects through here; the
+// objects keep them private.
+struct Kit {
+    template <class T>
+    static auto& impl(T& object)
+    {
+        return object.impl;
+    }
+    template <class T>
+    using Impl = typename T::Impl;
+};
 
 void ensureApp();   // init() with no arguments when nobody called it yet
 
@@ -75,7 +93,6 @@ private:
 };
 
 // ---- the test hook -------------------------------------------------------------
-bool hookSet();
 ShowHook currentHook();
 // Queues a call of the hook right after the current event, with ctx as the
 // receiver (dropped when ctx is gone). make builds the description then.
@@ -165,3 +182,7 @@ struct gui::TControl::Impl {
     std::vector<ControlP> children;   // controls placed on this one, kept alive with it
     std::weak_ptr<TDialog> dialog;    // the dialog it was placed in
 };
+
+namespace gui {
+using detail::Kit;
+}

@@ -17,8 +17,8 @@ namespace {
 PictureP pictureOf(QImage image)
 {
     auto p = std::make_shared<TPicture>();
-    p->impl = std::make_shared<TPicture::Impl>();
-    p->impl->image = std::move(image);
+    Kit::impl(*p) = std::make_shared<Kit::Impl<TPicture>>();
+    Kit::impl(*p)->image = std::move(image);
     return p;
 }
 
@@ -97,22 +97,22 @@ PictureP BarcodeBmp(const std::string& kind, const std::string& text, int width,
 int PictureDepth(const TPicture& picture)
 {
     if (!picture.valid()) return 0;
-    return picture.impl->image.hasAlphaChannel() ? 32 : 24;
+    return Kit::impl(picture)->image.hasAlphaChannel() ? 32 : 24;
 }
 
 PictureP PictureWithAlpha(const TPicture& picture)
 {
     if (!picture.valid()) return pictureOf(QImage());
-    return pictureOf(picture.impl->image.convertToFormat(QImage::Format_ARGB32));
+    return pictureOf(Kit::impl(picture)->image.convertToFormat(QImage::Format_ARGB32));
 }
 
 bool SaveImage(const TPicture& picture, const std::string& hostPath)
 {
     if (!picture.valid()) return false;
     const QString name = QString::fromStdString(hostPath);
-    if (picture.impl->image.hasAlphaChannel() && name.endsWith(".bmp", Qt::CaseInsensitive))
-        return saveBmp32(picture.impl->image, hostPath);
-    return picture.impl->image.save(name);
+    if (Kit::impl(picture)->image.hasAlphaChannel() && name.endsWith(".bmp", Qt::CaseInsensitive))
+        return saveBmp32(Kit::impl(picture)->image, hostPath);
+    return Kit::impl(picture)->image.save(name);
 }
 
 }  // namespace gui

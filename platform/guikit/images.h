@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/drawing.h"
 
 namespace gui {
 

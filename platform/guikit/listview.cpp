@@ -86,7 +86,7 @@ void TListView::Add(const std::string& caption, int image)
     if (!w) return;
     const PictureP p = w->images ? w->images->at(image) : nullptr;
     auto* it = new QListWidgetItem(toQ(caption), w);
-    if (p && p->valid()) it->setIcon(QIcon(QPixmap::fromImage(p->impl->image)));
+    if (p && p->valid()) it->setIcon(QIcon(QPixmap::fromImage(Kit::impl(*p)->image)));
     it->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     w->pictures.push_back(p);
 }

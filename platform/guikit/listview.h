@@ -7,7 +7,8 @@
 #include <string>
 
 #include "platform/guikit/bars.h"
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/controls.h"
+#include "platform/guikit/window.h"
 
 namespace gui {
 

@@ -256,7 +256,7 @@ PictureP PageBitmap(const std::string& hostPath, int width, int height)
 {
     ensureApp();
     auto picture = std::make_shared<TPicture>();
-    picture->impl = std::make_shared<TPicture::Impl>();
+    Kit::impl(*picture) = std::make_shared<Kit::Impl<TPicture>>();
     if (width <= 0 || height <= 0) return picture;
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -267,7 +267,7 @@ PictureP PageBitmap(const std::string& hostPath, int width, int height)
         p.drawRect(0, 0, width - 1, height - 1);
         if (auto page = readPageFile(hostPath)) playPage(p, QRectF(0, 0, width, height), *page);
     }
-    picture->impl->image = image;
+    Kit::impl(*picture)->image = image;
     return picture;
 }
 

@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/controls.h"
+#include "platform/guikit/window.h"
 
 namespace gui {
 

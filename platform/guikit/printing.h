@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/drawing.h"
 #include "platform/runtime/value.h"
 
 namespace gui {

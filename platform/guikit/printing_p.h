@@ -110,7 +110,7 @@ struct gui::DeviceContext::Impl {
     bool docStarted = false;
     int pages = 0;
     std::string document;
-    std::string jobFile;     // a fake printer's PDF
+    std::string jobFile;     // a printer into files: its PDF
     int copies = 1;
 
     // Logical units to device pixels and back.

@@ -17,9 +17,9 @@ struct TTimer::Impl {
 };
 
 namespace {
-std::vector<TTimer::Impl*>& allTimers()
+std::vector<Kit::Impl<TTimer>*>& allTimers()
 {
-    static std::vector<TTimer::Impl*> all;
+    static std::vector<Kit::Impl<TTimer>*> all;
     return all;
 }
 }  // namespace
@@ -28,20 +28,20 @@ std::shared_ptr<TTimer> TTimer::New(int intervalMs, std::function<void()> action
 {
     detail::ensureApp();
     auto t = std::make_shared<TTimer>();
-    t->impl = std::make_unique<Impl>();
-    t->impl->interval = intervalMs;
+    Kit::impl(*t) = std::make_unique<Impl>();
+    Kit::impl(*t)->interval = intervalMs;
     QWidget* window = owner ? detail::widgetOf(*owner) : nullptr;
     auto* q = new QTimer(window);
     q->setInterval(std::max(0, intervalMs));
     // A failing action leaves through the loop that is running, as any handler's.
-    QObject::connect(q, &QTimer::timeout, q, [fn = std::move(action), ticking = t->impl->ticking] {
+    QObject::connect(q, &QTimer::timeout, q, [fn = std::move(action), ticking = Kit::impl(*t)->ticking] {
         if (!fn) return;
         *ticking = true;
         detail::guarded(fn);
         *ticking = false;
     });
-    t->impl->timer = q;
-    allTimers().push_back(t->impl.get());
+    Kit::impl(*t)->timer = q;
+    allTimers().push_back(Kit::impl(*t).get());
     return t;
 }
 

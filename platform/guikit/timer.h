@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/guikit/guikit.h"
+#include "platform/guikit/controls.h"
 
 namespace gui {
 
@@ -24,6 +24,9 @@ public:
     int interval() const;
     // Timers of the kit running now, all owners together.
     static int running();
+
+private:
+    friend struct detail::Kit;
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

@@ -42,7 +42,7 @@ MenuItemP TMenu::Add(const std::string& prompt, std::function<void()> action)
     auto item = std::make_shared<TMenuItem>();
     item->prompt = prompt;
     item->action = std::move(action);
-    item->impl = std::make_shared<TMenuItem::Impl>();
+    Kit::impl(*item) = std::make_shared<Kit::Impl<TMenuItem>>();
     items.push_back(item);
     return item;
 }
@@ -110,7 +110,7 @@ void buildMenu(Bar* bar, const TMenu& menu)
         const auto& item = menu.items[n];
         if (std::find(menu.separators.begin(), menu.separators.end(), n) != menu.separators.end())
             bar->addSeparator();
-        if (!item->impl) item->impl = std::make_shared<TMenuItem::Impl>();
+        if (!Kit::impl(*item)) Kit::impl(*item) = std::make_shared<Kit::Impl<TMenuItem>>();
         QAction* a = nullptr;
         if (item->submenu) {
             QMenu* m = bar->addMenu(toQ(item->prompt));
@@ -137,7 +137,7 @@ void buildMenu(Bar* bar, const TMenu& menu)
             a->setCheckable(true);
             a->setChecked(true);
         }
-        item->impl->actions.push_back(a);
+        Kit::impl(*item)->actions.push_back(a);
     }
 }
 
@@ -240,7 +240,7 @@ struct TWindow::Impl {
 
 class WindowWidget : public QMainWindow {
 public:
-    explicit WindowWidget(TWindow::Impl* d) : d_(d) {}
+    explicit WindowWidget(Kit::Impl<TWindow>* d) : d_(d) {}
     void detach() { d_ = nullptr; }
 
     int clientTop() const
@@ -287,22 +287,22 @@ protected:
     }
 
 private:
-    TWindow::Impl* d_;
+    Kit::Impl<TWindow>* d_;
 };
 
 std::shared_ptr<TWindow> TWindow::New(const Options& options)
 {
     ensureApp();
     auto win = std::make_shared<TWindow>();
-    win->impl = std::make_unique<Impl>();
-    Impl* d = win->impl.get();
+    Kit::impl(*win) = std::make_unique<Impl>();
+    Impl* d = Kit::impl(*win).get();
     d->self = win.get();
     d->options = options;
     auto* w = new WindowWidget(d);
     d->widget = w;
     if (options.popup) w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     w->setWindowTitle(toQ(options.caption));
-    if (options.icon && options.icon->valid()) w->setWindowIcon(options.icon->impl->icon);
+    if (options.icon && options.icon->valid()) w->setWindowIcon(Kit::impl(*options.icon)->icon);
     if (options.menu) buildMenu(w->menuBar(), *options.menu);
     if (options.font) w->setFont(qfont(*options.font));
     auto* client = new QWidget(w);
@@ -464,7 +464,7 @@ void TWindow::Show(const std::string& show)
 void TWindow::SetIcon(IconP icon)
 {
     impl->options.icon = icon;
-    if (impl->widget) impl->widget->setWindowIcon(icon && icon->valid() ? icon->impl->icon : QIcon());
+    if (impl->widget) impl->widget->setWindowIcon(icon && icon->valid() ? Kit::impl(*icon)->icon : QIcon());
 }
 
 IconP TWindow::icon() const { return impl ? impl->options.icon : nullptr; }
@@ -624,16 +624,16 @@ void TScrollBar::ThumbPos(int pos)
 
 namespace detail {
 
-QWidget* windowWidget(const TWindow& window) { return window.impl ? window.impl->widget.data() : nullptr; }
+QWidget* windowWidget(const TWindow& window) { return Kit::impl(window) ? Kit::impl(window)->widget.data() : nullptr; }
 
 QWidget* windowClient(const std::shared_ptr<TWindow>& window)
 {
-    return window && window->impl ? window->impl->client.data() : nullptr;
+    return window && Kit::impl(*window) ? Kit::impl(*window)->client.data() : nullptr;
 }
 
 void keepOnWindow(const std::shared_ptr<TWindow>& window, const ControlP& control)
 {
-    if (window && window->impl) window->impl->children.push_back(control);
+    if (window && Kit::impl(*window)) Kit::impl(*window)->children.push_back(control);
 }
 
 }  // namespace detail
@@ -776,7 +776,7 @@ void TIconGroup::Add(const IconP& icon, const std::string& caption, std::functio
 {
     IconList* list = listOf(*this);
     if (!list) return;
-    auto* it = new QListWidgetItem(icon && icon->valid() ? icon->impl->icon : QIcon(), toQ(caption), list);
+    auto* it = new QListWidgetItem(icon && icon->valid() ? Kit::impl(*icon)->icon : QIcon(), toQ(caption), list);
     it->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     list->setItemEditable(it);
     list->actions.push_back(std::move(action));

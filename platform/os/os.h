@@ -113,9 +113,13 @@ private:
     int fd_ = -1;
 };
 
-// For tests: the next file copies fail once this many bytes were written
-// (a full disk); -1 ends the fault.
-void setCopyFault(long long afterBytes);
+// What copies the contents of one open file into another for the file
+// copies (from the start, size bytes; false on failure, errno telling why):
+// by default the kernel's own copy where the file systems allow it, else
+// through a buffer. Another one (a disk that fills up) takes its place until
+// nullptr gives the default back.
+using ContentCopier = std::function<bool(int in, int out, long long size)>;
+void setContentCopier(ContentCopier copier);
 // Opens an existing file for reading and writing (sharing both) and closes it
 // again; false when that fails: a running program ("text file busy"), a file
 // without write permission, or one whose read-only attribute is set (no write

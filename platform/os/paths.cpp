@@ -404,20 +404,14 @@ bool replaceFile(const std::string& from, const std::string& to)
 
 namespace {
 
-long long copyFault = -1;
+ContentCopier contentCopier;
 
-// Copies the whole of one open file into another: by the kernel's own copy
-// where the file systems allow it, else through a buffer.
+// Copies the whole of one open file into another: by the copier given, else
+// by the kernel's own copy where the file systems allow it, else through a
+// buffer.
 bool copyContents(int in, int out, off_t size)
 {
-    if (copyFault >= 0) {
-        // A disk that fills up after so many bytes.
-        std::vector<char> buf(std::size_t(std::min<long long>(copyFault, size)));
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n > 0 && ::write(out, buf.data(), std::size_t(n)) < 0) return false;
-        errno = ENOSPC;
-        return false;
-    }
+    if (contentCopier) return contentCopier(in, out, size);
     off_t done = 0;
     while (done < size) {
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(size - done), 0);
@@ -442,7 +436,7 @@ bool copyContents(int in, int out, off_t size)
 
 }  // namespace
 
-void setCopyFault(long long afterBytes) { copyFault = afterBytes; }
+void setContentCopier(ContentCopier copier) { contentCopier = std::move(copier); }
 
 std::vector<int> copyFiles(const std::vector<std::pair<std::string, std::string>>& fromTo, bool toDisk)
 {

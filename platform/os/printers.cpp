@@ -1,6 +1,6 @@
 // The printers of this machine through Qt's print support (which asks CUPS),
 // the user's default stored as CUPS stores it, the shared print set-up and
-// the fake printers of the tests.
+// the printers into files.
 #include "platform/os/printers.h"
 
 #include <QPrinterInfo>
@@ -16,11 +16,16 @@ namespace os {
 
 namespace {
 
-std::mutex fakeMutex;
-std::vector<FakePrinter> fakes;
-std::vector<FakeJob> jobs;
-std::string fakeDefault;
-int fakeSerial = 0;
+std::mutex filesMutex;
+std::shared_ptr<FilePrinters> files;   // guarded by filesMutex
+std::string filesDefault;              // the default chosen among them
+int filesJobs = 0;                     // the jobs numbered so far
+
+std::shared_ptr<FilePrinters> filePrinters()
+{
+    std::lock_guard lock(filesMutex);
+    return files;
+}
 
 bool setupMade = false;
 PrintSetup setup;
@@ -44,16 +49,16 @@ std::vector<std::string> printerNames()
 {
     std::vector<std::string> names;
     for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(fromQ(n));
-    std::lock_guard lock(fakeMutex);
-    for (const auto& f : fakes) names.push_back(f.name);
+    if (auto source = filePrinters())
+        for (const auto& f : source->printers()) names.push_back(f.name);
     return names;
 }
 
 std::string defaultPrinter()
 {
     {
-        std::lock_guard lock(fakeMutex);
-        if (!fakeDefault.empty()) return fakeDefault;
+        std::lock_guard lock(filesMutex);
+        if (!filesDefault.empty()) return filesDefault;
     }
     return fromQ(QPrinterInfo::defaultPrinterName());
 }
@@ -61,9 +66,9 @@ std::string defaultPrinter()
 bool setDefaultPrinter(const std::string& name)
 {
     if (name.empty()) return false;
-    if (fakePrinter(name)) {
-        std::lock_guard lock(fakeMutex);
-        fakeDefault = name;
+    if (filePrinter(name)) {
+        std::lock_guard lock(filesMutex);
+        filesDefault = name;
         return true;
     }
     const auto names = printerNames();
@@ -80,27 +85,27 @@ bool setDefaultPrinter(const std::string& name)
     const bool ok = found && cupsSetDests2(CUPS_HTTP_DEFAULT, count, dests) == 0;
     cupsFreeDests(count, dests);
     if (ok) {
-        std::lock_guard lock(fakeMutex);
-        fakeDefault.clear();
+        std::lock_guard lock(filesMutex);
+        filesDefault.clear();
     }
     return ok;
 }
 
 std::string printerDriver(const std::string& name)
 {
-    if (auto f = fakePrinter(name)) return f->driver;
+    if (auto f = filePrinter(name)) return f->driver;
     return destOption(name, "printer-make-and-model");
 }
 
 std::string printerPort(const std::string& name)
 {
-    if (auto f = fakePrinter(name)) return f->port;
+    if (auto f = filePrinter(name)) return f->port;
     return destOption(name, "device-uri");
 }
 
 std::vector<std::string> printerFormats(const std::string& name)
 {
-    if (auto f = fakePrinter(name)) return f->formats;
+    if (auto f = filePrinter(name)) return f->formats;
     std::vector<std::string> formats;
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
     if (!dest) return formats;
@@ -130,46 +135,30 @@ PrintSetup& printSetup()
 
 void releasePrintSetup() { setupMade = false; }
 
-void installFakePrinter(const FakePrinter& printer)
+void setFilePrinters(std::shared_ptr<FilePrinters> printers)
 {
-    std::lock_guard lock(fakeMutex);
-    fakes.erase(std::remove_if(fakes.begin(), fakes.end(), [&](const FakePrinter& f) { return f.name == printer.name; }),
-                fakes.end());
-    fakes.push_back(printer);
+    std::lock_guard lock(filesMutex);
+    files = std::move(printers);
+    filesDefault.clear();
 }
 
-void removeFakePrinters()
+std::optional<FilePrinter> filePrinter(const std::string& name)
 {
-    std::lock_guard lock(fakeMutex);
-    fakes.clear();
-    jobs.clear();
-    fakeDefault.clear();
-}
-
-std::optional<FakePrinter> fakePrinter(const std::string& name)
-{
-    std::lock_guard lock(fakeMutex);
-    for (const auto& f : fakes)
-        if (f.name == name) return f;
+    if (auto source = filePrinters())
+        for (const auto& f : source->printers())
+            if (f.name == name) return f;
     return std::nullopt;
 }
 
-std::string fakeJobFile(const FakePrinter& printer)
+std::string filePrinterJob(const FilePrinter& printer)
 {
-    std::lock_guard lock(fakeMutex);
-    return printer.folder + "/job-" + std::to_string(++fakeSerial) + ".pdf";
+    std::lock_guard lock(filesMutex);
+    return printer.folder + "/job-" + std::to_string(++filesJobs) + ".pdf";
 }
 
-void recordFakeJob(const FakeJob& job)
+void filePrinted(const FileJob& job)
 {
-    std::lock_guard lock(fakeMutex);
-    jobs.push_back(job);
-}
-
-std::vector<FakeJob> fakeJobs()
-{
-    std::lock_guard lock(fakeMutex);
-    return jobs;
+    if (auto source = filePrinters()) source->printed(job);
 }
 
 }  // namespace os

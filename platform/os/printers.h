@@ -1,9 +1,10 @@
 // The printers of this machine, as the spooler (CUPS, through Qt's print
 // support) knows them: their list, the user's default printer, and the one
-// print set-up the program shares. For tests, fake printers of exact metrics
-// whose jobs are PDF files in a folder and are recorded.
+// print set-up the program shares; besides them, printers that print into
+// files, of exact metrics.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,14 +12,14 @@
 namespace os {
 
 // ---- the spooler's printers ---------------------------------------------------
-// Names of the installed printers, in the spooler's order, the fake printers
-// after them.
+// Names of the installed printers, in the spooler's order, the printers into
+// files after them.
 std::vector<std::string> printerNames();
-// The user's default printer ("" when there is none): a fake printer made the
-// default, else the spooler's.
+// The user's default printer ("" when there is none): a printer into files
+// made the default, else the spooler's.
 std::string defaultPrinter();
-// Makes a printer the user's default, as `lpoptions -d` does (a fake printer
-// is made the default among the fakes). False when there is no such printer
+// Makes a printer the user's default, as `lpoptions -d` does (a printer into
+// files is made the default among them, for the program only). False when there is no such printer
 // or the choice could not be stored.
 bool setDefaultPrinter(const std::string& name);
 // Driver and port as the program shows them next to a printer's name: the
@@ -27,8 +28,8 @@ std::string printerDriver(const std::string& name);
 std::string printerPort(const std::string& name);
 // The document formats a printer's queue takes, as the spooler lists them
 // (its "document-format-supported": "application/vnd.cups-raw" for data
-// passed through as it is, "application/postscript", ...); a fake
-// printer's are those it was given. Empty when there is no such printer.
+// passed through as it is, "application/postscript", ...); a printer into
+// files takes those it was given. Empty when there is no such printer.
 std::vector<std::string> printerFormats(const std::string& name);
 inline constexpr const char* FORMAT_RAW = "application/vnd.cups-raw";
 inline constexpr const char* FORMAT_POSTSCRIPT = "application/postscript";
@@ -54,21 +55,22 @@ PrintSetup& printSetup();
 // Forgets the set-up: the next use starts again from the default printer.
 void releasePrintSetup();
 
-// ---- fake printers (tests) ---------------------------------------------------------------
+// ---- printers into files -----------------------------------------------------------------
 // A printer whose page is known to the pixel: paper and printable area in
 // pixels at one density, in portrait; landscape turns them. Its jobs are PDF
 // files written to folder (host path), one per document.
-struct FakePrinter {
+struct FilePrinter {
     std::string name;
     int dpi = 600;
     int paperWidth = 5100, paperHeight = 6600;            // pixels
     int offsetX = 100, offsetY = 100;                     // printable area from the paper's edge
     int printableWidth = 4900, printableHeight = 6400;
     std::string folder;
-    std::string driver = "Fake", port = "fake:";
+    std::string driver = {}, port = {};
     std::vector<std::string> formats = {};                // what its queue takes besides Qt's PDF
 };
-struct FakeJob {
+// A job printed into a file.
+struct FileJob {
     std::string printer;
     std::string document;    // the job's name
     std::string file;        // the PDF written (host path)
@@ -76,13 +78,22 @@ struct FakeJob {
     int copies = 1;
     int orientation = 1;
 };
-void installFakePrinter(const FakePrinter& printer);
-void removeFakePrinters();
-// The fake printer of that name, none when there is none.
-std::optional<FakePrinter> fakePrinter(const std::string& name);
-// The next output file of a fake printer's job, and recording a finished job.
-std::string fakeJobFile(const FakePrinter& printer);
-void recordFakeJob(const FakeJob& job);
-std::vector<FakeJob> fakeJobs();
+// Where printers into files come from: their list, and what hears of their
+// jobs once written.
+class FilePrinters {
+public:
+    virtual ~FilePrinters() = default;
+    virtual std::vector<FilePrinter> printers() const = 0;
+    virtual void printed(const FileJob& job) = 0;
+};
+// Gives the program its printers into files (nullptr: none); a default
+// chosen among the ones before is forgotten.
+void setFilePrinters(std::shared_ptr<FilePrinters> printers);
+// The printer into files of that name, none when there is none.
+std::optional<FilePrinter> filePrinter(const std::string& name);
+// The file of a new job of a printer into files ("job-N.pdf" in its folder,
+// numbered for the whole run), and the job once written.
+std::string filePrinterJob(const FilePrinter& printer);
+void filePrinted(const FileJob& job);
 
 }  // namespace os

@@ -666,8 +666,6 @@ bool DbfTable::lockHeader()
     return false;
 }
 
-void DbfTable::unlockHeader() { setLock(fd_, kHeaderLockAt, F_UNLCK); }
-
 namespace {
 // Holds the header lock for a scope, so that an error action that leaves
 // the operation does not leave the lock behind.

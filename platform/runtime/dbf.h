@@ -246,7 +246,6 @@ private:
     void reloadAfterForeignWrite();
     bool lockByte(int fd, off_t at, short type);
     bool lockHeader();
-    void unlockHeader();
 
     // Orders.
     void buildOrder(Order& o);

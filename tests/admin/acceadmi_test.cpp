@@ -1,6 +1,7 @@
 #include "admin/acceadmi.h"
 
 #include "screens.h"
+#include "platform/guikit/testing.h"
 #include "layout.h"
 
 using namespace admintest;

@@ -4,6 +4,7 @@
 #include "launcher/errores.h"
 
 #include "screens.h"
+#include "platform/guikit/testing.h"
 #include "layout.h"
 
 using namespace admintest;

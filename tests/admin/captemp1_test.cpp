@@ -7,6 +7,7 @@
 #include "admin/captempr.h"
 #include "bmp_file.h"
 #include "companies.h"
+#include "platform/guikit/testing.h"
 #include "layout.h"
 
 using namespace admintest;

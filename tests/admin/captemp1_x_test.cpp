@@ -8,6 +8,7 @@
 #include "admin/captemp1.h"
 #include "companies.h"
 #include "xdesk.h"
+#include "platform/guikit/testing.h"
 
 using namespace admintest;
 using rt::W;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "companies.h"
+#include "platform/guikit/testing.h"
 #include "layout.h"
 
 using namespace admintest;

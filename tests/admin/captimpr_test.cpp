@@ -8,6 +8,7 @@
 
 #include "admin/captimp1.h"
 #include "printers.h"
+#include "platform/guikit/testing.h"
 #include "layout.h"
 #include "platform/runtime/routines.h"
 

@@ -8,6 +8,7 @@
 #include "admin/captusu1.h"
 #include "launcher/errores.h"
 #include "legacy.h"
+#include "platform/guikit/testing.h"
 #include "layout.h"
 #include "platform/os/os.h"
 #include "platform/runtime/memvar.h"

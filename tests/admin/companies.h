@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "screens.h"
+#include "platform/guikit/testing.h"
 
 namespace admintest {
 

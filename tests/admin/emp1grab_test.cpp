@@ -10,6 +10,7 @@
 #include "admin/captemp1.h"
 #include "companies.h"
 #include "launcher/errores.h"
+#include "platform/guikit/testing.h"
 
 namespace fs = std::filesystem;
 using namespace admintest;

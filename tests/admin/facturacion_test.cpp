@@ -13,6 +13,7 @@
 #include "admin/captempr.h"
 #include "companies.h"
 #include "invoicing/certificates.h"
+#include "platform/guikit/testing.h"
 
 using namespace admintest;
 using rt::W;

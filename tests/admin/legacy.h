@@ -13,6 +13,7 @@
 #include "dbfread.h"
 #include "peer.h"
 #include "screens.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/workarea.h"

@@ -24,6 +24,7 @@
 #include "launcher/helpers/appearch.h"
 #include "launcher/helpers/tablas.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/dbf.h"

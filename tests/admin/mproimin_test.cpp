@@ -17,6 +17,7 @@
 #include "admin/seleempr.h"
 #include "comma_locale.h"
 #include "companies.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/routines.h"
 #include "platform/runtime/workarea.h"
 

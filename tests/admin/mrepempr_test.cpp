@@ -13,6 +13,7 @@
 
 #include "companies.h"
 #include "cups_spooler.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/printers.h"
 #include "printer_fixture.h"
 #include "reports/preview.h"

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "printers.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/routines.h"
 #include "reports/confimpr.h"

@@ -6,6 +6,7 @@
 
 #include "admin/captimpr.h"
 #include "legacy.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "reports/impresoras.h"
 

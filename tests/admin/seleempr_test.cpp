@@ -11,6 +11,7 @@
 #include "bmp_file.h"
 #include "layout.h"
 #include "screens.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/workarea.h"
 
 namespace fs = std::filesystem;

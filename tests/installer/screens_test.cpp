@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "launcher/helpers/metrcirc.h"
+#include "platform/guikit/testing.h"
 #include "platform/guikit/timer.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"

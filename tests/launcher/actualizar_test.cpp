@@ -16,9 +16,11 @@
 #include <memory>
 #include <thread>
 
+#include "copy_fault.h"
 #include "fixture.h"
 #include "https_server.h"
 #include "launcher/menu.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "copy_fault.h"
 #include "fixture.h"
 #include "peer.h"
 #include "launcher/helpers/metrcirc.h"
@@ -20,6 +21,7 @@
 #include "launcher/menu.h"
 #include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"

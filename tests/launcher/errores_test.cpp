@@ -20,6 +20,7 @@
 #include "launcher/menu.h"
 #include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/text.h"

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "launcher/errores.h"
 #include "platform/guikit/show_hook.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/text.h"
 #include "xdesk.h"

@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/dbkit/dbkit.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/text.h"

@@ -3,6 +3,7 @@
 #include "launcher/mproserv.h"
 
 #include "remote_forms.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/routines.h"
 
 using namespace admintest;

@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "launcher/helpers/utileria.h"
 #include "launcher/menu.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"

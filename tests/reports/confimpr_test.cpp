@@ -1,7 +1,9 @@
 // The destination dialog driven as a user drives it, through the GUI kit's
 // test hook; its settings files read back by a reader of their format of
 // its own (memfile.py).
+#include "fake_printers.h"
 #include "reports/confimpr.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/printers.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fake_printers.h"
 #include "platform/guikit/guikit.h"
 #include "platform/os/os.h"
 #include "platform/os/printers.h"

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/os/printers.h"
 #include "platform/runtime/files.h"

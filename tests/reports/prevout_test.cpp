@@ -29,6 +29,7 @@
 #include "platform/guikit/pagefile.h"
 #include "platform/guikit/pdfexport.h"
 #include "platform/guikit/show_hook.h"
+#include "platform/guikit/testing.h"
 #include "platform/guikit/timer.h"
 #include "platform/os/os.h"
 #include "platform/os/printers.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/guikit/show_hook.h"
+#include "platform/guikit/testing.h"
 #include "printer_fixture.h"
 #include "recorded_preview.h"
 #include "xdesk.h"

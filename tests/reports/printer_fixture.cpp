@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cups_spooler.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fake_printers.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/printers.h"
 
 namespace printertest {

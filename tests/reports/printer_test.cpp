@@ -18,6 +18,7 @@
 #include "page_images.h"
 #include "platform/guikit/devicecontext.h"
 #include "platform/guikit/pagefile.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/routines.h"

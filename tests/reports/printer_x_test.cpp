@@ -5,6 +5,7 @@
 
 #include "platform/guikit/devicecontext.h"
 #include "platform/guikit/show_hook.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/printers.h"
 #include "platform/runtime/text.h"
 #include "printer_fixture.h"

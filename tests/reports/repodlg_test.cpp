@@ -7,6 +7,7 @@
 
 #include "driver_fixture.h"
 #include "launcher/helpers/metrcirc.h"
+#include "platform/guikit/testing.h"
 #include "screen_lines.h"
 
 using namespace drivertest;

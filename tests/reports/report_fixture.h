@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"

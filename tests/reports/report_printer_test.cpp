@@ -13,6 +13,7 @@
 #include "page_images.h"
 #include "platform/guikit/devicecontext.h"
 #include "platform/guikit/pagefile.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/os/printers.h"
 #include "platform/runtime/files.h"

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"

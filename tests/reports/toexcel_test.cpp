@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fixture.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
 #include "recording_device.h"

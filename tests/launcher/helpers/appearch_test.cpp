@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "amounts.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/routines.h"
 #include "tables.h"
 

@@ -2,6 +2,7 @@
 // an order, ESCAPAR created, the dialog driven through the kit's test hook.
 #include "launcher/helpers/consulta.h"
 
+#include "platform/guikit/testing.h"
 #include "platform/runtime/routines.h"
 #include "tables.h"
 

@@ -15,6 +15,7 @@
 
 #include "fixture.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/text.h"

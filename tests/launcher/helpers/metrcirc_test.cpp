@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/guikit/testing.h"
 #include "platform/runtime/error.h"
 
 // Fontconfig keeps a few bytes of its cache for good when the first font is

@@ -19,6 +19,7 @@
 #include "peer.h"
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/show_hook.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/vars.h"

@@ -1,6 +1,7 @@
 // Button bars and their bitmap buttons, the themed tool bar, the status bar,
 // image lists, the kit's pictures and cursors, and the themed check.
 #include "platform/guikit/bars.h"
+#include "platform/guikit/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // headless through the kit's test hook.
 #include "platform/guikit/bars.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
 

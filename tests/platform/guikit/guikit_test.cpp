@@ -1,4 +1,5 @@
 // The GUI kit driven headless through its test hook, as a user would drive it.
+#include "platform/guikit/testing.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/workarea.h"
 #include "platform/guikit/guikit.h"

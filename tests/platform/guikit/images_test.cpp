@@ -1,4 +1,5 @@
 // The GUI kit's image functions, read back from the files they save.
+#include "platform/guikit/application.h"
 #include "platform/guikit/images.h"
 
 #include <gtest/gtest.h>

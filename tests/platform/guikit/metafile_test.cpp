@@ -2,6 +2,7 @@
 // with a shadow, enlarged by its zoom factors at its origin, a damaged file
 // shown blank; its keys, wheel and double clicks; the page thumbnails and
 // the list that holds them.
+#include "fake_printers.h"
 #include "platform/guikit/metafile.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "platform/guikit/devicecontext.h"
 #include "platform/guikit/listview.h"
 #include "platform/guikit/pagefile.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/printers.h"
 #include "platform/runtime/files.h"
 #include "show_hook.h"

@@ -1,6 +1,7 @@
 // Page files: the header and body written and read back, what the reader
 // refuses, a writer that never overwrites and never leaves half a file, and a
 // player that puts recorded pixels where they were drawn.
+#include "fake_printers.h"
 #include "platform/guikit/pagefile.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 
 TEST(Popup, APopupCoversTheScreenAndItsSaysSitInPixelsAndMove)
 {

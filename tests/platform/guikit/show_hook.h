@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 
 namespace guitest {
 

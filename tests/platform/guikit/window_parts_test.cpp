@@ -5,6 +5,7 @@
 
 #include "platform/guikit/bars.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "show_hook.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cups_spooler.h"
+#include "fake_printers.h"
 #include "platform/os/printers.h"
 
 namespace {
