@@ -30,6 +30,7 @@
 #include <string>
 
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/guikit/guikit_p.h"
 
 namespace layouttest {

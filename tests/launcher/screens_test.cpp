@@ -19,6 +19,7 @@
 #include "launcher/mproclie.h"
 #include "platform/guikit/bars.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/os/os.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"

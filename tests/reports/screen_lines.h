@@ -12,6 +12,7 @@
 
 #include "platform/guikit/bars.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/testing.h"
 #include "platform/runtime/text.h"
 
 namespace screentest {
