@@ -121,7 +121,7 @@ private:
     std::unique_ptr<Impl> impl;
 
 protected:
-    Impl* inner() const { return impl.get(); }   // for the classes made on this one
+    Impl* inner() const { return impl.get(); }   // for the printer's context and the page recorder
     DeviceContext();
 };
 
