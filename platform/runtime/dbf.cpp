@@ -1055,89 +1055,112 @@ void readParts(const Read& readRun, std::size_t onDisk, const std::vector<std::s
 }
 }  // namespace
 
+// What reading an order's keys needs, whichever way they are kept.
+struct DbfTable::OrderBuild {
+    std::size_t keyLen, at, n, recLen, onDisk, parts, perChunk;
+    char* runs;                        // room for each part's run of records
+    std::vector<std::size_t> bounds;   // part p's records are [bounds[p], bounds[p + 1])
+};
+
+// Records [first, first + count) read into `into`: how many whole records came.
+std::size_t DbfTable::readRecordRun(char* into, std::size_t first, std::size_t count) const
+{
+    const std::size_t recLen = std::size_t(recLen_);
+    std::size_t got = 0;
+    const bool ok = preadAll(fd_, into, count * recLen, recordOffset(long(first) + 1), got);
+    return ok ? std::min(count, got / recLen) : 0;
+}
+
 void DbfTable::buildOrder(Order& o)
 {
-    const std::size_t keyLen = std::size_t(o.keyLen), at = std::size_t(fieldOffset(o.field));
-    const std::size_t n = std::size_t(count_), recLen = std::size_t(recLen_);
-    const std::size_t onDisk = std::min(n, std::size_t(std::max(flushed_, 0L)));
-    const std::size_t parts = partsFor(onDisk * recLen, kPartBytes);
-    const std::size_t perChunk = std::min(std::max<std::size_t>(1, kBuildChunk / recLen), onDisk);
+    OrderBuild b{};
+    b.keyLen = std::size_t(o.keyLen);
+    b.at = std::size_t(fieldOffset(o.field));
+    b.n = std::size_t(count_);
+    b.recLen = std::size_t(recLen_);
+    b.onDisk = std::min(b.n, std::size_t(std::max(flushed_, 0L)));
+    b.parts = partsFor(b.onDisk * b.recLen, kPartBytes);
+    b.perChunk = std::min(std::max<std::size_t>(1, kBuildChunk / b.recLen), b.onDisk);
     // The runs of records are read into the room of the order's record
     // numbers, which are written only once every key is read, when it holds
     // them: memory that would otherwise be made afresh for them.
-    o.recs.resize(n);
-    const std::size_t room = parts * perChunk * recLen;
-    const bool inRecs = room <= n * sizeof(std::uint32_t);
+    o.recs.resize(b.n);
+    const std::size_t room = b.parts * b.perChunk * b.recLen;
+    const bool inRecs = room <= b.n * sizeof(std::uint32_t);
     ScratchArray<char> chunks(inRecs ? 0 : room);
-    char* const runs = inRecs ? reinterpret_cast<char*>(o.recs.data()) : chunks.data();
-    auto readRun = [&](char* into, std::size_t first, std::size_t count) {
-        std::size_t got = 0;
-        const bool ok = preadAll(fd_, into, count * recLen, recordOffset(long(first) + 1), got);
-        return ok ? std::min(count, got / recLen) : 0;
-    };
-    std::vector<std::size_t> bounds(parts + 1);
-    for (std::size_t part = 0; part < parts; ++part) bounds[part] = partStart(onDisk, parts, part);
-    bounds[parts] = n;   // the records held back go with the last part
+    b.runs = inRecs ? reinterpret_cast<char*>(o.recs.data()) : chunks.data();
+    b.bounds.resize(b.parts + 1);
+    for (std::size_t part = 0; part < b.parts; ++part) b.bounds[part] = partStart(b.onDisk, b.parts, part);
+    b.bounds[b.parts] = b.n;   // the records held back go with the last part
     o.coded.reset();
     decltype(o.codes)().swap(o.codes);
+    if (!buildNumberedOrder(o, b)) buildKeyedOrder(o, b);
+}
 
-    // The bytes of the first run of records, a guess at those of all: where
-    // they make whole numbers of four bytes (every position a digit), the
-    // keys are numbered as they are read and counted into their buckets, and
-    // the order keeps the numbers, not the keys' bytes. Texts and numbers are
-    // padded with blanks, and a run of records shows the rare ones seldom:
-    // the guess also has a blank at every position and every digit where it
-    // saw one, as long as the numbers still fit. A key with a byte the guess
-    // lacks, or a record that cannot be read, has the keys read again below
-    // as bytes.
-    {
-        SeenBytes sample(keyLen, std::array<bool, 256>{});
-        const std::size_t looked = onDisk ? readRun(runs, 0, perChunk) : 0;
-        for (std::size_t r = 0; r < looked; ++r)
-            for (std::size_t i = 0; i < keyLen; ++i) sample[i][static_cast<unsigned char>(runs[r * recLen + at + i])] = true;
-        SeenBytes wider = sample;
-        for (auto& position : wider) {
-            position[' '] = true;
-            if (std::any_of(position.begin() + '0', position.begin() + '9' + 1, [](bool b) { return b; }))
-                std::fill(position.begin() + '0', position.begin() + '9' + 1, true);
-        }
-        KeyDigits guess(wider, std::uint64_t(1) << 32, true);
-        if (!guess.whole) guess = KeyDigits(sample, std::uint64_t(1) << 32, true);
-        if (looked > 0 && guess.whole) {
-            Spread spread(guess, bounds);
-            o.codes.resize(n);
-            std::vector<char> lacked(parts, 0);
-            readParts(
-                readRun, onDisk, bounds, perChunk, recLen, runs,
-                [&](std::size_t part, const char* records, std::size_t first, std::size_t count) {
-                    if (!lacked[part] && !takeCoded(records + at, count, recLen, guess, o.codes.data() + first, spread.low, spread.of(part)))
-                        lacked[part] = 1;
-                },
-                [&](std::size_t part, std::size_t, std::size_t) { lacked[part] = 1; },
-                [&] { prefault(o.recs.data(), n * sizeof(std::uint32_t)); });
-            bool all = std::find(lacked.begin(), lacked.end(), 1) == lacked.end();
-            if (all && n > onDisk)
-                all = takeCoded(tail_.data() + at, n - onDisk, recLen, guess, o.codes.data() + onDisk, spread.low, spread.of(parts - 1));
-            if (all) {
-                sortNumbered<std::uint32_t>(guess, nullptr, keyLen, o.codes.data(), spread, o.recs.data());
-                o.coded = std::make_shared<const KeyDigits>(std::move(guess));
-                decltype(o.keys)().swap(o.keys);
-                return;
-            }
-            decltype(o.codes)().swap(o.codes);
-        }
+// The bytes of the first run of records, a guess at those of all: where
+// they make whole numbers of four bytes (every position a digit), the
+// keys are numbered as they are read and counted into their buckets, and
+// the order keeps the numbers, not the keys' bytes. Texts and numbers are
+// padded with blanks, and a run of records shows the rare ones seldom:
+// the guess also has a blank at every position and every digit where it
+// saw one, as long as the numbers still fit. A key with a byte the guess
+// lacks, or a record that cannot be read, leaves it to the keys' bytes
+// (false).
+bool DbfTable::buildNumberedOrder(Order& o, const OrderBuild& b)
+{
+    const std::size_t keyLen = b.keyLen, at = b.at, n = b.n, recLen = b.recLen, onDisk = b.onDisk, parts = b.parts;
+    auto readRun = [this](char* into, std::size_t first, std::size_t count) { return readRecordRun(into, first, count); };
+    SeenBytes sample(keyLen, std::array<bool, 256>{});
+    const std::size_t looked = onDisk ? readRun(b.runs, 0, b.perChunk) : 0;
+    for (std::size_t r = 0; r < looked; ++r)
+        for (std::size_t i = 0; i < keyLen; ++i) sample[i][static_cast<unsigned char>(b.runs[r * recLen + at + i])] = true;
+    SeenBytes wider = sample;
+    for (auto& position : wider) {
+        position[' '] = true;
+        if (std::any_of(position.begin() + '0', position.begin() + '9' + 1, [](bool x) { return x; }))
+            std::fill(position.begin() + '0', position.begin() + '9' + 1, true);
     }
+    KeyDigits guess(wider, std::uint64_t(1) << 32, true);
+    if (!guess.whole) guess = KeyDigits(sample, std::uint64_t(1) << 32, true);
+    if (looked == 0 || !guess.whole) return false;
+    Spread spread(guess, b.bounds);
+    o.codes.resize(n);
+    std::vector<char> lacked(parts, 0);
+    readParts(
+        readRun, onDisk, b.bounds, b.perChunk, recLen, b.runs,
+        [&](std::size_t part, const char* records, std::size_t first, std::size_t count) {
+            if (!lacked[part] && !takeCoded(records + at, count, recLen, guess, o.codes.data() + first, spread.low, spread.of(part)))
+                lacked[part] = 1;
+        },
+        [&](std::size_t part, std::size_t, std::size_t) { lacked[part] = 1; },
+        [&] { prefault(o.recs.data(), n * sizeof(std::uint32_t)); });
+    bool all = std::find(lacked.begin(), lacked.end(), 1) == lacked.end();
+    if (all && n > onDisk)
+        all = takeCoded(tail_.data() + at, n - onDisk, recLen, guess, o.codes.data() + onDisk, spread.low, spread.of(parts - 1));
+    if (!all) {
+        decltype(o.codes)().swap(o.codes);
+        return false;
+    }
+    sortNumbered<std::uint32_t>(guess, nullptr, keyLen, o.codes.data(), spread, o.recs.data());
+    o.coded = std::make_shared<const KeyDigits>(std::move(guess));
+    decltype(o.keys)().swap(o.keys);
+    return true;
+}
 
-    // Keys of the records on disk as bytes, each part's read in runs that
-    // stay in the cache, then of those held back. A record that cannot be
-    // read has a blank key. Meanwhile another thread has the memory of the
-    // sort made, which would otherwise cost its first touches later.
+// Keys of the records on disk as bytes, each part's read in runs that
+// stay in the cache, then of those held back. A record that cannot be
+// read has a blank key. Meanwhile another thread has the memory of the
+// sort made, which would otherwise cost its first touches later.
+void DbfTable::buildKeyedOrder(Order& o, const OrderBuild& b)
+{
+    const std::size_t keyLen = b.keyLen, at = b.at, n = b.n, recLen = b.recLen, onDisk = b.onDisk, parts = b.parts;
+    auto readRun = [this](char* into, std::size_t first, std::size_t count) { return readRecordRun(into, first, count); };
     o.keys.resize(n * keyLen);
     std::vector<std::uint32_t, OrderAllocator<std::uint32_t>> spreadRecs(n);
     std::vector<SeenBytes> seen(parts, SeenBytes(keyLen, std::array<bool, 256>{}));
     std::vector<char> unread(parts, 0);
     readParts(
-        readRun, onDisk, bounds, perChunk, recLen, runs,
+        readRun, onDisk, b.bounds, b.perChunk, recLen, b.runs,
         [&](std::size_t part, const char* records, std::size_t first, std::size_t count) {
             takeKeys(records + at, count, recLen, keyLen, o.keys.data() + first * keyLen, seen[part].data());
         },
@@ -1158,16 +1181,16 @@ void DbfTable::buildOrder(Order& o)
     SeenBytes& all = seen[0];
     for (std::size_t part = 1; part < parts; ++part)
         for (std::size_t i = 0; i < keyLen; ++i)
-            for (std::size_t b = 0; b < 256; ++b) all[i][b] = all[i][b] || seen[part][i][b];
+            for (std::size_t x = 0; x < 256; ++x) all[i][x] = all[i][x] || seen[part][i][x];
     const KeyDigits narrow(all, std::uint64_t(1) << 32);
     if (narrow.whole) {
-        Spread again(narrow, bounds);
+        Spread again(narrow, b.bounds);
         numberKeys<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again);
         sortNumbered<std::uint32_t>(narrow, o.keys.data(), keyLen, o.recs.data(), again, spreadRecs.data());
         o.recs.swap(spreadRecs);
     } else {
         const KeyDigits wide(all, ~std::uint64_t(0));
-        Spread again(wide, bounds);
+        Spread again(wide, b.bounds);
         ScratchArray<std::uint64_t> codes(n);
         numberKeys<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again);
         sortNumbered<std::uint64_t>(wide, o.keys.data(), keyLen, codes.data(), again, o.recs.data());
@@ -1670,6 +1693,32 @@ bool DbfTable::appendFrom(const DbfTable& from, const std::vector<std::pair<int,
     return true;
 }
 
+void DbfTable::appendRun(DbfTable& from, const char* bytes, long first, long got, const std::vector<ByteRun>& runs,
+                         bool positioned, const std::function<void(long)>& each)
+{
+    const std::size_t inLen = std::size_t(from.recLen_);
+    for (long i = 0; i < got; ++i) {
+        const char* old = bytes + std::size_t(i) * inLen;
+        if (old[0] == '*') continue;
+        if (tail_.size() >= kTailMax) flushTail();
+        tail_.append(blank_.data(), blank_.size());
+        char* record = tail_.data() + tail_.size() - blank_.size();
+        copyRuns(record, old, runs, true);
+        ++count_;
+        headerDirty_ = dateDirty_ = true;
+        if (!each) continue;
+        if (positioned) {
+            from.rec_.assign(old, inLen);
+            from.recno_ = first + i;
+            rec_.assign(record, blank_.size());
+            recno_ = count_;
+            dirty_ = false;
+        }
+        each(first + i);
+        flushRecord();
+    }
+}
+
 bool DbfTable::appendRecords(DbfTable& from, const std::vector<std::pair<int, int>>& fields, bool positioned,
                              const std::function<void(long)>& each)
 {
@@ -1729,26 +1778,7 @@ bool DbfTable::appendRecords(DbfTable& from, const std::vector<std::pair<int, in
             bytes = chunk.data();
             got = long(read / inLen);
         }
-        for (long i = 0; i < got; ++i) {
-            const char* old = bytes + std::size_t(i) * inLen;
-            if (old[0] == '*') continue;
-            if (tail_.size() >= kTailMax) flushTail();
-            tail_.append(blank_.data(), blank_.size());
-            char* record = tail_.data() + tail_.size() - blank_.size();
-            copyRuns(record, old, runs, true);
-            ++count_;
-            headerDirty_ = dateDirty_ = true;
-            if (!each) continue;
-            if (positioned) {
-                from.rec_.assign(old, inLen);
-                from.recno_ = first + i;
-                rec_.assign(record, blank_.size());
-                recno_ = count_;
-                dirty_ = false;
-            }
-            each(first + i);
-            flushRecord();
-        }
+        appendRun(from, bytes, first, got, runs, positioned, each);
         first += got;
     }
     aside.restore();

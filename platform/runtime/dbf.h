@@ -237,6 +237,10 @@ private:
     // With `blank`, the record copied into is a blank one already, whose
     // fills are left as they are.
     static void copyRuns(char* to, const char* from, const std::vector<ByteRun>& runs, bool blank = false);
+    // Appends `got` records of `from` (numbered from `first`, their bytes at
+    // `bytes`), passing over the deleted ones.
+    void appendRun(DbfTable& from, const char* bytes, long first, long got, const std::vector<ByteRun>& runs,
+                   bool positioned, const std::function<void(long)>& each);
     bool isVisible(long recno);
 
     // Another writer: the header's count and the file's time and size.
@@ -248,8 +252,15 @@ private:
     bool lockHeader();
 
     // Orders.
+    // Building an order reads every record's key: first as whole numbers
+    // of four bytes where a sample of the records says they are, else as
+    // the keys' bytes (OrderBuild: what both ways share).
+    struct OrderBuild;
     void buildOrder(Order& o);
     void buildOrders();
+    std::size_t readRecordRun(char* into, std::size_t first, std::size_t count) const;
+    bool buildNumberedOrder(Order& o, const OrderBuild& b);
+    void buildKeyedOrder(Order& o, const OrderBuild& b);
     // Record recno's key: where its bytes are held, or made into `buf` (keyLen bytes).
     static const char* keyBytes(const Order& o, std::uint32_t recno, char* buf);
     static void storeKey(Order& o, std::uint32_t recno, const char* key);
