@@ -652,7 +652,7 @@ void BUILDGROUP()
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
     ROUTINE(button, style, enabled);
-    ESTILO_BOTON(button, style, enabled);
+    estiloBoton(button, style, enabled);
     button->Refresh();
 }
 

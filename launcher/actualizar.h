@@ -22,7 +22,7 @@ void ACTIDESC(const std::string& code);
 struct UpdateSwitch {
     std::string code, marker, menuItem, whenMarker, withoutMarker;
 };
-std::vector<UpdateSwitch> UPDATE_SWITCHES();
+std::vector<UpdateSwitch> updateSwitches();
 
 // True when the file exists and cannot be opened for reading and writing
 // (a running program, a read-only file).

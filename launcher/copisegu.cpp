@@ -151,7 +151,7 @@ bool COPISEGU()
 
     // 2-3.
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
-    const std::string database = DIRSIS_FOLDER("EMPRESAS");
+    const std::string database = dirsisFolder("EMPRESAS");
     DIRSIS("EMPRESAS");
     if (!os::folderExists(database)) return true;   // the folder map has asked the program to end
 
@@ -167,7 +167,7 @@ bool COPISEGU()
     DIRSIS("EMPRESAS");
     const std::string source = os::currentFolderProgram();
     VERIDIRE(day.key);
-    const std::string target = DIRSIS_FOLDER(day.key);
+    const std::string target = dirsisFolder(day.key);
     DIRSIS(day.key);
     if (!os::folderExists(target)) return true;   // the folder map has asked the program to end
 

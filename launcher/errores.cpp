@@ -361,7 +361,7 @@ void ERR_ENVIAR()
         gui::MsgInfo(rt::W("Verifique su conexión a internet."), "Aviso");
         return;
     }
-    URLDOWNLOAD(MAKER_URL("/SERVIDOR/DATOS002.TXT"), "\\TARVELON\\DATOS002.TXT");
+    URLDOWNLOAD(makerUrl("/SERVIDOR/DATOS002.TXT"), "\\TARVELON\\DATOS002.TXT");
     std::string scrambled;
     rt::readWholeFile(os::resolve("\\TARVELON\\DATOS002.TXT"), scrambled);
     // The uploader's password goes to the uploader only.

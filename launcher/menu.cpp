@@ -151,7 +151,7 @@ void declareVariables()
     utileria::UDS_LAUTO.declare(false);
     OIGROUP1.declare();
     utileria::MENU_OFONT.declare();
-    for (const auto& s : UPDATE_SWITCHES()) rt::setPublic(s.menuItem);
+    for (const auto& s : updateSwitches()) rt::setPublic(s.menuItem);
 }
 
 // The face of the help-video buttons, fetched once from the maker.
@@ -159,7 +159,7 @@ void fetchVideoButtonFace()
 {
     DIRSIS("BITMAP");
     if (!os::fileExists("YOUTUBE2.BMP"))
-        URLDOWNLOAD(MAKER_URL("/IMAGENES/YOUTUBE2.BMP"), os::currentFolderProgram() + "\\YOUTUBE2.BMP");
+        URLDOWNLOAD(makerUrl("/IMAGENES/YOUTUBE2.BMP"), os::currentFolderProgram() + "\\YOUTUBE2.BMP");
 }
 
 void declareAdministratorFields()
@@ -335,7 +335,7 @@ gui::MenuP BUILDMENU()
     auto procesos = gui::TMenu::New();
     procesos->Add("&Optimizar y reparar la base de datos", [] { REINMENU(); });
     DIRSIS("TARVELON");
-    for (const auto& s : UPDATE_SWITCHES()) {
+    for (const auto& s : updateSwitches()) {
         const bool present = os::fileExists(s.marker);
         const std::string code = s.code;
         auto item = procesos->Add(present ? s.whenMarker : s.withoutMarker, [code] { ACTIDESC(code); });

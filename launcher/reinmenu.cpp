@@ -39,7 +39,7 @@ void REINMENU()
     rt::dbCloseAll();
     // 4. The database folder, or the root when it is missing.
     DIRSIS("TARVELON");
-    os::setCurrentFolder(DIRSIS_FOLDER("EMPRESAS"));
+    os::setCurrentFolder(dirsisFolder("EMPRESAS"));
 
     // 5.
     const std::vector<std::string> files = os::listFiles("*.MYD");

@@ -10,4 +10,4 @@ long DOWNLOADFILE(const std::string& address, const std::string& file);
 // True when the download succeeded.
 bool URLDOWNLOAD(const std::string& address, const std::string& file);
 // "https://" + the maker's web server (a setting) + path.
-std::string MAKER_URL(const std::string& path);
+std::string makerUrl(const std::string& path);

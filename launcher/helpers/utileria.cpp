@@ -76,7 +76,7 @@ std::string utileria::identifier(const std::string& name) { return "`" + rt::str
 
 gui::WindowP OWTARVE() { return utileria::OWTARVE.get(); }
 
-std::string DIRSIS_FOLDER(const std::string& key)
+std::string dirsisFolder(const std::string& key)
 {
     ROUTINE(key);
     const FolderKey* k = findKey(key);
@@ -114,7 +114,7 @@ void VERIDIRE(const std::string& key)
 {
     ROUTINE(key);
     if (isBackupKey(key)) {
-        const std::string folder = DIRSIS_FOLDER(key);
+        const std::string folder = dirsisFolder(key);
         if (os::setCurrentFolder(folder)) return;
         os::setCurrentFolder("\\");
         std::string path = rt::alltrim(rt::strtran(folder, "\\\\", "\\"));
@@ -145,7 +145,7 @@ void VERIDIRE(const std::string& key)
         const std::string user = rt::alltrim(utileria::UDS_CCLV.get());
         if (!user.empty()) folder += "\\" + user;
     } else if (key == "TEMPEWF" || key == "NOMINA" || key == "CONTAB" || key == "BANCOS") {
-        folder = DIRSIS_FOLDER(key);
+        folder = dirsisFolder(key);
     } else {
         return;   // not a key of this map
     }
@@ -220,7 +220,7 @@ bool MSGYESNOX(const std::string& style, const std::string& line1, const std::st
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
     ROUTINE(button, style, enabled);
-    ESTILO_BOTON(button, style, enabled);
+    estiloBoton(button, style, enabled);
     auto font = gui::TFont::New("Arial Black", 0, 13, true);
     utileria::BTN_OFONT.declare(font);
     button->SetFont(font);

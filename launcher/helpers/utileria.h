@@ -37,7 +37,7 @@ std::string identifier(const std::string& name);
 // leaves the system. A key outside the map does nothing.
 void DIRSIS(const std::string& key);
 // The folder text of a key of the folder map ("" for a key outside it).
-std::string DIRSIS_FOLDER(const std::string& key);
+std::string dirsisFolder(const std::string& key);
 
 // Makes sure the folder of a key exists.
 void VERIDIRE(const std::string& key);
