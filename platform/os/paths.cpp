@@ -7,6 +7,7 @@
 #include "platform/os/os.h"
 
 #include "platform/base/drive.h"
+#include "platform/base/fd.h"
 #include "platform/base/io.h"
 
 #include "platform/runtime/dates.h"
@@ -240,6 +241,16 @@ bool renameFile(const std::string& from, const std::string& to)
     return ::rename(src.c_str(), dst.c_str()) == 0;
 }
 
+namespace {
+
+// Writes a folder's entries to the disk.
+void syncFolder(const std::string& host)
+{
+    if (const base::Fd folder(host, O_RDONLY | O_DIRECTORY); folder.ok()) ::fsync(folder.fd());
+}
+
+}  // namespace
+
 bool replaceFile(const std::string& from, const std::string& to)
 {
     const std::string src = resolve(from);
@@ -248,11 +259,7 @@ bool replaceFile(const std::string& from, const std::string& to)
     if (::lstat(src.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || isDir(dst)) return false;
     if (dst != src && ::rename(src.c_str(), dst.c_str()) != 0) return false;
     const std::string folder = dst.substr(0, dst.rfind('/') + 1);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    syncFolder(folder.empty() ? "." : folder);
     return true;
 }
 
@@ -310,30 +317,27 @@ bool copyFile(const std::string& from, const std::string& to, bool toDisk)
 {
     const std::string src = resolve(from);
     const std::string dst = resolve(to);
-    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    base::Fd in(src, O_RDONLY);
+    if (!in.ok()) return false;
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || isDir(dst)) {
-        const int err = S_ISREG(st.st_mode) ? EISDIR : EACCES;
-        ::close(in);
-        errno = err;
+    if (::fstat(in.fd(), &st) != 0 || !S_ISREG(st.st_mode) || isDir(dst)) {
+        errno = S_ISREG(st.st_mode) ? EISDIR : EACCES;
         return false;
     }
     // The copy has no name until it is whole and on the disk: a copy cut
     // short leaves nothing, and the old file stays until then.
     rt::NewFile out(dst);
     if (!out.ok()) {
-        ::close(in);
         // No such folder: the path is not found (not the file).
         errno = out.error() == ENOENT ? ENOTDIR : out.error();
         return false;
     }
-    bool ok = copyContents(in, out.fd(), st.st_size);
+    bool ok = copyContents(in.fd(), out.fd(), st.st_size);
     int err = ok ? 0 : (errno ? errno : EIO);
     // A copy keeps the time of the last change, as Windows does, and the permissions.
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd(), times);
-    ::close(in);
+    in.reset();
     // Not waited for, the copy still goes on its way to the disk at once.
     if (ok && !toDisk) ::sync_file_range(out.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (ok && !out.commit(true, toDisk, unsigned(st.st_mode & 07777))) {
@@ -381,15 +385,6 @@ bool linkTree(const std::string& from, const std::string& to)
     return ok;
 }
 
-// Writes a folder's entries to the disk.
-void syncFolder(const std::string& host)
-{
-    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 FolderReplacement::FolderReplacement(const std::string& programFolder)
@@ -411,10 +406,10 @@ bool FolderReplacement::commit()
     if (!ok_) return false;
     // One flush of the file system puts every file and entry of the new
     // content on the disk, however many there are, before it is swapped in.
-    const int work = ::open(workHost_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (work < 0) return false;
-    const bool synced = ::syncfs(work) == 0;
-    ::close(work);
+    const bool synced = [&] {
+        const base::Fd work(workHost_, O_RDONLY | O_DIRECTORY);
+        return work.ok() && ::syncfs(work.fd()) == 0;
+    }();
     if (!synced) return false;
     if (::renameat2(AT_FDCWD, workHost_.c_str(), AT_FDCWD, folderHost_.c_str(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return false;
@@ -475,10 +470,7 @@ bool openReadWrite(const std::string& programPath)
     const std::string path = resolve(programPath);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    return base::Fd(path, O_RDWR | O_NOCTTY).ok();
 }
 
 long fileDate(const std::string& programPath)
