@@ -13,6 +13,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/drive.h"
+#include "platform/base/fd.h"
 
 #include <openssl/asn1.h>
 #include <openssl/err.h>
@@ -75,7 +76,8 @@ constexpr off_t kLargestFile = 1 << 20;
 // before a byte is read.
 bool readSmallFile(const std::string& host, std::string& out)
 {
-    const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const base::Fd file(host, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    const int fd = file.fd();
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestFile;
@@ -95,7 +97,6 @@ bool readSmallFile(const std::string& host, std::string& out)
         if (got > static_cast<std::size_t>(st.st_size)) ok = false;
         out.resize(got);
     }
-    ::close(fd);
     return ok;
 }
 
