@@ -15,6 +15,7 @@
 
 #include "launcher/helpers/mensajes.h"
 #include "launcher/helpers/metrcirc.h"
+#include "platform/base/fd.h"
 #include "platform/guikit/timer.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
@@ -41,26 +42,6 @@ Screen& screen()
     static Screen s;
     return s;
 }
-
-// A file of the host opened for reading, closed when it goes out of scope
-// (errno as it was before the close).
-class HostFile {
-public:
-    explicit HostFile(const std::string& hostPath) : fd_(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~HostFile()
-    {
-        const int err = errno;
-        if (fd_ >= 0) ::close(fd_);
-        errno = err;
-    }
-    HostFile(const HostFile&) = delete;
-    HostFile& operator=(const HostFile&) = delete;
-    bool ok() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string& programFileOverride()
 {
@@ -159,7 +140,7 @@ bool cutPart(int in, const std::string& target, std::int64_t length)
 // to a temporary name beside the target, renamed over it when complete.
 bool copyHostFile(const std::string& from, const std::string& to)
 {
-    const HostFile in(from);
+    const base::Fd in(from, O_RDONLY);
     if (!in.ok()) return false;
     const bool ok = cutPart(in.fd(), to, -1);
     const int err = errno;
@@ -256,7 +237,7 @@ std::string checkInstallerFile(const std::string& hostPath)
     const std::string incomplete = rt::W(
         "El archivo del instalador está incompleto: no contiene el programa, la imagen y el paquete de instalación.");
     const std::string notZip = rt::W("El paquete de instalación no es un archivo ZIP completo.");
-    const HostFile file(hostPath);
+    const base::Fd file(hostPath, O_RDONLY);
     if (!file.ok()) return rt::W("No se puede leer el archivo del instalador ") + hostPath;
     const int fd = file.fd();
     struct stat st;
@@ -386,7 +367,7 @@ void COPYCOMPA2(const std::string& drive)
     bool ok = false;
     const std::string folder = os::resolve("C:\\Tarvelon\\Instalar");
     {
-        const HostFile in(source);
+        const base::Fd in(source, O_RDONLY);
         if (!in.ok()) badFile(rt::W("No se puede leer el archivo del instalador ") + source);
         ok = cutPart(in.fd(), folder + "/" + "INSTALAR.DLL", INSTALAR_IMAGE_SIZE);
         if (ok) {

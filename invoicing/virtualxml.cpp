@@ -11,6 +11,10 @@
 #define VIRTUALXML_API __attribute__((visibility("default")))
 #include "invoicing/virtualxml.h"
 
+#include "platform/base/cp1252.h"
+#include "platform/base/drive.h"
+#include "platform/base/fd.h"
+
 #include <openssl/asn1.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -22,99 +26,16 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// ---- Windows-1252 -----------------------------------------------------------
-
-// The characters of 0x80-0x9F; every other byte is the character of its own
-// number. The five bytes the code page leaves undefined stand for themselves.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-std::string utf8Of1252(std::string_view w)
-{
-    std::string out;
-    out.reserve(w.size() * 2);
-    for (unsigned char b : w) {
-        const char32_t c = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-char byteOf(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    for (unsigned i = 0; i < 32; ++i)
-        if (kHigh[i] == c) return static_cast<char>(0x80 + i);
-    return '?';
-}
-
-// UTF-8 as Windows-1252: a character the code page lacks, or a broken
-// sequence (one byte at a time), becomes "?".
-std::string cp1252OfUtf8(std::string_view u)
-{
-    std::string out;
-    out.reserve(u.size());
-    std::size_t i = 0;
-    while (i < u.size()) {
-        const unsigned char b = static_cast<unsigned char>(u[i]);
-        const std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        bool whole = n != 0 && i + n <= u.size();
-        for (std::size_t k = 1; whole && k < n; ++k) {
-            const unsigned char t = static_cast<unsigned char>(u[i + k]);
-            if ((t & 0xC0) != 0x80) whole = false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        if (!whole) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += byteOf(c);
-        i += n;
-    }
-    return out;
-}
-
-// Upper case in Windows-1252: a-z, à-þ (not ÷), š œ ž ÿ.
-std::string upper1252(std::string s)
-{
-    for (char& ch : s) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) ch = static_cast<char>(b - 0x20);
-        else if (b == 0x9A || b == 0x9C || b == 0x9E) ch = static_cast<char>(b - 0x10);
-        else if (b == 0xFF) ch = static_cast<char>(0x9F);
-    }
-    return s;
-}
 
 std::string trimBlanks(std::string_view s)
 {
@@ -125,160 +46,25 @@ std::string trimBlanks(std::string_view s)
 
 // ---- program paths ------------------------------------------------------------
 //
-// The launcher's drive mapping (platform/os/paths.cpp), written again here
-// because this library links nothing of the launcher: the drive root is the
-// folder named by TARVELON_DRIVE (by default ~/.local/share/tarvelon/c) and
-// every drive letter is that root; "\" and "/" separate components; each
-// component names the entry of its folder that it spells in Windows-1252,
-// exactly or else without regard to case; a path already below the root (a
-// host path, as the file chooser gives) is taken as it is; a relative path
-// starts at the process's current folder.
-
-bool isSep(char c) { return c == '\\' || c == '/'; }
-
-std::string join(const std::string& root, const std::vector<std::string>& rel)
-{
-    std::string out = root;
-    for (const auto& c : rel) {
-        if (out.empty() || out.back() != '/') out += '/';
-        out += c;
-    }
-    return out;
-}
-
-bool entryExists(const std::string& host)
-{
-    struct stat st;
-    return ::lstat(host.c_str(), &st) == 0;
-}
-
-bool isDir(const std::string& host)
-{
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string withoutTrailingSlashes(std::string s)
-{
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
-}
-
-std::string driveRoot()
-{
-    std::string root;
-    if (const char* env = std::getenv("TARVELON_DRIVE"); env && *env) {
-        root = env;
-    } else {
-        if (const char* h = std::getenv("HOME"); h && *h) {
-            root = h;
-        } else {
-            passwd pw;
-            passwd* found = nullptr;
-            std::vector<char> buf(16384);
-            root = ::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found ? found->pw_dir : "/tmp";
-        }
-        root += "/.local/share/tarvelon/c";
-    }
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::absolute(root, ec);
-    return withoutTrailingSlashes(ec ? root : p.lexically_normal().string());
-}
-
-// The host name as Windows-1252, or empty when the code page cannot spell it.
-std::string hostNameAs1252(const std::string& utf8)
-{
-    std::string w = cp1252OfUtf8(utf8);
-    return utf8Of1252(w) == utf8 ? w : std::string();
-}
-
-// The entry of dir that the Windows-1252 name spells: exactly, else the
-// first in byte order of those equal to it without regard to case.
-std::string matchEntry(const std::string& dir, const std::string& name1252)
-{
-    const std::string spelled = utf8Of1252(name1252);
-    if (entryExists(dir + "/" + spelled)) return spelled;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return {};
-    const std::string want = upper1252(name1252);
-    std::string best;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        const std::string w = hostNameAs1252(n);
-        if (w.empty() || w.size() != want.size() || upper1252(w) != want) continue;
-        if (best.empty() || n < best) best = n;
-    }
-    ::closedir(d);
-    return best;
-}
-
-std::vector<std::string> componentsBelow(const std::string& root, const std::string& host)
-{
-    std::vector<std::string> rel;
-    std::size_t i = root.size();
-    while (i < host.size()) {
-        std::size_t j = host.find('/', i + 1);
-        if (j == std::string::npos) j = host.size();
-        if (j > i + 1) rel.push_back(host.substr(i + 1, j - i - 1));
-        i = j;
-    }
-    return rel;
-}
-
-bool below(const std::string& host, const std::string& root)
-{
-    return root != "/" && host.compare(0, root.size(), root) == 0 &&
-           (host.size() == root.size() || host[root.size()] == '/');
-}
+// The launcher's drive mapping (platform/base/drive.h) from the drive root
+// that TARVELON_DRIVE names: this library links nothing of the launcher and
+// knows no current folder of its own, so a relative path starts at the
+// process's current folder.
 
 std::string hostPath(const std::string& path)
 {
-    std::string root = driveRoot();
+    std::string root = base::defaultDriveRoot();
     std::vector<std::string> rel;
-    std::size_t from = 0;
-    bool hostComponents = false;
-    if (path.size() >= 2 && path[1] == ':' &&
-        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-        from = 2;
-    } else if (below(path, root)) {
-        from = root.size();
-        hostComponents = true;
-    } else if (path.empty() || !isSep(path[0])) {
+    const base::PathStart start = base::startOf(path, root);
+    if (start.relative) {
         std::vector<char> cwd(PATH_MAX + 1);
         if (!::getcwd(cwd.data(), cwd.size())) return {};
-        const std::string here = withoutTrailingSlashes(cwd.data());
-        if (below(here, root)) rel = componentsBelow(root, here);
+        const std::string here = base::stripTrailingSlashes(cwd.data());
+        if (base::isBelow(here, root)) rel = base::relativeTo(root, here);
         else root = here;   // outside the drive: names below the current folder only
     }
-
-    bool existing = isDir(join(root, rel));
-    std::size_t i = from;
-    while (i <= path.size()) {
-        std::size_t j = i;
-        while (j < path.size() && !isSep(path[j])) ++j;
-        const std::string comp = path.substr(i, j - i);
-        i = j + 1;
-        if (comp.empty() || comp == ".") continue;
-        if (comp == "..") {
-            if (!rel.empty()) rel.pop_back();   // never above the root
-            existing = isDir(join(root, rel));
-            continue;
-        }
-        const std::string here = join(root, rel);
-        const std::string spelled = hostComponents ? hostNameAs1252(comp) : comp;
-        std::string name;
-        if (existing && !spelled.empty()) name = matchEntry(here, spelled);
-        else if (existing && entryExists(here + "/" + comp)) name = comp;
-        if (name.empty()) {
-            existing = false;
-            name = hostComponents ? comp : utf8Of1252(comp);
-        } else {
-            existing = isDir(here + "/" + name);
-        }
-        rel.push_back(name);
-    }
-    return join(root, rel);
+    base::applyComponents(root, rel, path, start.from, start.hostComponents);
+    return base::join(root, rel);
 }
 
 // ---- the two files --------------------------------------------------------------
@@ -290,7 +76,8 @@ constexpr off_t kLargestFile = 1 << 20;
 // before a byte is read.
 bool readSmallFile(const std::string& host, std::string& out)
 {
-    const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const base::Fd file(host, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    const int fd = file.fd();
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestFile;
@@ -310,7 +97,6 @@ bool readSmallFile(const std::string& host, std::string& out)
         if (got > static_cast<std::size_t>(st.st_size)) ok = false;
         out.resize(got);
     }
-    ::close(fd);
     return ok;
 }
 
@@ -385,7 +171,7 @@ bool subjectRfc(X509* cert, std::string& out)
     const int n = ASN1_STRING_to_UTF8(&utf8, value);
     if (n < 0) return false;
     Owned<unsigned char> hold(utf8);
-    out = cp1252OfUtf8(std::string_view(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(n)));
+    out = base::utf8ToCp1252(std::string_view(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(n)));
     return true;
 }
 
@@ -393,8 +179,8 @@ bool rfcMatches(X509* cert, const std::string& rfc)
 {
     std::string held;
     if (!subjectRfc(cert, held)) return false;
-    const std::string own = upper1252(trimBlanks(std::string_view(held).substr(0, held.find('/'))));
-    return !own.empty() && own == upper1252(trimBlanks(rfc));
+    const std::string own = base::upper1252(trimBlanks(std::string_view(held).substr(0, held.find('/'))));
+    return !own.empty() && own == base::upper1252(trimBlanks(rfc));
 }
 
 bool withinDates(X509* cert)
@@ -453,7 +239,7 @@ int32_t check(const char* rfc, const char* cerPath, const char* keyPath, const c
     if (pass.empty()) return VIRTUALXML_EMPTY_PASSWORD;
     Owned<PKCS8_PRIV_KEY_INFO> info = opened(sealed.get(), pass, ctx);
     const bool plainAscii = std::all_of(pass.begin(), pass.end(), [](char c) { return (c & 0x80) == 0; });
-    if (!info && !plainAscii) info = opened(sealed.get(), utf8Of1252(pass), ctx);
+    if (!info && !plainAscii) info = opened(sealed.get(), base::cp1252ToUtf8(pass), ctx);
     if (!info) return VIRTUALXML_WRONG_PASSWORD;
     Owned<EVP_PKEY> key(EVP_PKCS82PKEY_ex(info.get(), ctx, nullptr));
     if (!key) return VIRTUALXML_BAD_KEY;

@@ -15,7 +15,8 @@ import sys
 
 # folder -> the folders directly below it
 BELOW = {
-    "platform/runtime": [],
+    "platform/base": [],
+    "platform/runtime": ["platform/base"],
     "platform/os": ["platform/runtime"],
     "platform/dbkit": ["platform/os"],
     "platform/guikit": ["platform/os"],
@@ -25,7 +26,7 @@ BELOW = {
     "launcher": ["admin"],
     "installer": ["launcher/helpers"],
     "tools": ["launcher/helpers"],
-    "invoicing": [],
+    "invoicing": ["platform/base"],
 }
 SOURCES = (".cpp", ".h", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

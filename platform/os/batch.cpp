@@ -2,6 +2,9 @@
 #include "platform/os/os.h"
 #include "platform/os/os_p.h"
 
+#include "platform/base/fd.h"
+#include "platform/base/io.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,17 +30,10 @@ bool readRegularFile(const std::string& host, std::string& bytes)
 // replaced by a renamed temporary file.
 bool writeInPlace(const std::string& host, const std::string& bytes)
 {
-    const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += std::size_t(n);
-    }
-    return ::close(fd) == 0 && ok;
+    base::Fd file(host, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!file.ok()) return false;
+    const bool ok = base::writeAll(file.fd(), bytes);
+    return file.close() && ok;
 }
 
 bool copyToPort(const std::string& port, const std::string& sourceHost, const std::string& bytes)

@@ -3,6 +3,8 @@
 #include "platform/os/os.h"
 #include "platform/os/os_p.h"
 
+#include "platform/base/fd.h"
+
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 
@@ -37,6 +39,8 @@ std::string firstLineOf(const std::vector<std::string>& args)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    const base::Fd readEnd(fds[0]);
+    base::Fd writeEnd(fds[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -48,12 +52,12 @@ std::string firstLineOf(const std::vector<std::string>& args)
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    writeEnd.reset();   // the child's copy is the only writer: its end is the end of the text
     std::string out;
     if (rc == 0) {
         char buf[4096];
         for (;;) {
-            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            ssize_t n = ::read(readEnd.fd(), buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             out.append(buf, std::size_t(n));
@@ -63,7 +67,6 @@ std::string firstLineOf(const std::vector<std::string>& args)
         }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();
     }
-    ::close(fds[0]);
     const std::size_t nl = out.find('\n');
     if (nl != std::string::npos) out.resize(nl);
     return out;

@@ -8,6 +8,8 @@
 // verbose output).
 #include "platform/os/os.h"
 
+#include "platform/base/fd.h"
+
 #include "platform/runtime/dates.h"
 #include "platform/runtime/text.h"
 
@@ -60,19 +62,18 @@ std::string& takenSecret()
 // a regular file that neither its group nor others may read or write.
 bool readPasswordFile(const std::string& hostFile, std::string& password, std::string& why)
 {
-    const int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const base::Fd file(hostFile, O_RDONLY | O_NOCTTY);
+    const int fd = file.fd();
     if (fd < 0) {
         why = "the sender password file cannot be opened";
         return false;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
         why = "the sender password file is not a regular file";
         return false;
     }
     if ((st.st_mode & 077) != 0) {
-        ::close(fd);
         why = "the sender password file may be read by others (its mode must be 0600 or 0400)";
         return false;
     }
@@ -87,7 +88,6 @@ bool readPasswordFile(const std::string& hostFile, std::string& password, std::s
         bytes.append(buf, static_cast<std::size_t>(n));
     }
     ::explicit_bzero(buf, sizeof buf);
-    ::close(fd);
     if (const auto end = bytes.find_first_of("\r\n"); end != std::string::npos) {
         ::explicit_bzero(bytes.data() + end, bytes.size() - end);
         bytes.resize(end);

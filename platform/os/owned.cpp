@@ -3,6 +3,8 @@
 // one ended (killed, or its machine stopped) before it removed them itself.
 #include "platform/os/os.h"
 
+#include "platform/base/fd.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,12 +38,9 @@ bool OwnedFiles::open()
     if (fd_ >= 0) return true;
     // Made without a name and locked before it is named: no other process
     // ever finds the register unlocked while its owner runs.
-    const int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
+    base::Fd file(folder_, O_TMPFILE | O_RDWR, 0600);
+    const int fd = file.fd();
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];
@@ -49,13 +48,12 @@ bool OwnedFiles::open()
         const std::string path = folder_ + "/" + name;
         if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)) {
-            fd_ = fd;
+            fd_ = file.release();
             name_ = path;
             return true;
         }
         if (errno != EEXIST) break;
     }
-    ::close(fd);
     return false;
 }
 
@@ -77,14 +75,12 @@ void OwnedFiles::removeLeftovers(const std::string& hostFolder)
     }
     ::closedir(d);
     for (const auto& r : registers) {
-        const int fd = ::open(r.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const base::Fd file(r, O_RDONLY | O_NOFOLLOW);
+        const int fd = file.fd();
         if (fd < 0) continue;
         struct stat st {};
         // Locked: its owner still runs. Not a file of ours: left alone.
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            continue;
-        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
         std::string text;
         char buf[4096];
         for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
@@ -100,7 +96,6 @@ void OwnedFiles::removeLeftovers(const std::string& hostFolder)
             if (::lstat(path.c_str(), &f) == 0 && S_ISREG(f.st_mode) && f.st_ino == inode) ::unlink(path.c_str());
         }
         ::unlink(r.c_str());
-        ::close(fd);
     }
 }
 

@@ -6,6 +6,10 @@
 // still find (and replace in place) the one file that is there.
 #include "platform/os/os.h"
 
+#include "platform/base/drive.h"
+#include "platform/base/fd.h"
+#include "platform/base/io.h"
+
 #include "platform/runtime/dates.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
@@ -23,7 +27,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,35 +38,14 @@ std::string rootOverride;                 // set by setDriveRoot
 std::string createdRoot;                  // the last root made sure to exist
 std::vector<std::string> currentRel;      // current folder: host names below the root
 
-bool isSep(char c) { return c == '\\' || c == '/'; }
-
-std::string stripTrailingSlashes(std::string s)
-{
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
-}
-
-std::string defaultRoot()
-{
-    const char* env = std::getenv("TARVELON_DRIVE");
-    if (env && *env) return env;
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && *h) home = h;
-    else if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
-    else home = "/tmp";
-    return home + "/.local/share/tarvelon/c";
-}
-
-std::string absoluteRoot(const std::string& dir)
-{
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(dir, ec);
-    return stripTrailingSlashes(ec ? dir : p.lexically_normal().string());
-}
+using base::entryExists;
+using base::hostNameAs1252;
+using base::isDir;
+using base::join;
 
 std::string rootLocked()
 {
-    std::string root = absoluteRoot(rootOverride.empty() ? defaultRoot() : rootOverride);
+    std::string root = rootOverride.empty() ? base::defaultDriveRoot() : base::absoluteRoot(rootOverride);
     if (root != createdRoot) {
         std::error_code ec;
         std::filesystem::create_directories(root, ec);
@@ -72,140 +54,13 @@ std::string rootLocked()
     return root;
 }
 
-std::string join(const std::string& root, const std::vector<std::string>& rel)
-{
-    std::string out = root;
-    for (const auto& c : rel) {
-        if (out.empty() || out.back() != '/') out += '/';
-        out += c;
-    }
-    return out;
-}
-
-bool isDir(const std::string& host)
-{
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool entryExists(const std::string& host)
-{
-    struct stat st;
-    return ::lstat(host.c_str(), &st) == 0;
-}
-
-// A host name as Windows-1252, or empty when it cannot be spelled there
-// (such a name is only ever matched exactly).
-std::string hostNameAs1252(const std::string& utf8)
-{
-    std::string w = rt::utf8ToCp1252(utf8);
-    return rt::cp1252ToUtf8(w) == utf8 ? w : std::string();
-}
-
-// The entry of dir that the component names: exact first, then without
-// regard to case (the first in byte order when several differ only in case).
-// Empty when there is none.
-std::string matchEntry(const std::string& dir, const std::string& name1252)
-{
-    const std::string spelled = rt::cp1252ToUtf8(name1252);
-    if (entryExists(join(dir, {spelled}))) return spelled;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return {};
-    const std::string want = rt::upper(name1252);
-    // An ASCII name is its own Windows-1252 form: it is compared where it
-    // lies (a folder of many files is read through for every new name).
-    auto asciiMatches = [&](std::string_view n, bool& ascii) {
-        ascii = std::all_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii || n.size() != want.size()) return false;
-        for (std::size_t k = 0; k < n.size(); ++k)
-            if ((n[k] >= 'a' && n[k] <= 'z' ? char(n[k] - 32) : n[k]) != want[k]) return false;
-        return true;
-    };
-    std::string best;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view n = e->d_name;
-        if (n == "." || n == "..") continue;
-        bool ascii = false;
-        if (!asciiMatches(n, ascii)) {
-            if (ascii) continue;
-            std::string w = hostNameAs1252(std::string(n));
-            if (w.empty() || w.size() != want.size() || rt::upper(w) != want) continue;
-        }
-        if (best.empty() || n < best) best = n;
-    }
-    ::closedir(d);
-    return best;
-}
-
-// Applies the components of a program path (Windows-1252) to rel, resolving
-// each one below root. Once a component does not exist, the rest are kept as
-// spelled. When hostComponents is true the components are already host names.
-void applyComponents(const std::string& root, std::vector<std::string>& rel,
-                     const std::string& path, std::size_t from, bool hostComponents)
-{
-    bool existing = isDir(join(root, rel));
-    std::size_t i = from;
-    while (i <= path.size()) {
-        std::size_t j = i;
-        while (j < path.size() && !isSep(path[j])) ++j;
-        std::string comp = path.substr(i, j - i);
-        i = j + 1;
-        if (comp.empty() || comp == ".") continue;
-        if (comp == "..") {
-            if (!rel.empty()) rel.pop_back();   // never above the root
-            existing = isDir(join(root, rel));
-            continue;
-        }
-        // A host component is matched like a program one when Windows-1252 can spell it.
-        const std::string spelled = hostComponents ? hostNameAs1252(comp) : comp;
-        std::string name;
-        if (existing && !spelled.empty()) name = matchEntry(join(root, rel), spelled);
-        else if (existing && entryExists(join(root, rel) + "/" + comp)) name = comp;
-        if (name.empty()) {
-            existing = false;
-            name = hostComponents ? comp : rt::cp1252ToUtf8(comp);
-        } else {
-            existing = isDir(join(root, rel) + "/" + name);
-        }
-        rel.push_back(name);
-    }
-}
-
 std::string resolveLocked(const std::string& path)
 {
     const std::string root = rootLocked();
-    std::vector<std::string> rel;
-    std::size_t from = 0;
-    bool hostComponents = false;
-    if (path.size() >= 2 && path[1] == ':' &&
-        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-        from = 2;   // every drive letter is the drive root
-    } else if (path.compare(0, root.size(), root) == 0 &&
-               (path.size() == root.size() || path[root.size()] == '/') && root != "/") {
-        // Already a host path below the root: resolving twice changes nothing.
-        from = root.size();
-        hostComponents = true;
-    } else if (!path.empty() && isSep(path[0])) {
-        from = 0;
-    } else {
-        rel = currentRel;
-    }
-    applyComponents(root, rel, path, from, hostComponents);
+    const base::PathStart start = base::startOf(path, root);
+    std::vector<std::string> rel = start.relative ? currentRel : std::vector<std::string>();
+    base::applyComponents(root, rel, path, start.from, start.hostComponents);
     return join(root, rel);
-}
-
-std::vector<std::string> relativeTo(const std::string& root, const std::string& host)
-{
-    std::vector<std::string> rel;
-    std::size_t i = root.size();
-    while (i < host.size()) {
-        std::size_t j = host.find('/', i + 1);
-        if (j == std::string::npos) j = host.size();
-        std::string c = host.substr(i + 1, j - i - 1);
-        if (!c.empty()) rel.push_back(c);
-        i = j;
-    }
-    return rel;
 }
 
 struct stat* statOf(const std::string& programPath, struct stat& st)
@@ -322,7 +177,7 @@ bool setCurrentFolder(const std::string& programPath)
     std::lock_guard lock(stateMutex);
     const std::string host = resolveLocked(programPath);
     if (!isDir(host)) return false;
-    currentRel = relativeTo(rootLocked(), host);
+    currentRel = base::relativeTo(rootLocked(), host);
     return true;
 }
 
@@ -386,6 +241,16 @@ bool renameFile(const std::string& from, const std::string& to)
     return ::rename(src.c_str(), dst.c_str()) == 0;
 }
 
+namespace {
+
+// Writes a folder's entries to the disk.
+void syncFolder(const std::string& host)
+{
+    if (const base::Fd folder(host, O_RDONLY | O_DIRECTORY); folder.ok()) ::fsync(folder.fd());
+}
+
+}  // namespace
+
 bool replaceFile(const std::string& from, const std::string& to)
 {
     const std::string src = resolve(from);
@@ -394,11 +259,7 @@ bool replaceFile(const std::string& from, const std::string& to)
     if (::lstat(src.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || isDir(dst)) return false;
     if (dst != src && ::rename(src.c_str(), dst.c_str()) != 0) return false;
     const std::string folder = dst.substr(0, dst.rfind('/') + 1);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    syncFolder(folder.empty() ? "." : folder);
     return true;
 }
 
@@ -425,12 +286,7 @@ bool copyContents(int in, int out, off_t size)
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
-        for (ssize_t w = 0; w < n;) {
-            const ssize_t k = ::write(out, buf.data() + w, std::size_t(n - w));
-            if (k < 0 && errno == EINTR) continue;
-            if (k <= 0) return false;
-            w += k;
-        }
+        if (!base::writeAll(out, std::string_view(buf.data(), std::size_t(n)))) return false;
     }
 }
 
@@ -461,30 +317,27 @@ bool copyFile(const std::string& from, const std::string& to, bool toDisk)
 {
     const std::string src = resolve(from);
     const std::string dst = resolve(to);
-    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    base::Fd in(src, O_RDONLY);
+    if (!in.ok()) return false;
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || isDir(dst)) {
-        const int err = S_ISREG(st.st_mode) ? EISDIR : EACCES;
-        ::close(in);
-        errno = err;
+    if (::fstat(in.fd(), &st) != 0 || !S_ISREG(st.st_mode) || isDir(dst)) {
+        errno = S_ISREG(st.st_mode) ? EISDIR : EACCES;
         return false;
     }
     // The copy has no name until it is whole and on the disk: a copy cut
     // short leaves nothing, and the old file stays until then.
     rt::NewFile out(dst);
     if (!out.ok()) {
-        ::close(in);
         // No such folder: the path is not found (not the file).
         errno = out.error() == ENOENT ? ENOTDIR : out.error();
         return false;
     }
-    bool ok = copyContents(in, out.fd(), st.st_size);
+    bool ok = copyContents(in.fd(), out.fd(), st.st_size);
     int err = ok ? 0 : (errno ? errno : EIO);
     // A copy keeps the time of the last change, as Windows does, and the permissions.
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd(), times);
-    ::close(in);
+    in.reset();
     // Not waited for, the copy still goes on its way to the disk at once.
     if (ok && !toDisk) ::sync_file_range(out.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (ok && !out.commit(true, toDisk, unsigned(st.st_mode & 07777))) {
@@ -532,15 +385,6 @@ bool linkTree(const std::string& from, const std::string& to)
     return ok;
 }
 
-// Writes a folder's entries to the disk.
-void syncFolder(const std::string& host)
-{
-    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 FolderReplacement::FolderReplacement(const std::string& programFolder)
@@ -562,10 +406,10 @@ bool FolderReplacement::commit()
     if (!ok_) return false;
     // One flush of the file system puts every file and entry of the new
     // content on the disk, however many there are, before it is swapped in.
-    const int work = ::open(workHost_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (work < 0) return false;
-    const bool synced = ::syncfs(work) == 0;
-    ::close(work);
+    const bool synced = [&] {
+        const base::Fd work(workHost_, O_RDONLY | O_DIRECTORY);
+        return work.ok() && ::syncfs(work.fd()) == 0;
+    }();
     if (!synced) return false;
     if (::renameat2(AT_FDCWD, workHost_.c_str(), AT_FDCWD, folderHost_.c_str(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return false;
@@ -626,10 +470,7 @@ bool openReadWrite(const std::string& programPath)
     const std::string path = resolve(programPath);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    return base::Fd(path, O_RDWR | O_NOCTTY).ok();
 }
 
 long fileDate(const std::string& programPath)

@@ -3,6 +3,8 @@
 #include "platform/os/os.h"
 #include "platform/os/os_p.h"
 
+#include "platform/base/fd.h"
+
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 
@@ -131,15 +133,15 @@ std::string viewerCopy(const std::string& hostFile, TextCodePage codePage, bool&
     if (::stat(hostFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return hostFile;
     const std::string folder = viewerFolder();
     if (folder.empty()) return hostFile;
-    const int in = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return hostFile;
+    const base::Fd in(hostFile, O_RDONLY);
+    if (!in.ok()) return hostFile;
     const std::string copy = folder + "/" + hostFile.substr(hostFile.find_last_of('/') + 1);
     std::string bytes, text;
     bytes.resize(256 * 1024);
     std::size_t held = 0;   // the last byte read is held back until it is known not to end the file
     const rt::Blocks blocks = [&](std::string_view& block) {
         ssize_t n;
-        do n = ::read(in, bytes.data() + held, bytes.size() - held);
+        do n = ::read(in.fd(), bytes.data() + held, bytes.size() - held);
         while (n < 0 && errno == EINTR);
         if (n < 0) return rt::BlockState::Failed;
         const std::size_t have = held + std::size_t(n);
@@ -155,7 +157,6 @@ std::string viewerCopy(const std::string& hostFile, TextCodePage codePage, bool&
         return last ? rt::BlockState::Last : rt::BlockState::More;
     };
     const bool written = rt::writeWholeFile(copy, blocks, false);
-    ::close(in);
     if (!written) return hostFile;
     made = true;
     return copy;

@@ -1,5 +1,7 @@
 #include "platform/runtime/files.h"
 
+#include "platform/base/io.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,18 +143,6 @@ namespace {
 // to the disk (unless toDisk is false) and the close checked; then puts the
 // file under its name: over an existing file (replace) or only where none
 // exists.
-bool writeAll(int fd, std::string_view bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool writeThroughTemporary(const std::string& hostFile, const Blocks& next, bool replace, bool toDisk)
 {
     NewFile file(hostFile);
@@ -163,7 +153,7 @@ bool writeThroughTemporary(const std::string& hostFile, const Blocks& next, bool
     for (;;) {
         std::string_view block;
         const BlockState state = next(block);
-        if (state == BlockState::Failed || !writeAll(file.fd(), block)) return false;
+        if (state == BlockState::Failed || !base::writeAll(file.fd(), block)) return false;
         if (state == BlockState::Last) break;
     }
     return file.commit(replace, toDisk, mode);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/io.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
@@ -116,18 +117,6 @@ bool readAll(int fd, std::string& out)
         if (n == 0) return true;
         out.append(buf, static_cast<std::size_t>(n));
     }
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool passes(const std::string& name, const std::string& mask, bool include) { return maskMatch(name, mask) == include; }
@@ -286,7 +275,7 @@ void MSAVE(const Args& args)
     }
     bytes += static_cast<char>(kEnd);
     // The lock is held from the open; emptying comes only after it is ours.
-    if (::ftruncate(fd, 0) == 0) (void)writeAll(fd, bytes);
+    if (::ftruncate(fd, 0) == 0) (void)base::writeAll(fd, bytes);
     ::close(fd);
 }
 

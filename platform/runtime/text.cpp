@@ -1,5 +1,7 @@
 #include "platform/runtime/text.h"
 
+#include "platform/base/cp1252.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 namespace rt {
 
@@ -85,19 +86,6 @@ std::string replicate(const std::string& s, std::size_t n)
 
 namespace {
 
-unsigned char upperByte(unsigned char c)
-{
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    switch (c) {
-    case 0x9A: return 0x8A;  // š
-    case 0x9C: return 0x8C;  // œ
-    case 0x9E: return 0x8E;  // ž
-    case 0xFF: return 0x9F;  // ÿ
-    default: return c;
-    }
-}
-
 unsigned char lowerByte(unsigned char c)
 {
     if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
@@ -113,12 +101,7 @@ unsigned char lowerByte(unsigned char c)
 
 }  // namespace
 
-std::string upper(const std::string& s)
-{
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(upperByte(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string upper(const std::string& s) { return base::upper1252(s); }
 
 std::string lower(const std::string& s)
 {
@@ -376,18 +359,17 @@ std::string toUtf8(const Utf8Table& t, std::string_view s)
     return out;
 }
 
-struct Cp1252Tables {
-    Utf8Table utf8 = utf8Table("CP1252");
-    std::map<std::string, unsigned char> fromUtf8;
-    Cp1252Tables()
-    {
-        for (unsigned b = 0; b < 256; ++b) fromUtf8.emplace(utf8.text[b], static_cast<unsigned char>(b));
-    }
-};
-
-const Cp1252Tables& cp1252()
+const Utf8Table& cp1252()
 {
-    static const Cp1252Tables t;
+    static const Utf8Table t = [] {
+        Utf8Table u;
+        for (unsigned b = 0; b < 256; ++b) {
+            appendUtf8(u.text[b], base::charOf1252(static_cast<unsigned char>(b)));
+            std::memcpy(u.bytes[b].data(), u.text[b].data(), u.text[b].size());
+            u.size[b] = static_cast<std::uint8_t>(u.text[b].size());
+        }
+        return u;
+    }();
     return t;
 }
 
@@ -437,38 +419,11 @@ std::string cp850ToUtf8(const std::string& s) { return toUtf8(cp850(), s); }
 
 void cp850ToUtf8(std::string_view s, std::string& out) { toUtf8(cp850(), s, out); }
 
-std::string cp1252ToUtf8(const std::string& s) { return toUtf8(cp1252().utf8, s); }
+std::string cp1252ToUtf8(const std::string& s) { return toUtf8(cp1252(), s); }
 
-void cp1252ToUtf8(std::string_view s, std::string& out) { toUtf8(cp1252().utf8, s, out); }
+void cp1252ToUtf8(std::string_view s, std::string& out) { toUtf8(cp1252(), s, out); }
 
-std::string utf8ToCp1252(const std::string& s)
-{
-    const auto& t = cp1252();
-    std::string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        std::size_t n = (c >= 0xF0 && c < 0xF8) ? 4 : (c >= 0xE0) && c < 0xF0 ? 3 : (c >= 0xC0 && c < 0xE0) ? 2 : 0;
-        bool valid = n != 0 && i + n <= s.size();
-        for (std::size_t k = 1; valid && k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) valid = false;
-        if (!valid) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        auto it = t.fromUtf8.find(s.substr(i, n));
-        out += it == t.fromUtf8.end() ? '?' : static_cast<char>(it->second);
-        i += n;
-    }
-    return out;
-}
+std::string utf8ToCp1252(const std::string& s) { return base::utf8ToCp1252(s); }
 
 std::string cp850ToCp1252(const std::string& s)
 {
