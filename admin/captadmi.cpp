@@ -20,7 +20,6 @@ namespace {
 constexpr rt::Var<rt::Value> ADMI_O{"ADMI_O"};
 constexpr rt::Var<gui::DialogP> ADMI_OCAPT{"ADMI_OCAPT"};
 constexpr rt::Var<std::string> ADMI_CODIGO{"ADMI_CODIGO"};
-constexpr rt::Var<gui::FontP> MENU_OFONT{"MENU_OFONT"};
 
 // The screen's fields while it is shown.
 struct Screen {
@@ -56,7 +55,7 @@ void auditBox(const rt::ErrorObject& e, const std::string& separator)
 gui::DialogP ownDialog(const std::string& title)
 {
     return gui::TDialog::New({.title = title, .pixels = false, .bottom = 15, .right = 80, .fore = 0, .back = 16777215,
-                              .font = MENU_OFONT.get(), .owner = OWTARVE(), .ownerDialog = nullptr});
+                              .font = utileria::MENU_OFONT.get(), .owner = OWTARVE(), .ownerDialog = nullptr});
 }
 
 // 6. The labels and fields in tab order, then the buttons; the help video's

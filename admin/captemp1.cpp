@@ -271,7 +271,7 @@ bool readCompany()
 // 3-4. The fonts and the dialog.
 gui::DialogP makeDialog(const Fonts& fonts, const gui::DialogP& owner)
 {
-    BTN_OFONT.declare(fonts.button);
+    utileria::BTN_OFONT.declare(fonts.button);
     auto dlg = gui::TDialog::New({.title = "Registrar y modificar datos de empresas", .pixels = true, .bottom = 552,
                                   .right = 970, .fore = kBlack, .back = kWhite, .font = fonts.dialog,
                                   .owner = nullptr, .ownerDialog = owner});

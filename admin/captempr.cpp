@@ -206,7 +206,7 @@ bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
     auto font = gui::TFont::New("Lucida Console", 0, -13, true);
     EMPR_OFONT.declare(font);
     auto buttonFont = gui::TFont::New("Arial Black", 0, -13, true);
-    BTN_OFONT.declare(buttonFont);
+    utileria::BTN_OFONT.declare(buttonFont);
 
     // 5-8. The dialog, the list and the buttons.
     auto dlg = gui::TDialog::New({.title = "Captura de empresas", .pixels = true, .bottom = 550, .right = 890,

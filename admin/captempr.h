@@ -9,8 +9,7 @@
 
 // The screen's program-wide variables: the rows shown (pairs {NUMERO,
 // NOMBRE}), the dialog, the list, the order in use and its two buttons (the
-// screen makes none), the screen's font and the button font the catalog
-// screens share.
+// screen makes none) and the screen's font.
 inline constexpr rt::Var<rt::Value> EMPR_AREGI{"EMPR_AREGI"};
 inline constexpr rt::Var<gui::DialogP> EMPR_OCAPT{"EMPR_OCAPT"};
 inline constexpr rt::Var<gui::BrowseP> EMPR_OBRW{"EMPR_OBRW"};
@@ -18,7 +17,6 @@ inline constexpr rt::Var<int> EMPR_ORDEN{"EMPR_ORDEN"};
 inline constexpr rt::Var<rt::Value> EMPR_OBTN1{"EMPR_OBTN1"};
 inline constexpr rt::Var<rt::Value> EMPR_OBTN2{"EMPR_OBTN2"};
 inline constexpr rt::Var<gui::FontP> EMPR_OFONT{"EMPR_OFONT"};
-inline constexpr rt::Var<gui::FontP> BTN_OFONT{"BTN_OFONT"};
 
 // Opens the screen modally over the owner; true when it was shown, false when
 // the administrator login was refused.

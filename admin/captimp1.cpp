@@ -61,7 +61,7 @@ void CAPTIMP1(const std::string& cMode)
     IMP1_O.declare(rt::Value::array(kFields));
 
     // 2. The form.
-    const gui::FontP font = MENU_OFONT.get();
+    const gui::FontP font = utileria::MENU_OFONT.get();
     auto dlg = gui::TDialog::New({.title = "Registrar y modificar impresoras convencionales", .pixels = true,
                                   .bottom = 200, .right = 480, .font = font, .owner = OWTARVE(), .ownerDialog = nullptr});
     struct Line { int row; const char* label; int width; };

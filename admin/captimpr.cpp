@@ -29,7 +29,7 @@ void CAPTIMPR()
 
     // 2-4. The screen: the list of printers and the buttons.
     const DbfListDialog screen = dbfListScreen(
-        {"Captura de impresoras convencionales", MENU_OFONT.get(), area,
+        {"Captura de impresoras convencionales", utileria::MENU_OFONT.get(), area,
          {{"Clave", 80}, {rt::W("Descripción de la impresora"), 150}}, IMPLEE, IMPRKEYS, CAPTIMP1, IMPRELIM, 10});
     IMPR_OCAPT.declare(screen.dialog);
     IMPR_OBRW.declare(screen.list);

@@ -212,7 +212,7 @@ void CAPTUSU1(const std::string& mode)
     }
 
     // 5. The form.
-    const gui::FontP font = OFONT.get();
+    const gui::FontP font = utileria::OFONT.get();
     auto dlg = gui::TDialog::New(
         {.title = "REGISTRAR Y MODIFICAR USUARIOS", .pixels = false, .bottom = 30, .right = 86, .font = font,
          .owner = OWTARVE(), .ownerDialog = nullptr});

@@ -76,7 +76,7 @@ void CAPTUSUA()
 
     // 4. The dialog: the list of users and the buttons.
     const DbfListDialog screen =
-        dbfListScreen({"CAPTURA DE USUARIOS", OFONT.get(), users, {{"Clave", 80}, {"Nombre del usuario", 150}},
+        dbfListScreen({"CAPTURA DE USUARIOS", utileria::OFONT.get(), users, {{"Clave", 80}, {"Nombre del usuario", 150}},
                        USULEE, USUAKEYS, CAPTUSU1, USUAELIM, 12});
     USUA_OCAPT.declare(screen.dialog);
     USUA_OBRW.declare(screen.list);

@@ -11,10 +11,6 @@
 #include "platform/runtime/value.h"
 #include "platform/runtime/vars.h"
 
-// The fonts the older screens are shown in: the host program's, and the main window's.
-inline constexpr rt::Var<gui::FontP> OFONT{"OFONT"};
-inline constexpr rt::Var<gui::FontP> MENU_OFONT{"MENU_OFONT"};
-
 // The control at a 1-based place of an array variable (IMP1_O, USU1_O), or null.
 template <class T> std::shared_ptr<T> controlAt(const rt::Var<rt::Value>& array, std::size_t place);
 

@@ -88,6 +88,16 @@ inline constexpr Column kColumns[] = {
     {"PAC", 'N', 3, 0, Pac, Kind::List, "PAC para timbrado", 0},
 };
 
+// The demonstration company a catalog without companies gets: the columns
+// it fills, in the order its statement names them.
+struct Initial {
+    const char* column;
+    const char* value;
+};
+inline constexpr Initial kDemo[] = {
+    {"NUMERO", "0000"}, {"NOMBRE", "EMPRESA DEMO"}, {"CTASCTRL", "5150"}, {"ESTRUCTURA", "4444"},
+};
+
 // The row of a field of the form.
 constexpr const Column& of(Field field)
 {
@@ -127,7 +137,17 @@ constexpr bool partsFollowEachOther()
         }
     return end == kRepresentativeLength;
 }
+constexpr bool demoColumnsDeclared()
+{
+    for (const Initial& d : kDemo) {
+        bool found = false;
+        for (const Column& c : kColumns) found = found || (c.column && std::string_view(c.column) == d.column);
+        if (!found) return false;
+    }
+    return true;
+}
 }  // namespace detail
+static_assert(detail::demoColumnsDeclared(), "the demonstration company fills columns of the table");
 static_assert(detail::numberedOnce(), "every field of the form has one row");
 static_assert(detail::partsFollowEachOther(), "the representative's parts fill REPLEG's first 121 characters");
 

@@ -153,7 +153,7 @@ void SELEEMPR()
     rt::dbSelectArea(kList);
     const int area = rt::dbAreaOf(kList);
     if (area == 0) return;
-    const gui::FontP font = OFONT.get();
+    const gui::FontP font = utileria::OFONT.get();
     auto dlg = gui::TDialog::New({.title = "SELECCIONAR LA EMPRESA", .bottom = 300, .right = 375, .font = font, .owner = nullptr,
                                   .ownerDialog = nullptr});
     auto list = gui::TBrowse::NewOnArea(

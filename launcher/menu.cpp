@@ -6,6 +6,7 @@
 
 #include "admin/captadmi.h"
 #include "admin/captempr.h"
+#include "admin/empresa.h"
 #include "launcher/actualizar.h"
 #include "launcher/copisegu.h"
 #include "launcher/reinmenu.h"
@@ -217,9 +218,13 @@ void ensureFirstCompany(const std::shared_ptr<db::TDbServer>& server)
     if (!q) return;
     const bool empty = q->LastRec() == 0;
     q->End();
-    if (empty)
-        server->SqlQuery("INSERT INTO empresas (NUMERO, NOMBRE, CTASCTRL, ESTRUCTURA) VALUES ('0000', "
-                         "'EMPRESA DEMO', '5150', '4444')");
+    if (!empty) return;
+    std::string columns, values;
+    for (const empresa::Initial& d : empresa::kDemo) {
+        columns += (columns.empty() ? "" : ", ") + std::string(d.column);
+        values += (values.empty() ? "" : ", ") + db::quote(d.value);
+    }
+    server->SqlQuery("INSERT INTO empresas (" + columns + ") VALUES (" + values + ")");
 }
 
 // The installed programs' descriptors, in file-name order, into CARCH.

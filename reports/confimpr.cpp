@@ -332,7 +332,7 @@ gui::ControlP makeControl(const gui::DialogP& on, const Control& c, const std::s
         const std::string action = c.action, passed = c.withKey ? key : std::string();
         auto button = gui::TRBtn::New(on, rt::W(c.text), [action, passed] { COIMCAMB(action, passed); },
                                       {.row = c.row, .col = c.col, .w = c.w, .h = c.h, .radius = 20,
-                                       .centred = true, .font = BTN_OFONT.get(), .picture = ""});
+                                       .centred = true, .font = utileria::BTN_OFONT.get(), .picture = ""});
         BOTON_CONFIG(button, c.style, c.enabled);
         return button;
     }
@@ -431,7 +431,7 @@ bool CONFIMPR(const std::string& cKey)
     COIM_OFON2.declare(gui::TFont::New("Lucida Console", 0, -12));
     auto dialogFont = gui::TFont::New("Lucida Console", 0, -12, true);
     COIM_OFONT.declare(dialogFont);
-    BTN_OFONT.declare(gui::TFont::New("Arial Black", 0, -13, true));
+    utileria::BTN_OFONT.declare(gui::TFont::New("Arial Black", 0, -13, true));
 
     // 7. The choice read from ".GEN" does not survive.
     GENE_NRDB1.declare(1);

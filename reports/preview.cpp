@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "launcher/helpers/fuentes.h"
 #include "platform/os/os.h"
 #include "platform/runtime/routines.h"
 #include "platform/runtime/text.h"
@@ -437,7 +438,7 @@ void TPreview::buildClassicBar()
         if (b.wide) {
             o.caption = b.caption;
             o.width = b.width;
-            o.font = reports::BTN_OFONT.value().as<gui::TFont>();
+            o.font = utileria::BTN_OFONT.value().as<gui::TFont>();
             o.coloured = true;
             o.fore = b.fore;
             o.back = b.back;

@@ -228,7 +228,7 @@ void PrintPage(PreviewHost& preview)
     auto range = std::make_shared<Range>(Range{1, 1, pages});
     const RangeFonts fonts{gui::TFont::New("Lucida Console", 0, -12, true), gui::TFont::New("Lucida Console", 0, -13),
                            gui::TFont::New("Arial Black", 0, -13, true)};
-    reports::BTN_OFONT.declare(fonts.button);
+    utileria::BTN_OFONT.declare(fonts.button);
 
     auto dlg = gui::TDialog::New({.title = "Seleccione", .pixels = true, .bottom = 190, .right = 380, .fore = 0,
                                   .back = kWhite, .font = fonts.dialog, .owner = preview.window(),

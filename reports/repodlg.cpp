@@ -71,7 +71,7 @@ Fonts makeFonts()
 {
     Fonts f;
     f.window = newFont(REPO_OFONT, "MS Sans Serif", -8, true);
-    f.button = newFont(BTN_OFONT, "Arial Black", -13, true);
+    f.button = newFont(utileria::BTN_OFONT, "Arial Black", -13, true);
     return f;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "launcher/helpers/fuentes.h"
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/trfile.h"
 #include "platform/guikit/units.h"
@@ -458,7 +459,7 @@ void TReport::Activate(const Actions& a)
     }
     if (!lStable) return End();
 
-    reports::BTN_OFONT.declare(gui::TFont::New("Arial Black", 0, -13, true));
+    utileria::BTN_OFONT.declare(gui::TFont::New("Arial Black", 0, -13, true));
     Play();
     if (!lScreen) return;
     rt::Value device = rt::Value::object(oDevice);

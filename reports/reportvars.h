@@ -70,7 +70,4 @@ inline constexpr rt::Var<std::shared_ptr<TReport>> REPO_OREP{"REPO_OREP"};   // 
 inline constexpr rt::Var<std::shared_ptr<TXlsBook>> XLS_OEXCEL{"XLS_OEXCEL"};
 inline constexpr rt::Var<std::shared_ptr<TXlsBook>> XLS_OSHEET{"XLS_OSHEET"};
 
-// ---- the font of the screens' ribbon buttons ----------------------------------------
-inline constexpr FontVar BTN_OFONT{"BTN_OFONT"};
-
 }  // namespace reports

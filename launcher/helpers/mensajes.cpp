@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "launcher/helpers/fuentes.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 
@@ -22,7 +23,7 @@ Lines countLines(std::initializer_list<const std::string*> lines)
 gui::DialogP messageBox(const std::string& title, const Lines& lines, int minWidth, const gui::WindowP& owner)
 {
     auto font = gui::TFont::New("Lucida Console", 0, 13);
-    rt::setPublic("OFONT", rt::Value::object(font));
+    utileria::OFONT.declare(font);
     const int L = int(lines.shown.size()), M = int(lines.longest);
     gui::TDialog::Options o;
     o.title = title;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/helpers/fuentes.h"
 #include "platform/dbkit/dbkit.h"
 #include "platform/guikit/guikit.h"
 #include "platform/runtime/vars.h"
@@ -21,9 +22,6 @@ inline constexpr rt::Var<std::string> UDS_CSIS{"UDS_CSIS"};
 inline constexpr rt::Var<std::string> UDS_CCLV{"UDS_CCLV"};
 inline constexpr rt::Var<bool> UDS_LAUTO{"UDS_LAUTO"};
 inline constexpr rt::Var<std::string> UDS_EMNU{"UDS_EMNU"};
-inline constexpr rt::Var<gui::FontP> OFONT{"OFONT"};
-inline constexpr rt::Var<gui::FontP> BTN_OFONT{"BTN_OFONT"};
-inline constexpr rt::Var<gui::FontP> MENU_OFONT{"MENU_OFONT"};
 inline constexpr rt::Var<gui::WindowP> OWTARVE{"OWTARVE"};
 inline constexpr rt::Var<std::shared_ptr<db::TDbServer>> MENU_OSERVER{"MENU_OSERVER"};
 

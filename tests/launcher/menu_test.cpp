@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -115,7 +116,11 @@ TEST_F(Launcher, ShowsTheDesktopOfTheInstalledPrograms)
                   rt::W("D&esactivar actualizaciones automáticas del sistema de ventas"),
                   rt::W("D&esactivar actualizaciones automáticas del sistema para descargas XML Analitica")}));
     EXPECT_EQ(waits.front(), "Conectando servidor SQL ");
-    // The demonstration company.
+    // The demonstration company: the statement as it always was, and the row it left.
+    EXPECT_NE(std::find(statements.begin(), statements.end(),
+                        "INSERT INTO empresas (NUMERO, NOMBRE, CTASCTRL, ESTRUCTURA) VALUES ('0000', 'EMPRESA DEMO', "
+                        "'5150', '4444')"),
+              statements.end());
     auto q = MENU_OSERVER()->Query("SELECT * FROM empresas");
     ASSERT_EQ(q->LastRec(), 1);
     EXPECT_EQ(q->FieldGet("NUMERO").text(), "0000");
