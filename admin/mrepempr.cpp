@@ -18,6 +18,7 @@
 #include "reports/generepo.h"
 #include "reports/impresion.h"
 #include "reports/repodef.h"
+#include "reports/reportvars.h"
 #include "reports/report.h"
 #include "reports/wheel.h"
 
@@ -118,39 +119,38 @@ void MREPEMPR()
 {
     ROUTINE();
     // 1-2.
-    rt::setPublic("REPO_CARC", rt::Value("REPOEMPR"));
-    rt::setPublic("REPO_CNORE", rt::Value("Lista de empresas"));
-    if (!CONFIMPR(rt::textVar("REPO_CARC"))) return;
+    reports::REPO_CARC.declare("REPOEMPR");
+    reports::REPO_CNORE.declare("Lista de empresas");
+    if (!CONFIMPR(reports::REPO_CARC.get())) return;
 
     // 3. The report definition.
-    rt::setPublic("REPO_NLINEA", rt::Value(1));
-    rt::setPublic("REPO_ASDC", reportNumbers({4, 66, 30, 20}));
-    rt::setPublic("REPO_ATDC",
-                  rt::Value::array(rt::Array{
-                      reportTexts({"Num."}),
-                      reportTexts({"Nombre o razon social", "Actividad preponderante", "Direccion y CP", "Ciudad y estado"}),
-                      reportTexts({"Datos del", "Representante", "Legal", "R.F.C.", "C.U.R.P."}),
-                      reportTexts({"Registros", "Oficiales", "De la empresa"})}));
-    rt::setPublic("REPO_AXLSF", reportTexts({"#,##0.00;[Red]-#,##0.00", "#,##0.0000;[Red]-#,##0.0000", "#,##0);[Red]-#,##0"}));
-    rt::setPublic("REPO_AREPF", reportTexts({"#,###,###,###,###.##", "#,###,###,###,###.####", "#,###,###,###,###"}));
-    rt::setPublic("REPO_AFMT", reportNumbers({1, 0, 0, 0}));
-    rt::setPublic("REPO_APAD", reportNumbers({2, 1, 1, 1}));
-    rt::setPublic("REPO_CRUT", rt::Value("BODYEMPR()"));
-    rt::setPublic("REPO_OREP");
-    rt::setPublic("REPO_ATDR",
-                  rt::Value::array(rt::Array{
-                      reportTitle([] {
-                          return REPOLINEA(FECHA(rt::today()) + " " + rt::timeOfDay(), "", "Pagina " + reportPageNumber());
-                      }),
-                      reportTitle([] { return REPOLINEA("", "@ABLISTA DE EMPRESAS", ""); }),
-                      reportTitle([] { return REPOLINEA("", "", ""); })}));
-    rt::setPublic("REPO_NTOTAL", rt::Value(0));
-    rt::setPublic("REPO_NREG", rt::Value(1));
-    rt::setPublic("REPO_NREN", rt::Value(std::trunc(double(rt::var("REPO_ATDR").len()) / 3)));
-    rt::setPublic("REPO_CNORE", rt::Value("LISTA DE EMPRESAS"));
+    reports::REPO_NLINEA.declare(1);
+    reports::REPO_ASDC.declare(reportNumbers({4, 66, 30, 20}));
+    reports::REPO_ATDC.declare(rt::Value::array(rt::Array{
+        reportTexts({"Num."}),
+        reportTexts({"Nombre o razon social", "Actividad preponderante", "Direccion y CP", "Ciudad y estado"}),
+        reportTexts({"Datos del", "Representante", "Legal", "R.F.C.", "C.U.R.P."}),
+        reportTexts({"Registros", "Oficiales", "De la empresa"})}));
+    reports::REPO_AXLSF.declare(
+        reportTexts({"#,##0.00;[Red]-#,##0.00", "#,##0.0000;[Red]-#,##0.0000", "#,##0);[Red]-#,##0"}));
+    reports::REPO_AREPF.declare(reportTexts({"#,###,###,###,###.##", "#,###,###,###,###.####", "#,###,###,###,###"}));
+    reports::REPO_AFMT.declare(reportNumbers({1, 0, 0, 0}));
+    reports::REPO_APAD.declare(reportNumbers({2, 1, 1, 1}));
+    reports::REPO_CRUT.declare("BODYEMPR()");
+    reports::REPO_OREP.declare();
+    reports::REPO_ATDR.declare(rt::Value::array(
+        rt::Array{reportTitle([] {
+                      return REPOLINEA(FECHA(rt::today()) + " " + rt::timeOfDay(), "", "Pagina " + reportPageNumber());
+                  }),
+                  reportTitle([] { return REPOLINEA("", "@ABLISTA DE EMPRESAS", ""); }),
+                  reportTitle([] { return REPOLINEA("", "", ""); })}));
+    reports::REPO_NTOTAL.declare(0);
+    reports::REPO_NREG.declare(1);
+    reports::REPO_NREN.declare(std::trunc(double(reports::REPO_ATDR.value().len()) / 3));
+    reports::REPO_CNORE.declare("LISTA DE EMPRESAS");
 
     // 4. The spreadsheet takes the rows straight from the body routine.
-    const rt::Value* code = rt::findVar("IMP_TDR");
+    const rt::Value* code = reports::IMP_TDR.find();
     if (code && code->isNumber() && code->number() == 3) BODYEMPR();
     else GENEREPO();
 }
@@ -164,10 +164,10 @@ void BODYEMPR()
     auto q = server->Query("SELECT * FROM empresas");
     if (!q) return;
     const long total = q->LastRec();
-    rt::setPublic("REPO_NTOTAL", rt::Value(total));
+    reports::REPO_NTOTAL.declare(total);
     // 3-4.
     INICIO();
-    setWheelMaximum(rt::var("REPO_OMET"), double(total));
+    setWheelMaximum(reports::REPO_OMET.value(), double(total));
     UTILERIA_ACTUALIZAR_DB(server);
 
     // 5. Six rows per company, in the server's order.
@@ -175,7 +175,7 @@ void BODYEMPR()
     for (long r = 1; r <= total; ++r) {
         q->GetRow(r);
         printCompany(companies, row);
-        rt::setPublic("REPO_NREG", rt::Value(r));
+        reports::REPO_NREG.declare(r);
     }
 
     // 6-7.

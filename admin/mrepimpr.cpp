@@ -16,6 +16,7 @@
 #include "reports/generepo.h"
 #include "reports/impresion.h"
 #include "reports/repodef.h"
+#include "reports/reportvars.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ double savedDestination(const std::string& key)
 
 bool cancelled()
 {
-    const rt::Value* v = rt::findVar("REPO_LBREAK");
+    const rt::Value* v = reports::REPO_LBREAK.find();
     return v && v->isLogical() && v->logical();
 }
 
@@ -48,43 +49,43 @@ bool cancelled()
 void MREPIMPR()
 {
     ROUTINE();
-    rt::setPublic("REPO_CARC", rt::Value("REPOIMPR"));
-    rt::setPublic("REPO_CNORE", rt::Value("Lista de impresoras"));
-    rt::setPublic("REPO_NLINEA", rt::Value(1));
-    rt::setPublic("REPO_ASDC", reportNumbers({10, 30, 30, 30, 30}));
-    rt::setPublic("REPO_ATDC", rt::Value::array(rt::Array{reportTexts({"Clave"}), reportTexts({"Descripcion"}),
-                                                          reportTexts({"Salto de hoja"}), reportTexts({"Letra normal"}),
-                                                          reportTexts({"Letra chica"})}));
-    rt::setPublic("REPO_AXLSF", reportTexts({"", "", ""}));
-    rt::setPublic("REPO_AREPF", reportTexts({"#,###,###,###,###.##", "#,###,###,###,###.####", "#,###,###,###,###"}));
-    rt::setPublic("REPO_AFMT", reportNumbers({0, 0, 0, 0, 0}));
-    rt::setPublic("REPO_APAD", reportNumbers({1, 1, 1, 1, 1}));
-    rt::setPublic("REPO_CRUT", rt::Value("BODYIMPR()"));
-    rt::setPublic("REPO_OREP");
+    reports::REPO_CARC.declare("REPOIMPR");
+    reports::REPO_CNORE.declare("Lista de impresoras");
+    reports::REPO_NLINEA.declare(1);
+    reports::REPO_ASDC.declare(reportNumbers({10, 30, 30, 30, 30}));
+    reports::REPO_ATDC.declare(
+        rt::Value::array(rt::Array{reportTexts({"Clave"}), reportTexts({"Descripcion"}), reportTexts({"Salto de hoja"}),
+                                   reportTexts({"Letra normal"}), reportTexts({"Letra chica"})}));
+    reports::REPO_AXLSF.declare(reportTexts({"", "", ""}));
+    reports::REPO_AREPF.declare(reportTexts({"#,###,###,###,###.##", "#,###,###,###,###.####", "#,###,###,###,###"}));
+    reports::REPO_AFMT.declare(reportNumbers({0, 0, 0, 0, 0}));
+    reports::REPO_APAD.declare(reportNumbers({1, 1, 1, 1, 1}));
+    reports::REPO_CRUT.declare("BODYIMPR()");
+    reports::REPO_OREP.declare();
     // Five title rows: the date and time with the page number, the name centred two rows below.
     const auto blank = [] { return std::string(); };
-    rt::setPublic("REPO_ATDR", rt::Value::array(rt::Array{
-                                   reportTitle([] { return FECHA(rt::today()) + " " + rt::timeOfDay(); }),
-                                   reportTitle(blank), reportTitle([] { return "Pagina " + reportPageNumber(); }),
-                                   reportTitle(blank), reportTitle(blank), reportTitle(blank),
-                                   reportTitle(blank), reportTitle([] { return std::string("LISTA DE IMPRESORAS"); }),
-                                   reportTitle(blank),
-                                   reportTitle(blank), reportTitle(blank), reportTitle(blank),
-                                   reportTitle(blank), reportTitle(blank), reportTitle(blank)}));
-    rt::setPublic("REPO_NREG", rt::Value(1));
-    rt::setPublic("REPO_NREN", rt::Value(5));
-    rt::setPublic("REPO_CNORE", rt::Value("LISTA DE IMPRESORAS"));
+    reports::REPO_ATDR.declare(rt::Value::array(rt::Array{
+        reportTitle([] { return FECHA(rt::today()) + " " + rt::timeOfDay(); }),
+        reportTitle(blank), reportTitle([] { return "Pagina " + reportPageNumber(); }),
+        reportTitle(blank), reportTitle(blank), reportTitle(blank),
+        reportTitle(blank), reportTitle([] { return std::string("LISTA DE IMPRESORAS"); }),
+        reportTitle(blank),
+        reportTitle(blank), reportTitle(blank), reportTitle(blank),
+        reportTitle(blank), reportTitle(blank), reportTitle(blank)}));
+    reports::REPO_NREG.declare(1);
+    reports::REPO_NREN.declare(5);
+    reports::REPO_CNORE.declare("LISTA DE IMPRESORAS");
 
     rt::dbSelectArea("MNCATAIMPR");
-    rt::setPublic("REPO_NTOTAL", rt::Value(rt::dbLastRec()));
+    reports::REPO_NTOTAL.declare(rt::dbLastRec());
     DIRSIS("USUARIOS");
-    rt::setPublic("IMP_TDR", rt::Value(savedDestination("REPOIMPR")));
+    reports::IMP_TDR.declare(savedDestination("REPOIMPR"));
     // Where the destination dialog never ran in this process, the text
     // destinations take its defaults: the text file of the report's key, the font.
-    if (!rt::findVar("TXT_CARCH")) rt::setPublic("TXT_CARCH", rt::Value(defaultReportFile(".TXT")));
-    if (!rt::findVar("ILI_OFONT")) rt::setPublic("ILI_OFONT", rt::Value::object(gui::TFont::New("Courier New", 0, -10)));
+    if (!reports::TXT_CARCH.exists()) reports::TXT_CARCH.declare(defaultReportFile(".TXT"));
+    if (!reports::ILI_OFONT.exists()) reports::ILI_OFONT.declare(gui::TFont::New("Courier New", 0, -10));
     GENEREPO();
-    rt::releasePublic("IMP_TDR");
+    reports::IMP_TDR.release();
 }
 
 void BODYIMPR()
@@ -106,7 +107,7 @@ void BODYIMPR()
                                              rt::Value(rt::left(rt::dbField("LETRCHIC").text(), 30))}));
         rt::dbSelectArea("MNCATAIMPR");
         rt::dbSkip(1);
-        rt::setPublic("REPO_NREG", rt::Value(rt::dbKeyNo()));
+        reports::REPO_NREG.declare(rt::dbKeyNo());
     }
 
     // 3.

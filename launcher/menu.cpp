@@ -4,6 +4,7 @@
 
 #include <netdb.h>
 
+#include "admin/acceadmi.h"
 #include "admin/captadmi.h"
 #include "admin/captempr.h"
 #include "admin/empresa.h"
@@ -165,9 +166,9 @@ void fetchVideoButtonFace()
 
 void declareAdministratorFields()
 {
-    rt::setPublic("ADMI_CLV", rt::space(8));
-    rt::setPublic("ADMI_NOM", rt::space(30));
-    rt::setPublic("ADMI_PWD", rt::space(8));
+    ADMI_CLV.declare(rt::space(8));
+    ADMI_NOM.declare(rt::space(30));
+    ADMI_PWD.declare(rt::space(8));
 }
 
 // The desktop's looks: its background picture, the application icon and

@@ -36,6 +36,8 @@ inline constexpr rt::Var<rt::Value> REPO_AREPF{"REPO_AREPF"};     // the number 
 inline constexpr rt::Var<rt::Value> REPO_ATDR{"REPO_ATDR"};       // the report's title actions
 inline constexpr rt::Var<double> REPO_NLINEA{"REPO_NLINEA"};      // the rules around the column titles
 inline constexpr rt::Var<double> REPO_NREG{"REPO_NREG"};          // the record the listing is on
+inline constexpr rt::Var<double> REPO_NTOTAL{"REPO_NTOTAL"};      // the rows the listing will print
+inline constexpr rt::Var<rt::Value> REPO_AXLSF{"REPO_AXLSF"};     // the number formats of the workbook
 
 // ---- the destination dialog's choice and its settings ---------------------------------
 inline constexpr rt::Var<double> IMP_TDR{"IMP_TDR"};   // 0 none, 1 dot matrix, 2 printer, 3 sheet, 4 text
