@@ -231,41 +231,24 @@ bool CAPTADMI_INGRESAR_CODIGO()
 {
     ROUTINE();
     auto dlg = ownDialog(rt::W("Código de confirmación"));
-    gui::TSay::Options label;
-    label.w = 300;
-    label.h = 15;
-    label.centred = true;
-    label.back = 16777215;
-    label.font = gui::TFont::New("Lucida Console", 0, -20);
-    label.row = 11;
-    label.col = 7;
-    gui::TSay::New(dlg, rt::W("El sistema te envío un código de confirmación"), label);
-    label.row = 26;
-    label.col = 10;
-    gui::TSay::New(dlg, rt::W("al correo electrónico."), label);
-    label.row = 41;
-    gui::TSay::New(dlg, rt::W("Por favor ingresa el código."), label);
-    gui::TGet::Options field;
-    field.row = 60;
-    field.col = 132;
-    field.w = 50;
-    field.h = 15;
-    field.picture = "99999";
-    field.centred = true;
-    field.coloured = true;
-    field.fore = 16777215;
-    field.back = 0;
-    field.font = gui::TFont::New("Lucida Console", 0, -20, true);
-    auto number = gui::TGet::New(dlg, "0", field);
-    gui::TRBtn::Options b;
-    b.row = 85;
-    b.col = 107;
-    b.w = 100;
-    b.h = 15;
-    b.radius = 10;
+    const gui::FontP labelFont = gui::TFont::New("Lucida Console", 0, -20);
+    const auto line = [&labelFont](int row, int col) {
+        return gui::TSay::Options{.row = row, .col = col, .w = 300, .h = 15, .centred = true, .back = 16777215,
+                                  .font = labelFont};
+    };
     std::weak_ptr<gui::TDialog> weak = dlg;
-    auto next = gui::TRBtn::New(dlg, "&Continuar", [weak] { if (auto d = weak.lock()) d->End(); }, b);
-    BOTON_CONFIG(next, "AMBAR", true);
+    const auto made = formas::build(
+        dlg, {formas::Say{rt::W("El sistema te envío un código de confirmación"), line(11, 7)},
+              formas::Say{rt::W("al correo electrónico."), line(26, 10)},
+              formas::Say{rt::W("Por favor ingresa el código."), line(41, 10)},
+              formas::Get{"0",
+                          {.row = 60, .col = 132, .w = 50, .h = 15,
+                           .font = gui::TFont::New("Lucida Console", 0, -20, true), .picture = "99999",
+                           .centred = true, .coloured = true, .fore = 16777215, .back = 0}},
+              formas::RButton{"&Continuar", [weak] { if (auto d = weak.lock()) d->End(); },
+                              {.row = 85, .col = 107, .w = 100, .h = 15, .radius = 10, .font = nullptr, .picture = ""},
+                              "AMBAR"}});
+    auto number = formas::as<gui::TGet>(made, 3);
     dlg->Activate(true, true);
 
     // A code is only right once one was sent.

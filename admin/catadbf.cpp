@@ -1,5 +1,6 @@
 #include "admin/catadbf.h"
 
+#include "launcher/helpers/formas.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
@@ -57,41 +58,30 @@ bool dbfSaveRecord(const std::string& alias, bool append, long recno, const std:
 
 DbfListDialog dbfListScreen(const DbfListScreen& screen)
 {
-    gui::TDialog::Options o;
-    o.title = screen.title;
-    o.pixels = false;
-    o.bottom = 24;
-    o.right = 78;
-    o.owner = OWTARVE();
-    o.font = screen.font;
-    auto dlg = gui::TDialog::New(o);
-    gui::TBrowse::Options bo;
-    bo.row = 5;
-    bo.col = 5;
-    bo.w = 230;
-    bo.h = 170;
-    bo.font = screen.font;
-    bo.columns = screen.columns;
-    auto list = gui::TBrowse::NewOnArea(dlg, bo, screen.cell, screen.area);
+    auto dlg = gui::TDialog::New({.title = screen.title,
+                                  .pixels = false,
+                                  .bottom = 24,
+                                  .right = 78,
+                                  .font = screen.font,
+                                  .owner = OWTARVE(),
+                                  .ownerDialog = nullptr});
+    auto list = gui::TBrowse::NewOnArea(
+        dlg, {.row = 5, .col = 5, .w = 230, .h = 170, .font = screen.font, .columns = screen.columns, .pictures = {}},
+        screen.cell, screen.area);
     list->keyDown = screen.keys;
     std::weak_ptr<gui::TDialog> weak = dlg;
     auto form = screen.form;
-    struct Button { int row; const char* caption; std::function<void()> action; };
-    const Button buttons[] = {
-        {5, "&Cambiar", [form] { form("CAMBIOS"); }},
-        {19, "&Agregar", [form] { form("ALTAS"); }},
-        {33, "&Eliminar", screen.erase},
-        {47, "Salir", [weak] { if (auto d = weak.lock()) d->End(); }},
+    const auto at = [&screen](int row) {
+        return gui::TButton::Options{.row = row, .col = 250, .w = 50, .h = screen.buttonHeight, .font = nullptr};
     };
-    gui::TButton::Options b;
-    b.col = 250;
-    b.w = 50;
-    b.h = screen.buttonHeight;
-    for (const Button& button : buttons) {
-        b.row = button.row;
-        b.isDefault = button.row == 5;   // "&Cambiar"
-        gui::TButton::New(dlg, button.caption, button.action, b);
-    }
+    gui::TButton::Options first = at(5);
+    first.isDefault = true;   // Enter in the dialog changes the selected record
+    formas::build(dlg, {
+                           formas::Button{"&Cambiar", [form] { form("CAMBIOS"); }, first},
+                           formas::Button{"&Agregar", [form] { form("ALTAS"); }, at(19)},
+                           formas::Button{"&Eliminar", screen.erase, at(33)},
+                           formas::Button{"Salir", [weak] { if (auto d = weak.lock()) d->End(); }, at(47)},
+                       });
     return {dlg, list};
 }
 

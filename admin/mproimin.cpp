@@ -108,29 +108,17 @@ void IMPOINFO1()
 {
     ROUTINE();
     // 10 text rows by 40 text columns.
-    gui::TDialog::Options o;
-    o.title = "Espere,por favor";
-    o.pixels = false;
-    o.bottom = 10;
-    o.right = 40;
-    o.font = gui::TFont::New("MS Sans Serif", 0, -8, true);
-    auto dlg = gui::TDialog::New(o);
+    const gui::FontP font = gui::TFont::New("MS Sans Serif", 0, -8, true);
+    auto dlg = gui::TDialog::New({.title = "Espere,por favor",
+                                  .pixels = false,
+                                  .bottom = 10,
+                                  .right = 40,
+                                  .font = font,
+                                  .owner = nullptr,
+                                  .ownerDialog = nullptr});
     // The line of text and the bar under it, centred.
-    gui::TSay::Options so;
-    so.row = 18;
-    so.col = 9;
-    so.w = 140;
-    so.h = 10;
-    so.transparent = true;
-    so.font = o.font;
-    auto say = gui::TSay::New(dlg, "", so);
-    gui::TMeter::Options mo;
-    mo.row = 32;
-    mo.col = 9;
-    mo.w = 140;
-    mo.h = 10;
-    mo.font = o.font;
-    auto meter = gui::TMeter::New(dlg, mo);
+    auto say = gui::TSay::New(dlg, "", {.row = 18, .col = 9, .w = 140, .h = 10, .transparent = true, .font = font});
+    auto meter = gui::TMeter::New(dlg, {.row = 32, .col = 9, .w = 140, .h = 10, .font = font});
     // The loop reaches its dialog through these.
     rt::createPrivate(IMPO_ODLG.name(), rt::Value::object(dlg));
     rt::createPrivate(IMPO_OSAY.name(), rt::Value::object(say));

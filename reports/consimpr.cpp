@@ -1,5 +1,6 @@
 #include "reports/consimpr.h"
 
+#include "launcher/helpers/formas.h"
 #include "launcher/helpers/textos.h"
 #include "launcher/helpers/utileria.h"
 #include "platform/runtime/routines.h"
@@ -125,46 +126,34 @@ rt::Value CONSIMPR(const gui::DialogP& oWnd)
 
     // 2-3. The font and the dialog.
     const gui::FontP font = gui::TFont::New("Ms Sans Serif", 0, -8, true);
-    gui::TDialog::Options o;
-    o.title = "Consulta de Impresoras";
-    o.pixels = true;
-    o.right = buttonCol * 2 + 120;
-    o.bottom = kRows * 20 + 50;
-    o.font = font;
-    o.ownerDialog = oWnd;
-    auto dlg = gui::TDialog::New(o);
+    auto dlg = gui::TDialog::New({.title = "Consulta de Impresoras",
+                                  .pixels = true,
+                                  .bottom = kRows * 20 + 50,
+                                  .right = buttonCol * 2 + 120,
+                                  .font = font,
+                                  .owner = nullptr,
+                                  .ownerDialog = oWnd});
     std::weak_ptr<gui::TDialog> weak = dlg;
 
     // 4. The buttons.
-    gui::TButton::Options b;
-    b.row = 5;
-    b.col = buttonCol;
-    b.w = 50;
-    b.h = 10;
-    b.font = font;
-    gui::TButton::New(dlg, "&Aceptar", [] { consimpr::IMPRACEP(); }, b);
-    b.row = 20;
-    gui::TButton::New(dlg, "&Salir", [weak] {
-        if (auto d = weak.lock()) d->End();
-    }, b);
+    const auto at = [&](int row) {
+        return gui::TButton::Options{.row = row, .col = buttonCol, .w = 50, .h = 10, .font = font};
+    };
+    formas::build(dlg, {formas::Button{"&Aceptar", [] { consimpr::IMPRACEP(); }, at(5)},
+                        formas::Button{"&Salir", [weak] { if (auto d = weak.lock()) d->End(); }, at(20)}});
 
     // 5. The list of the current work area, its first column frozen.
-    gui::TBrowse::Options l;
-    l.row = 5;
-    l.col = 5;
-    l.w = browseWidth;
-    l.h = kRows * 10;
-    l.font = font;
-    l.frozen = 1;
+    std::vector<gui::TBrowse::Column> shown;
     for (std::size_t i = 1; i <= kVisible; ++i) {
         const rt::Value& c = columns.at(i);
-        gui::TBrowse::Column column;
-        column.header = c.at(1).text();
-        column.width = int(c.at(6).number()) * 10;
-        column.align = alignOf(c.at(3).text());
-        l.columns.push_back(column);
+        shown.push_back({.header = c.at(1).text(),
+                         .width = int(c.at(6).number()) * 10,
+                         .align = alignOf(c.at(3).text())});
     }
-    auto list = gui::TBrowse::NewOnArea(dlg, l, consimpr::IMPRLEER);
+    auto list = gui::TBrowse::NewOnArea(dlg,
+                                        {.row = 5, .col = 5, .w = browseWidth, .h = kRows * 10, .font = font,
+                                         .columns = shown, .pictures = {}, .frozen = 1},
+                                        consimpr::IMPRLEER);
     list->dblClick = [] { consimpr::IMPRACEP(); };
     list->keyDown = [](int key) { consimpr::IMPRKEYS(key); };
 

@@ -536,13 +536,11 @@ void TPreview::BuildListView()
     const bool landscape = oDevice->nHorzRes() > oDevice->nVertRes();
     const int width = landscape ? 100 : 80, height = landscape ? 80 : 100;
     oImageListPages = gui::TImageList::New(width, height);
-    gui::TListView::Options o;
-    o.top = std::dynamic_pointer_cast<gui::TBar>(oWnd->oTop) ? 27 : 33;
-    o.left = 0;
-    o.width = width + 45;
-    o.height = gui::ScreenHeight() - topHeight(*oWnd) - bottomHeight(*oWnd) - 38;
-    o.images = oImageListPages;
-    oLvw = gui::TListView::New(oWnd, o);
+    oLvw = gui::TListView::New(oWnd, {.top = std::dynamic_pointer_cast<gui::TBar>(oWnd->oTop) ? 27 : 33,
+                                      .left = 0,
+                                      .width = width + 45,
+                                      .height = gui::ScreenHeight() - topHeight(*oWnd) - bottomHeight(*oWnd) - 38,
+                                      .images = oImageListPages});
     for (int n = 1; n <= pages(); ++n) {
         const int image = oImageListPages->Add(PAGEBITMAP(oDevice->aMeta[std::size_t(n) - 1], width, height));
         oLvw->Add(std::to_string(n), image);

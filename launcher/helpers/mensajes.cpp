@@ -25,44 +25,29 @@ gui::DialogP messageBox(const std::string& title, const Lines& lines, int minWid
     auto font = gui::TFont::New("Lucida Console", 0, 13);
     utileria::OFONT.declare(font);
     const int L = int(lines.shown.size()), M = int(lines.longest);
-    gui::TDialog::Options o;
-    o.title = title;
-    o.pixels = true;
-    o.bottom = 15 * L + 100;
-    o.right = std::max(minWidth, 40 + 10 * M);
-    o.titleBar = true;
-    o.sizingBorder = true;
-    o.systemMenu = false;
-    o.closeBox = false;
-    o.fore = 0;
-    o.back = 16777215;
-    o.font = font;
-    o.owner = owner;
-    auto dlg = gui::TDialog::New(o);
-    for (int i = 0; i < L; ++i) {
-        gui::TSay::Options s;
-        s.row = 10 + 10 * i;
-        s.col = 6;
-        s.w = std::max(5 * M + 10, 55);
-        s.h = 9;
-        s.centred = true;
-        s.fore = 0;
-        s.back = 16777215;
-        s.font = font;
-        gui::TSay::New(dlg, lines.shown[i], s);
-    }
+    auto dlg = gui::TDialog::New({.title = title,
+                                  .pixels = true,
+                                  .bottom = 15 * L + 100,
+                                  .right = std::max(minWidth, 40 + 10 * M),
+                                  .titleBar = true,
+                                  .sizingBorder = true,
+                                  .systemMenu = false,
+                                  .closeBox = false,
+                                  .fore = 0,
+                                  .back = 16777215,
+                                  .font = font,
+                                  .owner = owner,
+                                  .ownerDialog = nullptr});
+    for (int i = 0; i < L; ++i)
+        gui::TSay::New(dlg, lines.shown[i],
+                       {.row = 10 + 10 * i, .col = 6, .w = std::max(5 * M + 10, 55), .h = 9, .centred = true,
+                        .fore = 0, .back = 16777215, .font = font});
     return dlg;
 }
 
 void offscreenGet(const gui::DialogP& dlg, const gui::FontP& font)
 {
-    gui::TGet::Options g;
-    g.row = 10000;
-    g.col = 10000;
-    g.w = 10;
-    g.h = 10;
-    g.font = font;
-    gui::TGet::New(dlg, "", g);
+    gui::TGet::New(dlg, "", {.row = 10000, .col = 10000, .w = 10, .h = 10, .font = font, .picture = ""});
 }
 
 void showInfo(const std::string& line1, const std::string& line2, const std::string& line3, const InfoBox& box)
@@ -82,15 +67,15 @@ void showInfo(const std::string& line1, const std::string& line2, const std::str
         };
         dlg->valid = [allowed] { return *allowed; };
     }
-    gui::TRBtn::Options b;
-    b.row = 20 + 10 * L;
-    b.col = (std::max(25 + 5 * M, 75) - 55) / 2;
-    b.w = 55;
-    b.h = 13;
-    b.radius = box.radius;
-    b.centred = true;
-    if (box.buttonFont) b.font = gui::TFont::New("Arial Black", 0, 13);
-    auto ok = gui::TRBtn::New(dlg, "Aceptar", close, b);
+    auto ok = gui::TRBtn::New(dlg, "Aceptar", close,
+                              {.row = 20 + 10 * L,
+                               .col = (std::max(25 + 5 * M, 75) - 55) / 2,
+                               .w = 55,
+                               .h = 13,
+                               .radius = box.radius,
+                               .centred = true,
+                               .font = box.buttonFont ? gui::TFont::New("Arial Black", 0, 13) : nullptr,
+                               .picture = ""});
     if (box.style) box.style(ok);
     offscreenGet(dlg, dlg->font());
     const bool onlyEnter = box.onlyEnter;
