@@ -249,7 +249,7 @@ bool readCompany()
     const std::string key = rows->at(at).at(1).text();
     auto server = MENU_OSERVER();
     UTILERIA_ACTUALIZAR_DB(server);
-    auto q = server->Query("SELECT * FROM empresas WHERE NUMERO = " + db::quote(key));
+    auto q = server->Query("SELECT * FROM empresas" + whereNumber(db::quote(key)));
     if (!q) return false;
     const long last = q->LastRec();
     if (last < 1) {
@@ -452,7 +452,8 @@ bool emp1::checkNumber(bool* stored)
     const int typed = static_cast<int>(number->value());
     auto server = MENU_OSERVER();
     UTILERIA_ACTUALIZAR_DB(server);
-    auto q = server->Query("SELECT NUMERO FROM empresas WHERE NUMERO + 0 = " + db::quote(rt::strzero(typed, 4)));
+    auto q = server->Query(std::string("SELECT ") + kNumero + " FROM empresas WHERE " + kNumero + " + 0 = " +
+                           db::quote(rt::strzero(typed, 4)));
     const bool exists = q && q->LastRec() > 0;
     if (q) q->End();
     if (stored) *stored = exists;

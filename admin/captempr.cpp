@@ -2,6 +2,7 @@
 
 #include "admin/acceadmi.h"
 #include "admin/captemp1.h"
+#include "admin/empresa.h"
 #include "admin/mrepempr.h"
 #include "launcher/helpers/formas.h"
 #include "launcher/helpers/textos.h"
@@ -86,7 +87,7 @@ void readRows(const std::string& statement, bool placeholder, rt::Array reuse = 
         if (placeholder && q->LastRec() == 0) put(rt::Value("DEMO"), rt::Value("Empresa demo"));
         rows.reserve(static_cast<std::size_t>(q->LastRec()));
         // The two columns found by name once, then read by position in every row.
-        const int number = columnOf(*q, "NUMERO"), name = columnOf(*q, "NOMBRE");
+        const int number = columnOf(*q, empresa::kNumero), name = columnOf(*q, empresa::kNombre);
         // A pair kept as it is holds the current row's values and nothing else holds it.
         auto holds = [&](const rt::Value& pair) {
             return unshared(pair) && pair.len() == 2 && q->FieldIs(number, pair.at(1)) && q->FieldIs(name, pair.at(2));
@@ -179,7 +180,8 @@ bool empr::hasCompany()
 void empr::readList()
 {
     ROUTINE();
-    readRows("SELECT NUMERO,NOMBRE FROM empresas ORDER BY NUMERO", false);
+    const std::string numero = empresa::kNumero;
+    readRows("SELECT " + numero + "," + empresa::kNombre + " FROM empresas ORDER BY " + numero, false);
 }
 
 bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
@@ -200,7 +202,7 @@ bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
 
     // 3. The rows in number order; the placeholder stands for an empty table.
     DIRSIS("TARVELON");
-    readRows("SELECT * FROM empresas ORDER BY NUMERO", true, std::move(previous));
+    readRows(std::string("SELECT * FROM empresas ORDER BY ") + empresa::kNumero, true, std::move(previous));
 
     // 4. Fonts.
     auto font = gui::TFont::New("Lucida Console", 0, -13, true);
@@ -249,7 +251,7 @@ void EMPRELIM()
     if (!MSGYESNOX("ROJO", rt::W("¿ Desea eliminar esta empresa ?"))) return;
     // 2. Only the row goes; the company's folders stay on disk.
     auto server = MENU_OSERVER();
-    server->SqlQuery("DELETE FROM empresas WHERE NUMERO = " + db::quote(currentPair()->at(1).text()));
+    server->SqlQuery("DELETE FROM empresas" + empresa::whereNumber(db::quote(currentPair()->at(1).text())));
     UTILERIA_ACTUALIZAR_DB(server);
     // 3.
     empr::readList();

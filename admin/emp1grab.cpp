@@ -126,7 +126,8 @@ bool writeRow(emp1::OwnMoves& ownMoves)
     if (!adding) {
         // The row read at opening must still be there.
         UTILERIA_ACTUALIZAR_DB(server);
-        auto q = server->Query("SELECT NUMERO FROM empresas WHERE NUMERO = " + db::quote(EMP1_CLAVE.get()));
+        auto q = server->Query(std::string("SELECT ") + empresa::kNumero + " FROM empresas" +
+                               empresa::whereNumber(db::quote(EMP1_CLAVE.get())));
         const bool there = q && q->LastRec() == 1;
         if (q) q->End();
         if (!there) {
@@ -136,7 +137,7 @@ bool writeRow(emp1::OwnMoves& ownMoves)
     }
     const std::string statement =
         adding ? "INSERT INTO empresas SET " + assignments()
-               : "UPDATE empresas SET " + assignments() + " WHERE NUMERO = " + db::quote(EMP1_CLAVE.get());
+               : "UPDATE empresas SET " + assignments() + empresa::whereNumber(db::quote(EMP1_CLAVE.get()));
     bool duplicate = false;
     rt::protect([&] { server->SqlQuery(statement); },
                 [&](const rt::ErrorObject& e) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace empresa {
@@ -104,6 +105,16 @@ constexpr const Column& of(Field field)
     for (const Column& c : kColumns)
         if (c.field == field) return c;
     return kColumns[0];
+}
+
+// The company's key and its name: the list shows them, the statements find a
+// company by its number and the table is indexed on them.
+inline constexpr const char* kNumero = of(Numero).column;
+inline constexpr const char* kNombre = of(Nombre).column;
+// " WHERE NUMERO = " and the number already quoted for the statement.
+inline std::string whereNumber(const std::string& quoted)
+{
+    return std::string(" WHERE ") + kNumero + " = " + quoted;
 }
 
 // The first row of each column: the one that declares it (a column shown in

@@ -152,7 +152,7 @@ void IMPOINFO2()
         if (!rt::dbDeleted()) {
             UTILERIA_ACTUALIZAR_DB(server);
             const std::string number = literal(mapping().front());
-            auto q = server->Query("SELECT * FROM empresas WHERE NUMERO = " + number + " ORDER BY NUMERO");
+            auto q = server->Query("SELECT * FROM empresas" + empresa::whereNumber(number) + " ORDER BY " + empresa::kNumero);
             const bool exists = q && q->LastRec() > 0;
             if (q) q->End();
             std::string columns, values, assignments;
@@ -164,7 +164,7 @@ void IMPOINFO2()
                 values += comma + value;
                 assignments += comma + std::string(m.column) + " = " + value;
             }
-            server->SqlQuery(exists ? "UPDATE empresas SET " + assignments + " WHERE NUMERO = " + number
+            server->SqlQuery(exists ? "UPDATE empresas SET " + assignments + empresa::whereNumber(number)
                                     : "INSERT INTO empresas (" + columns + ") VALUES (" + values + ")");
             UTILERIA_ACTUALIZAR_DB(server);
         }

@@ -135,7 +135,7 @@ const std::vector<TableDeclaration>& verimenu::tableDeclarations()
                  if (empresa::declares(c)) columns.push_back({c.column, c.type, c.length, c.decimals});
              return columns;
          }(),
-         {{"NUMERO", 'U'}, {"NOMBRE", 'I'}}},
+         {{empresa::kNumero, 'U'}, {empresa::kNombre, 'I'}}},
         {"RESPALDOS_AUTOMATICOS", "Respaldos automaticos ...",
          {C("USUACT", 3), L("DESRAU"), N("TDURAU", 1, 0), C("UNIRAU", 1), N("TDHRAU", 1, 0), C("HORRAU", 8),
           N("TDERAU", 1, 0), L("ACTRAU")},

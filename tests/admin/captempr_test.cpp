@@ -1,5 +1,6 @@
 #include "admin/captempr.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -99,7 +100,17 @@ TEST_F(CompaniesList, DeletesTheSelectedRowOnlyWhenTheAnswerIsYes)
                 focused = list->hasFocus();
                 s.press("&Salir");
             };
+            std::vector<std::string> statements;
+            db::setStatementObserver([&](const std::string& sql) { statements.push_back(sql); });
             CAPTEMPR(OWTARVE());
+            db::setStatementObserver(nullptr);
+            const auto sent = [&](const std::string& sql) {
+                return std::count(statements.begin(), statements.end(), sql);
+            };
+            EXPECT_EQ(sent("SELECT * FROM empresas ORDER BY NUMERO"), 1) << c.answer << ": the list read at opening";
+            EXPECT_EQ(sent("DELETE FROM empresas WHERE NUMERO = '0001'"), c.left.size() == 2 ? 1 : 0) << c.answer;
+            EXPECT_EQ(sent("SELECT NUMERO,NOMBRE FROM empresas ORDER BY NUMERO"), c.left.size() == 2 ? 1 : 0)
+                << c.answer << ": the list read again after the delete";
             EXPECT_EQ(shown("Seleccione"), 1) << c.answer;
             EXPECT_EQ(numbers(), c.left) << c.answer;
             EXPECT_EQ(messages(), c.messages) << c.answer;
