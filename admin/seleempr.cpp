@@ -28,12 +28,10 @@ const rt::RoutineRegistrar kSelempusu("SELEMPUSU", [](rt::Args& a) {
 });
 const rt::RoutineRegistrar kSeemfin("SEEMFIN", [](rt::Args&) { return rt::Value(SEEMFIN()); });
 
-// The host's current user and company (number and name) and whether the
-// choice is remembered; the chooser's pictures and list while it is shown.
-constexpr rt::Var<std::string> UDS_CCLV{"UDS_CCLV"};
+// The host's current company (number and name; its user and whether the
+// choice is remembered are the session's, utileria.h); the chooser's pictures and list while it is shown.
 constexpr rt::Var<rt::Value> UDS_CNUEM{"UDS_CNUEM"};
 constexpr rt::Var<rt::Value> UDS_CNOEM{"UDS_CNOEM"};
-constexpr rt::Var<bool> UDS_LAUTO{"UDS_LAUTO"};
 constexpr rt::Var<rt::Value> SELE_ABMP{"SELE_ABMP"};
 constexpr rt::Var<gui::BrowseP> SELE_OBRW{"SELE_OBRW"};
 
@@ -71,7 +69,7 @@ bool companyName(const std::string& number, std::string& name)
 // gives access (TDAEMP 1).
 bool hasAccess(const std::string& number)
 {
-    const std::string user = rt::alltrim(UDS_CCLV.get());
+    const std::string user = rt::alltrim(utileria::UDS_CCLV.get());
     const std::string wanted = rt::alltrim(number);
     const int before = rt::dbSelectArea(kUsers);
     bool access = false;
@@ -107,7 +105,8 @@ void placeChoice(const gui::DialogP& dlg, const gui::FontP& font)
 {
     std::weak_ptr<gui::TDialog> weakDlg = dlg;
     const auto made = formas::build(
-        dlg, {formas::Check{"Guardar seleccion", UDS_LAUTO.get(), {.row = 135, .col = 10, .w = 80, .h = 10, .font = font}},
+        dlg, {formas::Check{"Guardar seleccion", utileria::UDS_LAUTO.get(),
+                            {.row = 135, .col = 10, .w = 80, .h = 10, .font = font}},
               formas::Button{"S&eleccionar ", [weakDlg] { if (auto d = weakDlg.lock()) d->End(); },
                              {.row = 137, .col = 145, .w = 40, .h = 10, .font = font, .isDefault = true}}});
     auto keep = formas::as<gui::TCheckBox>(made, 0);
@@ -115,8 +114,8 @@ void placeChoice(const gui::DialogP& dlg, const gui::FontP& font)
     keep->change = [weakKeep] {
         auto box = weakKeep.lock();
         if (!box) return;
-        if (rt::Value* v = UDS_LAUTO.find()) *v = rt::Value(box->checked());
-        else UDS_LAUTO.declare(box->checked());
+        if (rt::Value* v = utileria::UDS_LAUTO.find()) *v = rt::Value(box->checked());
+        else utileria::UDS_LAUTO.declare(box->checked());
     };
 }
 

@@ -108,9 +108,6 @@ void showDialog()
 // handler (ERRORDIALOG, then the error block): the failing routine is level 2.
 constexpr int kFirstLevel = 2, kLastLevel = 73;
 
-// The account the accounting program is on, when it runs the handler.
-constexpr rt::Var<rt::Value> CONT_CCUENTA{"CONT_CCUENTA"};
-
 void line(std::string& r, const std::string& text) { r += text + kEol; }
 
 void applicationPart(std::string& r)
@@ -134,7 +131,7 @@ void applicationPart(std::string& r)
 void errorPart(std::string& r, const rt::ErrorObject& e)
 {
     line(r, "   Inicio : " + gui::TimeFromStart());
-    if (const rt::Value* account = CONT_CCUENTA.find(); account && account->isText())
+    if (const rt::Value* account = utileria::CONT_CCUENTA.find(); account && account->isText())
         line(r, "   Cuenta : " + account->text());
     line(r, "   Error ocurrido : " + rt::DTOC(rt::today()) + ", " + rt::timeOfDay());
     line(r, rt::W("   descripción del error: ") + ERRORMESSAGE(e));

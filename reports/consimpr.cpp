@@ -15,7 +15,6 @@ namespace {
 
 constexpr rt::Var<double> ESCACONS{"ESCACONS"};        // 13 once a printer was chosen
 constexpr rt::Var<rt::Value> IMPR_ABCMP{"IMPR_ABCMP"};  // the lookup's column table
-constexpr rt::Var<rt::Value> UDS_EMNU{"UDS_EMNU"};      // the user's company number
 
 // The suite's programs call the lookup by name.
 const rt::RoutineRegistrar kConsimpr("CONSIMPR", [](rt::Args& a) {
@@ -81,7 +80,7 @@ bool accepted()
 // accounting folder has no name.
 bool hasCompany()
 {
-    const rt::Value* v = UDS_EMNU.find();
+    const rt::Value* v = utileria::UDS_EMNU.find();
     return v && v->isText() && !rt::alltrim(v->text()).empty();
 }
 

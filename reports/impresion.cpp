@@ -29,7 +29,6 @@ namespace {
 constexpr rt::Var<double> REPO_NMETER1{"REPO_NMETER1"};   // the progress window's divider
 constexpr rt::Var<double> REPO_NTOTREN{"REPO_NTOTREN"};   // the rows of the page fill
 constexpr rt::Var<bool> CONT_LVORQ{"CONT_LVORQ"};         // the accounting program's QR page
-constexpr rt::Var<std::string> CONT_CCUENTA{"CONT_CCUENTA"};
 
 const rt::Value none;
 
@@ -309,7 +308,7 @@ void qrPage()
     // Ending a page opens the next one.
     report->EndPage();
     const std::string address = "https://" + os::setting("WEB_HOST", "www.tarvelon.com.mx") +
-                                "/listaalumnosvorq.php?cuenta=" + urlEncoded(CONT_CCUENTA.get()) +
+                                "/listaalumnosvorq.php?cuenta=" + urlEncoded(utileria::CONT_CCUENTA.get()) +
                                 "&reporte=" + urlEncoded(REPO_CNORE.get());
     const std::string file = "c:\\TARVELON\\TEMPORAL\\Vorq_QRCODE.bmp";
     auto code = BMP2ALPHA(gui::BarcodeBmp("QR-CODE", address, 700, 700));

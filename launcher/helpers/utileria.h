@@ -15,13 +15,14 @@ namespace utileria {
 // The program-wide variables of the session that the shared screens read:
 // the user's system and key (UDS_CSIS, UDS_CCLV), whether the user came in
 // by the automatic login (UDS_LAUTO), the company number (UDS_EMNU), the
-// fonts the boxes, the buttons and the menu leave in OFONT, BTN_OFONT and
-// MENU_OFONT, the main window and the connection (read through OWTARVE()
-// and MENU_OSERVER() below by the whole program).
+// main window and the connection (read through OWTARVE() and MENU_OSERVER()
+// below by the whole program). The shared fonts are in fuentes.h.
 inline constexpr rt::Var<std::string> UDS_CSIS{"UDS_CSIS"};
 inline constexpr rt::Var<std::string> UDS_CCLV{"UDS_CCLV"};
 inline constexpr rt::Var<bool> UDS_LAUTO{"UDS_LAUTO"};
 inline constexpr rt::Var<std::string> UDS_EMNU{"UDS_EMNU"};
+// The account the accounting program is on (its error reports and its QR page name it).
+inline constexpr rt::Var<std::string> CONT_CCUENTA{"CONT_CCUENTA"};
 inline constexpr rt::Var<gui::WindowP> OWTARVE{"OWTARVE"};
 inline constexpr rt::Var<std::shared_ptr<db::TDbServer>> MENU_OSERVER{"MENU_OSERVER"};
 
