@@ -55,8 +55,8 @@ void auditBox(const rt::ErrorObject& e, const std::string& separator)
 // The screens' dialog: 15 text rows by 80 columns over the main window, in its font.
 gui::DialogP ownDialog(const std::string& title)
 {
-    return gui::TDialog::New({.title = title, .pixels = false, .bottom = 15, .right = 80, .fore = 0, .back = 16777215,
-                              .font = MENU_OFONT.get(), .owner = OWTARVE(), .ownerDialog = nullptr});
+    return gui::TDialog::New({.title = title, .pixels = false, .bottom = 15, .right = 80, .back = 16777215,
+                              .font = MENU_OFONT.get(), .owner = OWTARVE()});
 }
 
 // 6. The labels and fields in tab order, then the buttons; the help video's
@@ -66,10 +66,10 @@ Screen placeControls(const gui::DialogP& dlg)
     auto fieldFont = gui::TFont::New("Lucida Console", 0, -12, true);
     auto labelFont = gui::TFont::New("Lucida Console", 0, -12);
     auto label = [&](int row, const std::string& text) {
-        return formas::Say{text, {.row = row, .col = 10, .back = 16777215, .font = labelFont}};
+        return formas::Say{text, {.row = row, .col = 10, .font = labelFont}};
     };
     auto field = [&](int row, int w, const std::string& text, bool masked = false) {
-        return formas::Get{text, {.row = row, .col = 80, .w = w, .h = 10, .font = fieldFont, .picture = "", .password = masked}};
+        return formas::Get{text, {.row = row, .col = 80, .w = w, .h = 10, .font = fieldFont, .password = masked}};
     };
     std::vector<formas::Control> controls{label(11, "Clave       "), field(10, 80, ADMI_CLV.get()),
                                           label(26, "Nombre      "), field(25, 200, ADMI_NOM.get()),
@@ -78,10 +78,10 @@ Screen placeControls(const gui::DialogP& dlg)
     std::weak_ptr<gui::TDialog> weak = dlg;
     auto button = [](int col, const char* caption, const char* style, std::function<void()> action) {
         return formas::RButton{caption, std::move(action),
-                               {.row = 75, .col = col, .w = 55, .h = 13, .radius = 20, .centred = true, .font = nullptr, .picture = ""}, style};
+                               {.row = 75, .col = col, .w = 55, .h = 13, .radius = 20}, style};
     };
     controls.push_back(formas::RButton{"", nullptr,
-                                       {.row = 75, .col = 10, .w = 21, .h = 13, .radius = 20, .centred = true, .font = nullptr,
+                                       {.row = 75, .col = 10, .w = 21, .h = 13, .radius = 20,
                                         .picture = os::resolve("YOUTUBE2.BMP")},
                                        ""});
     controls.push_back(button(80, "&Guardar", "AMBAR", [] { GRABADMI(); }));
