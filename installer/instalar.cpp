@@ -183,25 +183,14 @@ void waitPainting(long ms)
 
 std::shared_ptr<gui::TSay> centredSay(const gui::WindowP& w, const std::string& text, int row, const gui::FontP& font)
 {
-    gui::TSay::Options o;
-    o.row = row;
-    o.col = 10;
-    o.w = 30;
-    o.h = 100;
-    o.centred = true;
-    o.fore = kNavy;
-    o.back = kWhite;
-    o.transparent = true;   // the window is white; overlapping texts do not hide each other
-    o.font = font;
-    return gui::TSay::New(w, text, o);
+    // Transparent: the window is white; overlapping texts do not hide each other.
+    return gui::TSay::New(w, text, {.row = row, .col = 10, .w = 30, .h = 100, .centred = true, .fore = kNavy,
+                                    .back = kWhite, .transparent = true, .font = font});
 }
 
 gui::WindowP popupWindow()
 {
-    gui::TWindow::Options o;
-    o.popup = true;
-    o.caption = rt::W("Instalador de sistemas TARVELON");
-    return gui::TWindow::New(o);
+    return gui::TWindow::New({.caption = rt::W("Instalador de sistemas TARVELON"), .popup = true});
 }
 
 }  // namespace
