@@ -36,21 +36,21 @@ Login placeControls(const gui::DialogP& dlg)
     const std::string picture = os::resolve("ADMINISTRADOR.BMP");
     DIRSIS("TARVELON");
     std::weak_ptr<gui::TDialog> weak = dlg;
-    const gui::TGet::Options field{.row = 6, .col = 100, .w = 50, .h = 10, .font = nullptr, .picture = "", .coloured = true,
+    const gui::TGet::Options field{.row = 6, .col = 100, .w = 50, .h = 10, .coloured = true,
                                          .fore = 16777215, .back = 0};
     gui::TGet::Options password = field;
     password.row = 21;
     password.password = true;
     const auto made = formas::build(
         dlg, {formas::Bitmap{picture, {.row = 5, .col = 5, .w = 34, .h = 55}},
-              formas::Say{"Clave", {.row = 7, .col = 50, .back = 16777215, .font = nullptr}},
+              formas::Say{"Clave", {.row = 7, .col = 50}},
               formas::Get{USUA_CCLV.get(), field},
-              formas::Say{rt::W("Contraseña"), {.row = 22, .col = 50, .back = 16777215, .font = nullptr}},
+              formas::Say{rt::W("Contraseña"), {.row = 22, .col = 50}},
               formas::Get{USUA_CPWD.get(), password},
               formas::RButton{"&Ingresar", [] { ACCEADMILOCA(0); },
-                              {.row = 50, .col = 54, .w = 55, .h = 13, .radius = 20, .centred = true, .font = nullptr, .picture = ""}, "VERDE"},
+                              {.row = 50, .col = 54, .w = 55, .h = 13, .radius = 20}, "VERDE"},
               formas::RButton{"&Salir", [weak] { if (auto d = weak.lock()) d->End(); },
-                              {.row = 50, .col = 115, .w = 34, .h = 13, .radius = 20, .centred = true, .font = nullptr, .picture = ""}, "SALIR"}});
+                              {.row = 50, .col = 115, .w = 34, .h = 13, .radius = 20}, "SALIR"}});
     Login l{dlg, formas::as<gui::TGet>(made, 2), formas::as<gui::TGet>(made, 4)};
     l.key->keyDown = [](int k) { ACCEADMILOCA(k); };
     l.password->keyDown = [](int k) { ACCEADMILOCA(k); };
@@ -99,9 +99,8 @@ bool ACCEADMI()
     acceadmi::readAdministrator(true);
 
     // 3-6.
-    auto dlg = gui::TDialog::New({.title = "Administrador de sistemas", .pixels = true, .bottom = 180, .right = 315,
-                                  .fore = 0, .back = 16777215, .font = gui::TFont::New("Lucida Console", 0, -12, true),
-                                  .owner = nullptr, .ownerDialog = nullptr});
+    auto dlg = gui::TDialog::New({.title = "Administrador de sistemas", .bottom = 180, .right = 315,
+                                  .back = 16777215, .font = gui::TFont::New("Lucida Console", 0, -12, true)});
     login() = placeControls(dlg);
     dlg->valid = [] { return ACCEADMIFIN(); };
 

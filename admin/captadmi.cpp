@@ -54,8 +54,8 @@ void auditBox(const rt::ErrorObject& e, const std::string& separator)
 // The screens' dialog: 15 text rows by 80 columns over the main window, in its font.
 gui::DialogP ownDialog(const std::string& title)
 {
-    return gui::TDialog::New({.title = title, .pixels = false, .bottom = 15, .right = 80, .fore = 0, .back = 16777215,
-                              .font = utileria::MENU_OFONT.get(), .owner = OWTARVE(), .ownerDialog = nullptr});
+    return gui::TDialog::New({.title = title, .pixels = false, .bottom = 15, .right = 80, .back = 16777215,
+                              .font = utileria::MENU_OFONT.get(), .owner = OWTARVE()});
 }
 
 // 6. The labels and fields in tab order, then the buttons; the help video's
@@ -65,10 +65,10 @@ Screen placeControls(const gui::DialogP& dlg)
     auto fieldFont = gui::TFont::New("Lucida Console", 0, -12, true);
     auto labelFont = gui::TFont::New("Lucida Console", 0, -12);
     auto label = [&](int row, const std::string& text) {
-        return formas::Say{text, {.row = row, .col = 10, .back = 16777215, .font = labelFont}};
+        return formas::Say{text, {.row = row, .col = 10, .font = labelFont}};
     };
     auto field = [&](int row, int w, const std::string& text, bool masked = false) {
-        return formas::Get{text, {.row = row, .col = 80, .w = w, .h = 10, .font = fieldFont, .picture = "", .password = masked}};
+        return formas::Get{text, {.row = row, .col = 80, .w = w, .h = 10, .font = fieldFont, .password = masked}};
     };
     std::vector<formas::Control> controls{label(11, "Clave       "), field(10, 80, ADMI_CLV.get()),
                                           label(26, "Nombre      "), field(25, 200, ADMI_NOM.get()),
@@ -77,10 +77,10 @@ Screen placeControls(const gui::DialogP& dlg)
     std::weak_ptr<gui::TDialog> weak = dlg;
     auto button = [](int col, const char* caption, const char* style, std::function<void()> action) {
         return formas::RButton{caption, std::move(action),
-                               {.row = 75, .col = col, .w = 55, .h = 13, .radius = 20, .centred = true, .font = nullptr, .picture = ""}, style};
+                               {.row = 75, .col = col, .w = 55, .h = 13, .radius = 20}, style};
     };
     controls.push_back(formas::RButton{"", nullptr,
-                                       {.row = 75, .col = 10, .w = 21, .h = 13, .radius = 20, .centred = true, .font = nullptr,
+                                       {.row = 75, .col = 10, .w = 21, .h = 13, .radius = 20,
                                         .picture = os::resolve("YOUTUBE2.BMP")},
                                        ""});
     controls.push_back(button(80, "&Guardar", "AMBAR", [] { GRABADMI(); }));
@@ -233,8 +233,7 @@ bool CAPTADMI_INGRESAR_CODIGO()
     auto dlg = ownDialog(rt::W("Código de confirmación"));
     const gui::FontP labelFont = gui::TFont::New("Lucida Console", 0, -20);
     const auto line = [&labelFont](int row, int col) {
-        return gui::TSay::Options{.row = row, .col = col, .w = 300, .h = 15, .centred = true, .back = 16777215,
-                                  .font = labelFont};
+        return gui::TSay::Options{.row = row, .col = col, .w = 300, .h = 15, .centred = true, .font = labelFont};
     };
     std::weak_ptr<gui::TDialog> weak = dlg;
     const auto made = formas::build(
@@ -246,7 +245,7 @@ bool CAPTADMI_INGRESAR_CODIGO()
                            .font = gui::TFont::New("Lucida Console", 0, -20, true), .picture = "99999",
                            .centred = true, .coloured = true, .fore = 16777215, .back = 0}},
               formas::RButton{"&Continuar", [weak] { if (auto d = weak.lock()) d->End(); },
-                              {.row = 85, .col = 107, .w = 100, .h = 15, .radius = 10, .font = nullptr, .picture = ""},
+                              {.row = 85, .col = 107, .w = 100, .h = 15, .radius = 10},
                               "AMBAR"}});
     auto number = formas::as<gui::TGet>(made, 3);
     dlg->Activate(true, true);

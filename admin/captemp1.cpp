@@ -144,7 +144,7 @@ formas::Control fieldControl(const Placed& p, const Fonts& fonts)
     return formas::Get{initialText(p.field),
                        {.row = p.row, .col = p.col, .w = p.w, .h = 10, .font = fonts.dialog,
                         .picture = number ? "####" : "", .password = p.look == Look::Masked,
-                        .readOnly = number && EMP1_ENT.get() == "CAMBIOS", .centred = false,
+                        .readOnly = number && EMP1_ENT.get() == "CAMBIOS",
                         .coloured = p.look != Look::System, .fore = kBlack, .back = kWhite}};
 }
 
@@ -182,7 +182,7 @@ std::vector<gui::ControlP> placeFields(const gui::DialogP& page, const Placed (&
 
 formas::RButton pageButton(const std::string& caption, int row, int col, int w, std::function<void()> action)
 {
-    return {caption, std::move(action), {.row = row, .col = col, .w = w, .h = 10, .radius = 10, .centred = true, .font = nullptr, .picture = ""},
+    return {caption, std::move(action), {.row = row, .col = col, .w = w, .h = 10, .radius = 10},
             "MAGEN"};
 }
 
@@ -272,9 +272,9 @@ bool readCompany()
 gui::DialogP makeDialog(const Fonts& fonts, const gui::DialogP& owner)
 {
     utileria::BTN_OFONT.declare(fonts.button);
-    auto dlg = gui::TDialog::New({.title = "Registrar y modificar datos de empresas", .pixels = true, .bottom = 552,
+    auto dlg = gui::TDialog::New({.title = "Registrar y modificar datos de empresas", .bottom = 552,
                                   .right = 970, .fore = kBlack, .back = kWhite, .font = fonts.dialog,
-                                  .owner = nullptr, .ownerDialog = owner});
+                                  .ownerDialog = owner});
     EMP1_OCAPT.declare(dlg);
     return dlg;
 }
@@ -301,7 +301,7 @@ void placePages(const gui::DialogP& dlg, const Fonts& fonts)
     placeFields(fld->aDialogs[3], kDiversos, fonts,
                 {formas::RButton{"",
                                  [] { UTILERIA_YOUTUBE(os::setting("VIDEO_EMPRESA", "https://www.youtube.com/@tarvelon")); },
-                                 {.row = 158, .col = 165, .w = 16, .h = 10, .radius = 10, .font = nullptr,
+                                 {.row = 158, .col = 165, .w = 16, .h = 10, .radius = 10,
                                   .picture = os::resolve("YOUTUBE2.BMP")},
                                  ""},
                  pageButton("Examinar", 53, 376, 42, [] { EMP1_EXAMINAR(Cer, "*.cer", "Seleccione el archivo .cer"); }),
@@ -317,7 +317,7 @@ void placePages(const gui::DialogP& dlg, const Fonts& fonts)
 
 formas::RButton formButton(const std::string& caption, int col, const std::string& style, std::function<void()> action)
 {
-    return {caption, std::move(action), {.row = 255, .col = col, .w = 55, .h = 13, .radius = 20, .centred = true, .font = nullptr, .picture = ""},
+    return {caption, std::move(action), {.row = 255, .col = col, .w = 55, .h = 13, .radius = 20},
             style};
 }
 

@@ -136,7 +136,7 @@ gui::BrowseP makeList(const gui::DialogP& dlg, const gui::FontP& font)
     const rt::Array* rows = rowsOf();
     auto list = gui::TBrowse::New(dlg,
                                   {.row = 5, .col = 5, .w = 340, .h = 265, .font = font,
-                                   .columns = {{rt::W("Número"), 58}, {"Nombre", 100}}, .editable = false, .pictures = {}},
+                                   .columns = {{rt::W("Número"), 58}, {"Nombre", 100}}},
                                   [](int column) { return EMPLEE(column); }, rows ? static_cast<int>(rows->size()) : 0);
     list->keyDown = [](int key) { EMPRKEYS(key); };
     return list;
@@ -149,8 +149,7 @@ std::vector<formas::Control> buttons(const gui::DialogP& dlg, const gui::FontP& 
     std::weak_ptr<gui::TDialog> weak = dlg;
     auto button = [&](int row, const char* caption, const char* style, std::function<void()> action) {
         return formas::RButton{caption, std::move(action),
-                               {.row = row, .col = 350, .w = 89, .h = 13, .radius = 20, .centred = true, .font = font,
-                                .picture = ""},
+                               {.row = row, .col = 350, .w = 89, .h = 13, .radius = 20, .font = font},
                                style};
     };
     std::vector<formas::Control> controls{
@@ -163,7 +162,7 @@ std::vector<formas::Control> buttons(const gui::DialogP& dlg, const gui::FontP& 
     DIRSIS("BITMAP");
     controls.push_back(formas::RButton{
         "", [] { UTILERIA_YOUTUBE(os::setting("VIDEO_EMPRESAS", "https://www.youtube.com/@tarvelon")); },
-        {.row = 249, .col = 350, .w = 21, .h = 13, .radius = 20, .centred = true, .font = nullptr,
+        {.row = 249, .col = 350, .w = 21, .h = 13, .radius = 20,
          .picture = os::resolve("YOUTUBE2.BMP")},
         ""});
     return controls;
@@ -211,8 +210,8 @@ bool CAPTEMPR(const std::shared_ptr<gui::TWindow>& owner)
     utileria::BTN_OFONT.declare(buttonFont);
 
     // 5-8. The dialog, the list and the buttons.
-    auto dlg = gui::TDialog::New({.title = "Captura de empresas", .pixels = true, .bottom = 550, .right = 890,
-                                  .fore = 0, .back = 16777215, .font = font, .owner = owner, .ownerDialog = nullptr});
+    auto dlg = gui::TDialog::New({.title = "Captura de empresas", .bottom = 550, .right = 890,
+                                  .back = 16777215, .font = font, .owner = owner});
     EMPR_OCAPT.declare(dlg);
     EMPR_OBRW.declare(makeList(dlg, font));
     formas::build(dlg, buttons(dlg, buttonFont));

@@ -62,8 +62,8 @@ void CAPTIMP1(const std::string& cMode)
 
     // 2. The form.
     const gui::FontP font = utileria::MENU_OFONT.get();
-    auto dlg = gui::TDialog::New({.title = "Registrar y modificar impresoras convencionales", .pixels = true,
-                                  .bottom = 200, .right = 480, .font = font, .owner = OWTARVE(), .ownerDialog = nullptr});
+    auto dlg = gui::TDialog::New({.title = "Registrar y modificar impresoras convencionales",
+                                  .bottom = 200, .right = 480, .font = font, .owner = OWTARVE()});
     struct Line { int row; const char* label; int width; };
     const Line lines[kFields] = {
         {5, "Clave", 40}, {20, "Descripcion", 150}, {35, "Brinco de hoja", 180}, {50, "Letra normal", 180},
@@ -74,12 +74,12 @@ void CAPTIMP1(const std::string& cMode)
         controls.push_back(formas::Say{lines[i].label, {.row = lines[i].row, .col = 5, .transparent = true, .font = font}});
         controls.push_back(formas::Get{IMP1_V.value().at(std::size_t(i + 1)).text(),
                                        {.row = lines[i].row, .col = 50, .w = lines[i].width, .h = 10, .font = font,
-                                        .picture = "", .readOnly = i == 0 && cMode == "CAMBIOS"}});
+                                        .readOnly = i == 0 && cMode == "CAMBIOS"}});
     }
     std::weak_ptr<gui::TDialog> weak = dlg;
-    controls.push_back(formas::Button{"&Aceptar", IMP1GRAB, {.row = 85, .col = 140, .w = 40, .h = 10, .font = nullptr}});
+    controls.push_back(formas::Button{"&Aceptar", IMP1GRAB, {.row = 85, .col = 140, .w = 40, .h = 10}});
     controls.push_back(formas::Button{"&Cancelar", [weak] { if (auto d = weak.lock()) d->End(); },
-                                      {.row = 85, .col = 190, .w = 40, .h = 10, .font = nullptr}});
+                                      {.row = 85, .col = 190, .w = 40, .h = 10}});
     const auto made = formas::build(dlg, controls);
     for (std::size_t i = 1; i <= kFields; ++i) IMP1_O.value().at(i) = rt::Value::object(made[2 * i - 1]);
     IMP1_OCAPT.declare(dlg);

@@ -118,7 +118,7 @@ void placeUser(const gui::DialogP& dlg, const gui::FontP& font, const std::strin
     const rt::Value& values = USU1_V.value();
     auto get = [&](int n, int col, int w, bool password = false) {
         return formas::Get{values.at(std::size_t(n)).text(),
-                           {.row = 20, .col = col, .w = w, .h = 10, .font = font, .picture = "", .password = password,
+                           {.row = 20, .col = col, .w = w, .h = 10, .font = font, .password = password,
                             .readOnly = n == 1 && mode == "CAMBIOS"}};
     };
     const auto made = formas::build(dlg, {say(10, 10, VSAY.get(), font), say(10, 85, "Nombre", font),
@@ -128,7 +128,7 @@ void placeUser(const gui::DialogP& dlg, const gui::FontP& font, const std::strin
     rt::Value& controls = USU1_O.value();
     for (std::size_t i = 1; i <= 3; ++i) controls.at(i) = rt::Value::object(made[i + 2]);
     USU1_OBRW1.declare(gui::TBrowse::NewOnArea(
-        dlg, {.row = 48, .col = 10, .w = 159, .h = 90, .font = font, .columns = {{" ", 180}}, .pictures = {}},
+        dlg, {.row = 48, .col = 10, .w = 159, .h = 90, .font = font, .columns = {{" ", 180}}},
         users));
 }
 
@@ -171,9 +171,9 @@ void placeFoot(const gui::DialogP& dlg, const gui::FontP& font, long changed)
               say(175, 24, " Acceso total ", font),
               formas::Bitmap{os::resolve("OFF.BMP"), {.row = 174, .col = 90, .w = 8, .h = 8}},
               say(175, 100, " Acceso negado ", font), frame(195, 10, 320, 1, "", font),
-              formas::Button{"&Aceptar", [changed] { USU1GRAB(changed); }, {.row = 200, .col = 239, .w = 40, .h = 10, .font = nullptr}},
+              formas::Button{"&Aceptar", [changed] { USU1GRAB(changed); }, {.row = 200, .col = 239, .w = 40, .h = 10}},
               formas::Button{"&Cancelar", [weak] { if (auto d = weak.lock()) d->End(); },
-                             {.row = 200, .col = 289, .w = 40, .h = 10, .font = nullptr}}});
+                             {.row = 200, .col = 289, .w = 40, .h = 10}}});
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ void CAPTUSU1(const std::string& mode)
     const gui::FontP font = utileria::OFONT.get();
     auto dlg = gui::TDialog::New(
         {.title = "REGISTRAR Y MODIFICAR USUARIOS", .pixels = false, .bottom = 30, .right = 86, .font = font,
-         .owner = OWTARVE(), .ownerDialog = nullptr});
+         .owner = OWTARVE()});
     USU1_OCAPT.declare(dlg);
     placeUser(dlg, font, mode, users);
     placeCompanies(dlg, font, pictures);

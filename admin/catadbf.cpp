@@ -63,16 +63,15 @@ DbfListDialog dbfListScreen(const DbfListScreen& screen)
                                   .bottom = 24,
                                   .right = 78,
                                   .font = screen.font,
-                                  .owner = OWTARVE(),
-                                  .ownerDialog = nullptr});
+                                  .owner = OWTARVE()});
     auto list = gui::TBrowse::NewOnArea(
-        dlg, {.row = 5, .col = 5, .w = 230, .h = 170, .font = screen.font, .columns = screen.columns, .pictures = {}},
+        dlg, {.row = 5, .col = 5, .w = 230, .h = 170, .font = screen.font, .columns = screen.columns},
         screen.cell, screen.area);
     list->keyDown = screen.keys;
     std::weak_ptr<gui::TDialog> weak = dlg;
     auto form = screen.form;
     const auto at = [&screen](int row) {
-        return gui::TButton::Options{.row = row, .col = 250, .w = 50, .h = screen.buttonHeight, .font = nullptr};
+        return gui::TButton::Options{.row = row, .col = 250, .w = 50, .h = screen.buttonHeight};
     };
     gui::TButton::Options first = at(5);
     first.isDefault = true;   // Enter in the dialog changes the selected record

@@ -113,9 +113,7 @@ void IMPOINFO1()
                                   .pixels = false,
                                   .bottom = 10,
                                   .right = 40,
-                                  .font = font,
-                                  .owner = nullptr,
-                                  .ownerDialog = nullptr});
+                                  .font = font});
     // The line of text and the bar under it, centred.
     auto say = gui::TSay::New(dlg, "", {.row = 18, .col = 9, .w = 140, .h = 10, .transparent = true, .font = font});
     auto meter = gui::TMeter::New(dlg, {.row = 32, .col = 9, .w = 140, .h = 10, .font = font});

@@ -153,8 +153,7 @@ void SELEEMPR()
     const int area = rt::dbAreaOf(kList);
     if (area == 0) return;
     const gui::FontP font = utileria::OFONT.get();
-    auto dlg = gui::TDialog::New({.title = "SELECCIONAR LA EMPRESA", .bottom = 300, .right = 375, .font = font, .owner = nullptr,
-                                  .ownerDialog = nullptr});
+    auto dlg = gui::TDialog::New({.title = "SELECCIONAR LA EMPRESA", .bottom = 300, .right = 375, .font = font});
     auto list = gui::TBrowse::NewOnArea(
         dlg,
         {.row = 5, .col = 5, .w = 180, .h = 130, .font = font,

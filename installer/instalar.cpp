@@ -16,6 +16,7 @@
 #include "launcher/helpers/mensajes.h"
 #include "launcher/helpers/metrcirc.h"
 #include "platform/base/fd.h"
+#include "platform/base/io.h"
 #include "platform/guikit/timer.h"
 #include "platform/os/os.h"
 #include "platform/runtime/error.h"
@@ -29,6 +30,21 @@ namespace {
 
 constexpr gui::RGB kWhite = 16777215, kNavy = 8388608, kSky = 14861467;
 constexpr std::size_t kChunk = 2048;
+
+// The installer's program-wide variables.
+constexpr rt::Var<ProgressWheelP> INST_OMETER{"INST_OMETER"};
+constexpr rt::Var<gui::FontP> INST_OFONT{"INST_OFONT"};
+constexpr rt::Var<gui::FontP> INST_OFONT4{"INST_OFONT4"};
+constexpr rt::Var<std::shared_ptr<gui::TCheckBox>> OCHECK1{"OCHECK1"};
+constexpr rt::Var<std::shared_ptr<gui::TCheckBox>> OCHECK2{"OCHECK2"};
+constexpr rt::Var<bool> LCHECK1{"LCHECK1"};
+constexpr rt::Var<bool> LCHECK2{"LCHECK2"};
+constexpr rt::Var<std::shared_ptr<gui::TControl>> OBITMAP{"OBITMAP"};
+constexpr rt::Var<gui::WindowP> OWND{"OWND"};
+constexpr rt::Var<std::string> INST_NCURDRV{"INST_NCURDRV"};
+constexpr rt::Var<std::string> INST_CLOGO{"INST_CLOGO"};
+constexpr rt::Var<bool> LDESCARGA{"LDESCARGA"};
+constexpr rt::Var<std::shared_ptr<gui::TTimer>> OTIMERMETER{"OTIMERMETER"};
 
 // The module's screen: the main window and its three texts.
 struct Screen {
@@ -49,15 +65,9 @@ std::string& programFileOverride()
     return p;
 }
 
-ProgressWheelP wheel()
-{
-    const rt::Value* v = rt::findVar("INST_OMETER");
-    return v ? v->as<TProgressWheel>() : nullptr;
-}
-
 void refreshWheel()
 {
-    if (auto w = wheel()) w->Refresh();
+    if (auto w = INST_OMETER.get()) w->Refresh();
 }
 
 std::string hostFolderOf(const std::string& hostFile)
@@ -119,15 +129,8 @@ bool cutPart(int in, const std::string& target, std::int64_t length)
             if (length >= 0) err = EIO;   // the file ends too soon
             break;
         }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out.fd(), buf + done, std::size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                err = w < 0 ? errno : EIO;
-                break;
-            }
-            done += w;
-        }
+        errno = 0;   // a write that takes nothing sets none
+        if (!base::writeAll(out.fd(), std::string_view(buf, std::size_t(n)))) err = errno ? errno : EIO;
         left -= n;
         refreshWheel();
     }
@@ -180,25 +183,14 @@ void waitPainting(long ms)
 
 std::shared_ptr<gui::TSay> centredSay(const gui::WindowP& w, const std::string& text, int row, const gui::FontP& font)
 {
-    gui::TSay::Options o;
-    o.row = row;
-    o.col = 10;
-    o.w = 30;
-    o.h = 100;
-    o.centred = true;
-    o.fore = kNavy;
-    o.back = kWhite;
-    o.transparent = true;   // the window is white; overlapping texts do not hide each other
-    o.font = font;
-    return gui::TSay::New(w, text, o);
+    // Transparent: the window is white; overlapping texts do not hide each other.
+    return gui::TSay::New(w, text, {.row = row, .col = 10, .w = 30, .h = 100, .centred = true, .fore = kNavy,
+                                    .back = kWhite, .transparent = true, .font = font});
 }
 
 gui::WindowP popupWindow()
 {
-    gui::TWindow::Options o;
-    o.popup = true;
-    o.caption = rt::W("Instalador de sistemas TARVELON");
-    return gui::TWindow::New(o);
+    return gui::TWindow::New({.caption = rt::W("Instalador de sistemas TARVELON"), .popup = true});
 }
 
 }  // namespace
@@ -277,13 +269,13 @@ void MAIN()
     ROUTINE();
     // The screen goes before the process ends, while the kit still runs.
     rt::atQuit([] {
-        rt::releasePublic("INST_OMETER");
+        INST_OMETER.release();
         screen() = Screen{};
     });
-    rt::setPublic("INST_OMETER");
+    INST_OMETER.declare();
     auto& s = screen();
     s.font = gui::TFont::New("Lucida Console", 0, -38, true);
-    rt::setPublic("INST_OFONT", rt::Value::object(s.font));
+    INST_OFONT.declare(s.font);
     s.window = popupWindow();
     s.title = centredSay(s.window, "Instalador de sistemas TARVELON", 90, s.font);
     s.status = centredSay(s.window, rt::W("Instalación en proceso"), 600, s.font);
@@ -291,23 +283,23 @@ void MAIN()
     auto w = TProgressWheel::New(200, 200, rt::Value::object(s.window), 0, 400, 400, true, false, s.font, rt::Value(),
                                  false, rt::Value(double(kWhite)), rt::Value(double(kSky)), rt::Value(double(kNavy)),
                                  kWhite, 0, 0, 0.625);
-    rt::setPublic("INST_OMETER", rt::Value::object(w));
+    INST_OMETER.declare(w);
     s.window->paintAction = [](gui::Painter& p) { FILLBLUE(p); };
     s.window->initAction = [] { COPYCOMPA2("C:"); };
     s.window->Activate("MAXIMIZED");
 
     // What the main routine of the earlier installer did once its window had
     // closed; the run above ends the process before it gets here.
-    if (const rt::Value* f = rt::findVar("INST_OFONT"); f && f->as<gui::TFont>()) {
-        f->as<gui::TFont>()->End();
-        rt::setPublic("INST_OFONT", rt::Value());
+    if (const gui::FontP font = INST_OFONT.get()) {
+        font->End();
+        INST_OFONT.declare(nullptr);
     }
     os::setCurrentFolder("C:\\TARVELON");
     os::setCurrentFolder("C:\\TARVELON\\INSTALAR");
     os::setCurrentFolder("C:\\TARVELON");
     // Windows made the font files of this folder available here; the screens
     // below name their faces and the kit falls back to the system's fonts.
-    rt::setPublic("INST_OFONT4", rt::Value::object(gui::TFont::New("Samba is Dead", 0, -60, true)));
+    INST_OFONT4.declare(gui::TFont::New("Samba is Dead", 0, -60, true));
     INICIO();
     COPYCOMPA2("C:");
 }
@@ -319,7 +311,7 @@ void FILLBLUE(gui::Painter& painter)
     const int W = s.window ? s.window->width() : painter.width();
     const int H = s.window ? s.window->height() : painter.height();
     for (int y = 0; y < painter.height(); y += 3) painter.fillRect(0, y, painter.width(), 3, kWhite);
-    auto w = wheel();
+    auto w = INST_OMETER.get();
     // Spinning is switched on once (each further switch would start its timer
     // over), and not again once the end is shown: the window repaints under the
     // wheel whenever the wheel is refreshed, which would undo the full wheel.
@@ -456,7 +448,7 @@ void ARCHIVOSUNZIP()
 
     // The end of the run.
     screen().ended = true;
-    if (auto w = wheel()) {
+    if (auto w = INST_OMETER.get()) {
         w->Indefinite(false);
         w->nMax = 10;
         w->nPos = 10;
@@ -536,13 +528,13 @@ void ABORTAR()
 void INICIO()
 {
     ROUTINE();
-    rt::setPublic("OCHECK1", rt::Value());
-    rt::setPublic("OCHECK2", rt::Value());
-    rt::setPublic("LCHECK1", rt::Value(true));
-    rt::setPublic("LCHECK2", rt::Value(true));
-    rt::setPublic("OBITMAP", rt::Value());
-    rt::setPublic("OWND", rt::Value());
-    rt::setPublic("INST_NCURDRV", rt::Value(std::string("C")));
+    OCHECK1.declare(nullptr);
+    OCHECK2.declare(nullptr);
+    LCHECK1.declare(true);
+    LCHECK2.declare(true);
+    OBITMAP.declare(nullptr);
+    OWND.declare(nullptr);
+    INST_NCURDRV.declare("C");
     auto font = gui::TFont::New("Zen Dots", 0, -40, true);
     auto& s = screen();
     s.window = popupWindow();
@@ -553,7 +545,7 @@ void INICIO()
     // The maker's logo, given as an address on the maker's web server.
     const std::string logo = os::setting("LOGO_URL", "https://" + os::setting("WEB_HOST", "www.tarvelon.com.mx") +
                                                          "/IMAGENES/LOGO.BMP");
-    rt::setPublic("INST_CLOGO", rt::Value(logo));
+    INST_CLOGO.declare(logo);
     s.window->paintAction = [](gui::Painter& p) { FILLBLUE(p); };
     s.window->initAction = [] { DLGINSTALL(); };
     s.window->Activate("MAXIMIZED");
@@ -562,8 +554,7 @@ void INICIO()
 void DLGINSTALL()
 {
     ROUTINE();
-    const rt::Value* done = rt::findVar("LDESCARGA");
-    if (done && done->isLogical() && done->logical()) {
+    if (LDESCARGA.get()) {
         setSays(rt::W("Instalación en proceso"), "Espere por favor...");
         COPYFILES();
     } else {
@@ -575,11 +566,10 @@ void DLGINSTALL()
 void VERIFICA_DESCARGA()
 {
     ROUTINE();
-    const rt::Value* t = rt::findVar("OTIMERMETER");
-    auto timer = t ? t->as<gui::TTimer>() : nullptr;
+    auto timer = OTIMERMETER.get();
     if (!os::fileExists("C:\\TARVELON\\INSTALAR\\DESCARGA.TXT") || !timer) return;
     timer->End();
-    rt::setPublic("OTIMERMETER", rt::Value());
+    OTIMERMETER.declare(nullptr);
     setSays("Instalando", "");
     COPYFILES();
 }
@@ -595,7 +585,7 @@ void ACTUALIZAR_METER()
         say->Move(say->y(), say->x(), W, say->h());
         say->Refresh();
     }
-    if (auto w = wheel(); w && s.status) {
+    if (auto w = INST_OMETER.get(); w && s.status) {
         s.status->Move(w->y() + 500, s.status->x(), W, s.status->h());
         s.status->Refresh();
     }
@@ -605,8 +595,7 @@ void SAYBITMAPS()
 {
     ROUTINE();
     auto& s = screen();
-    const rt::Value* b = rt::findVar("OBITMAP");
-    auto picture = b ? b->as<gui::TControl>() : nullptr;
+    auto picture = OBITMAP.get();
     if (!picture || !s.window) return;
     picture->Move(picture->y(), picture->x(), s.window->width(), s.window->height());
     picture->Refresh();

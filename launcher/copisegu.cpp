@@ -62,19 +62,13 @@ std::shared_ptr<TProgressWheel> backupWindow(const Weekday& day, const std::stri
     auto medium = gui::TFont::New("Lucida Console", 0, -23);
 
     // 7.
-    auto dlg = gui::TDialog::New({.title = "",
-                                  .pixels = true,
-                                  .bottom = 260,
+    auto dlg = gui::TDialog::New({.bottom = 260,
                                   .right = 700,
-                                  .titleBar = true,
                                   .sizingBorder = true,
                                   .systemMenu = false,
                                   .closeBox = false,
                                   .fore = kCyan,
-                                  .back = kPetrol,
-                                  .font = nullptr,
-                                  .owner = nullptr,
-                                  .ownerDialog = nullptr});
+                                  .back = kPetrol});
     auto wheel = TProgressWheel::New(10, 10, rt::Value::object(dlg), 0, 100, 100, true, false, wheelFont, rt::Value(),
                                      false, rt::Value(double(kPetrol)), rt::Value(double(kSlate)),
                                      rt::Value(double(kCyan)), kWhite, 0, 0, 0.625);

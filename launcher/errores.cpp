@@ -70,12 +70,9 @@ void showDialog()
     // (MS Sans Serif, 8 points): in a wider face the notice takes a third
     // line, which runs through the frame below it.
     const gui::TDialog::Options o{.title = rt::W("TARVELON Contabilidad electrónica"),
-                                  .pixels = true,
                                   .bottom = 350,
                                   .right = 450,
-                                  .font = gui::TFont::New("MS Sans Serif", 0, -11),
-                                  .owner = nullptr,
-                                  .ownerDialog = nullptr};
+                                  .font = gui::TFont::New("MS Sans Serif", 0, -11)};
     auto dlg = gui::TDialog::New(o);
     std::weak_ptr<gui::TDialog> weak = dlg;
     auto close = [weak] {
@@ -83,14 +80,14 @@ void showDialog()
     };
     auto text = [&](int row, int col, int w, int h, const std::string& t) {
         gui::TSay::New(dlg, t, {.row = row, .col = col, .w = w, .h = h, .centred = true, .back = o.back,
-                                .transparent = true, .font = nullptr});
+                                .transparent = true});
     };
     auto button = [&](int row, int col, int w, int h, const char* caption, std::function<void()> action) {
-        gui::TButton::New(dlg, caption, std::move(action), {.row = row, .col = col, .w = w, .h = h, .font = nullptr});
+        gui::TButton::New(dlg, caption, std::move(action), {.row = row, .col = col, .w = w, .h = h});
     };
 
     text(3, 52, 168 - 52, 25 - 3, rt::W("TARVELON Contabilidad electrónica ha detectado un problema y debe cerrarse."));
-    gui::TGroup::New(dlg, "", {.top = 20, .left = 5, .bottom = 80, .right = 220, .font = nullptr});
+    gui::TGroup::New(dlg, "", {.top = 20, .left = 5, .bottom = 80, .right = 220});
     text(35, 10, 200, 20, "INFORME A TARVELON DE ESTE PROBLEMA");
     text(55, 10, 200, 20,
          rt::W("Se ha creado un archivo de texto con el informe que puede enviarnos.Lo consideraremos "

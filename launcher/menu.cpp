@@ -244,12 +244,7 @@ gui::WindowP mainWindow(const Looks& looks)
     auto window = gui::TWindow::New({.caption = "LAUNCHER Tarvelon",
                                      .menu = BUILDMENU(),
                                      .icon = looks.icon->valid() ? looks.icon : nullptr,
-                                     .top = 1,
-                                     .left = 5,
-                                     .bottom = 20,
-                                     .right = 70,
-                                     .varName = "oWTarve",
-                                     .font = nullptr});
+                                     .varName = "oWTarve"});
     utileria::OWTARVE.declare(window);
     return window;
 }
@@ -257,15 +252,7 @@ gui::WindowP mainWindow(const Looks& looks)
 // The desktop: one icon per descriptor.
 std::shared_ptr<gui::TIconGroup> desktop(const gui::WindowP& window, const Looks& looks)
 {
-    auto group = gui::TIconGroup::New(window, {.x = 0,
-                                               .y = 0,
-                                               .w = 800,
-                                               .h = 1000,
-                                               .font = looks.menuFont,
-                                               .border = true,
-                                               .vscroll = true,
-                                               .hscroll = false,
-                                               .draggable = false});
+    auto group = gui::TIconGroup::New(window, {.font = looks.menuFont});
     OIGROUP1.declare(group);
     for (const auto& file : descriptorFiles()) {
         Program p;
@@ -285,8 +272,7 @@ void placeDesktop(const gui::WindowP& window, const std::shared_ptr<gui::TIconGr
     window->SetControl(group);
     window->Resize();
     window->Maximize();
-    gui::TMsgBar::New(window, "ESCRITORIO DE TARVELON",
-                      {.centred = true, .clock = true, .date = true, .keyboard = true, .inset = false});
+    gui::TMsgBar::New(window, "ESCRITORIO DE TARVELON", {});
 }
 
 // Shown maximised; the message loop runs until the window has closed.

@@ -36,14 +36,10 @@ void MPROCLIE()
     const gui::FontP font = gui::TFont::New("Lucida Console", 0, -14, true);
     const gui::FontP buttonFont = gui::TFont::New("Arial Black", 0, -13, true);
     auto dlg = gui::TDialog::New({.title = "Configurar este equipo como CLIEidor remoto",
-                                  .pixels = true,
                                   .bottom = 190,
                                   .right = 640,
-                                  .fore = 0,
                                   .back = 16777215,
-                                  .font = font,
-                                  .owner = nullptr,
-                                  .ownerDialog = nullptr});
+                                  .font = font});
     CLIE_OPROC.declare(dlg);
 
     const auto buttons = mproserv::remoteFormButtons(dlg, 40, "&Conectar este equipo al servidor remoto",

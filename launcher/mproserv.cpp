@@ -112,7 +112,7 @@ std::shared_ptr<gui::TControl> fieldControl(const gui::DialogP& dlg, const rt::V
                                    .font = fonts.field, .fore = kBlack, .back = kWhite});
     return gui::TGet::New(dlg, f.at(INITIAL).text(),
                           {.row = row, .col = col, .w = mproserv::remoteFieldWidth(cell(f, WIDTH)), .h = kFieldHeight,
-                           .font = fonts.field, .picture = "", .password = kind == "Pswd", .coloured = true,
+                           .font = fonts.field, .password = kind == "Pswd", .coloured = true,
                            .fore = kWhite, .back = kBlack});
 }
 
@@ -185,10 +185,10 @@ std::vector<gui::RBtnP> remoteFormButtons(const gui::DialogP& dlg, int row, cons
                                           std::function<void()> leave, const gui::FontP& font)
 {
     auto action = gui::TRBtn::New(dlg, caption, [] {},
-                                  {.row = row, .col = 5, .w = 155, .h = 15, .font = font, .picture = ""});
+                                  {.row = row, .col = 5, .w = 155, .h = 15, .font = font});
     BOTON_CONFIG(action, "AMBAR", true);
     auto salir = gui::TRBtn::New(dlg, "&Salir", std::move(leave),
-                                 {.row = row, .col = 165, .w = 55, .h = 15, .font = font, .picture = ""});
+                                 {.row = row, .col = 165, .w = 55, .h = 15, .font = font});
     BOTON_CONFIG(salir, "VERDE", true);
     return {action, salir};
 }
@@ -223,14 +223,11 @@ void MPROSERV()
                       .field = gui::TFont::New("Lucida Console", 0, -20, true),
                       .button = gui::TFont::New("Arial Black", 0, -13, true)};
     auto dlg = gui::TDialog::New({.title = "Configurar este equipo como servidor remoto",
-                                  .pixels = true,
                                   .bottom = 600,
                                   .right = 640,
                                   .fore = kBlack,
                                   .back = kWhite,
-                                  .font = fonts.label,
-                                  .owner = nullptr,
-                                  .ownerDialog = nullptr});
+                                  .font = fonts.label});
     SERV_OPROC.declare(dlg);
 
     // 5, 4. The fields, then their group boxes.

@@ -26,9 +26,7 @@ void REINMENU()
                                   .pixels = false,
                                   .bottom = 10,
                                   .right = 40,
-                                  .font = font,
-                                  .owner = nullptr,
-                                  .ownerDialog = nullptr};
+                                  .font = font};
     auto dlg = gui::TDialog::New(o);
     auto text = gui::TSay::New(
         dlg, " ", {.row = 10, .col = 10, .w = 140, .h = 20, .back = o.back, .transparent = true, .font = font});

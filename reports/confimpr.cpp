@@ -304,12 +304,12 @@ gui::ControlP makeControl(const gui::DialogP& on, const Control& c, const std::s
         folder->change = [] { COIMCAMB("FOLDER", ""); };
         for (const auto& page : folder->aDialogs)
             gui::TGroup::New(page, "",
-                             {.top = 3, .left = 3, .bottom = 95, .right = 262, .font = nullptr, .back = kWhite});
+                             {.top = 3, .left = 3, .bottom = 95, .right = 262, .back = kWhite});
         return folder;
     }
     case Control::PrinterField:
         return gui::TGet::New(on, c.shows->get(),
-                              {.row = c.row, .col = c.col, .w = c.w, .h = c.h, .font = font, .picture = "",
+                              {.row = c.row, .col = c.col, .w = c.w, .h = c.h, .font = font,
                                .readOnly = true});
     case Control::PortList: {
         auto list = gui::TComboBox::New(on, itemsOf(c.text), int(c.number->get()),
@@ -320,7 +320,7 @@ gui::ControlP makeControl(const gui::DialogP& on, const Control& c, const std::s
     case Control::FileField: {
         // Room for a chosen file's whole name.
         auto field = gui::TGet::New(on, rt::padr(c.shows->get(), 254),
-                                    {.row = c.row, .col = c.col, .w = c.w, .h = c.h, .font = font, .picture = ""});
+                                    {.row = c.row, .col = c.col, .w = c.w, .h = c.h, .font = font});
         std::weak_ptr<gui::TGet> weak = field;
         const rt::Var<std::string>* name = c.shows;
         field->lostFocus = [weak, name] {
@@ -332,7 +332,7 @@ gui::ControlP makeControl(const gui::DialogP& on, const Control& c, const std::s
         const std::string action = c.action, passed = c.withKey ? key : std::string();
         auto button = gui::TRBtn::New(on, rt::W(c.text), [action, passed] { COIMCAMB(action, passed); },
                                       {.row = c.row, .col = c.col, .w = c.w, .h = c.h, .radius = 20,
-                                       .centred = true, .font = utileria::BTN_OFONT.get(), .picture = ""});
+                                       .font = utileria::BTN_OFONT.get()});
         BOTON_CONFIG(button, c.style, c.enabled);
         return button;
     }
@@ -343,8 +343,8 @@ gui::ControlP makeControl(const gui::DialogP& on, const Control& c, const std::s
 gui::DialogP buildDialog(const std::string& key)
 {
     auto dlg = gui::TDialog::New({.title = rt::W("Configuración del reporte: ") + rt::upper(REPO_CNORE.get()),
-                                  .pixels = true, .bottom = 450, .right = 555, .fore = 0, .back = kWhite,
-                                  .font = COIM_OFONT.get(), .owner = nullptr, .ownerDialog = nullptr});
+                                  .bottom = 450, .right = 555, .back = kWhite,
+                                  .font = COIM_OFONT.get()});
     COIM_ODLG.declare(dlg);
     std::shared_ptr<gui::TFolder> folder;
     for (const Control& c : kControls) {

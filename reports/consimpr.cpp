@@ -126,11 +126,9 @@ rt::Value CONSIMPR(const gui::DialogP& oWnd)
     // 2-3. The font and the dialog.
     const gui::FontP font = gui::TFont::New("Ms Sans Serif", 0, -8, true);
     auto dlg = gui::TDialog::New({.title = "Consulta de Impresoras",
-                                  .pixels = true,
                                   .bottom = kRows * 20 + 50,
                                   .right = buttonCol * 2 + 120,
                                   .font = font,
-                                  .owner = nullptr,
                                   .ownerDialog = oWnd});
     std::weak_ptr<gui::TDialog> weak = dlg;
 
@@ -151,7 +149,7 @@ rt::Value CONSIMPR(const gui::DialogP& oWnd)
     }
     auto list = gui::TBrowse::NewOnArea(dlg,
                                         {.row = 5, .col = 5, .w = browseWidth, .h = kRows * 10, .font = font,
-                                         .columns = shown, .pictures = {}, .frozen = 1},
+                                         .columns = shown, .frozen = 1},
                                         consimpr::IMPRLEER);
     list->dblClick = [] { consimpr::IMPRACEP(); };
     list->keyDown = [](int key) { consimpr::IMPRKEYS(key); };

@@ -207,8 +207,8 @@ void TPreview::BuildWindow()
     CheckStyle();
     const int style = barStyle();
 
-    oWnd = gui::TWindow::New({.caption = kCaption, .menu = BuildMenu(), .icon = icon, .varName = "", .vScroll = true,
-                              .hScroll = true, .coloured = true, .fore = 0, .back = kGrey, .font = oFont});
+    oWnd = gui::TWindow::New({.caption = kCaption, .menu = BuildMenu(), .icon = icon, .vScroll = true,
+                              .hScroll = true, .coloured = true, .back = kGrey, .font = oFont});
     oWnd->oVScroll->SetRange(0, 0);
     oWnd->oHScroll->SetRange(0, 0);
 
@@ -217,8 +217,7 @@ void TPreview::BuildWindow()
     if (themed())
         gui::TStatusBar::New(oWnd, "  Prevista");
     else
-        gui::TMsgBar::New(oWnd, "Prevista", {.centred = true, .clock = true, .date = true, .keyboard = true,
-                                             .l2007 = style == 2007, .l2010 = style == 2010});
+        gui::TMsgBar::New(oWnd, "Prevista", {.l2007 = style == 2007, .l2010 = style == 2010});
     if (!Class().lListViewHide) BuildListView();
     buildPanes();
     SetFactor();
@@ -240,7 +239,7 @@ void TPreview::buildPanes()
 {
     std::weak_ptr<TPreview> weak = shared_from_this();
     oCursor = gui::TCursor::New("SEARCH");
-    gui::TMetaFile::Options pane{.file = pageFile(1), .fore = 0, .back = kWhite, .pageWidth = oDevice->nHorzRes(),
+    gui::TMetaFile::Options pane{.file = pageFile(1), .back = kWhite, .pageWidth = oDevice->nHorzRes(),
                                  .pageHeight = oDevice->nVertRes()};
     oMeta1 = gui::TMetaFile::New(oWnd, pane);
     oMeta1->SetCursor(oCursor);
@@ -403,7 +402,7 @@ void TPreview::buildToolBar()
 {
     oImageList = gui::TImageList::New(16, 16);
     for (const Listed& l : kToolPictures) oImageList->Add(gui::KitBitmap(l.name), l.mask);
-    auto bar = gui::TToolBar::New(gui::TReBar::New(oWnd), {.btnWidth = 25, .btnHeight = 25, .images = oImageList});
+    auto bar = gui::TToolBar::New(gui::TReBar::New(oWnd), {.images = oImageList});
     oBar = bar;
     std::weak_ptr<TPreview> weak = shared_from_this();
     std::weak_ptr<gui::TToolBar> weakBar = bar;

@@ -153,11 +153,11 @@ void addRangeControls(const gui::DialogP& dlg, const std::shared_ptr<Range>& ran
                      {.top = 8, .left = 8, .bottom = 8 + 82, .right = 8 + 115, .font = fonts.dialog, .fore = kNavy,
                       .back = kWhite});
     auto option = gui::TRadMenu::New(dlg, {"Todas", "Pagina actual", rt::W("Páginas")}, range->option,
-                                     {.row = 18, .col = 18, .w = 95, .h = 40, .font = fonts.dialog, .fore = 0,
+                                     {.row = 18, .col = 18, .w = 95, .h = 40, .font = fonts.dialog,
                                       .back = kWhite});
     struct Field { const char* label; int row; int value; gui::GetP& get; bool isFirst; };
     for (const Field& f : {Field{"Desde", 60, range->first, first, true}, Field{"Hasta", 75, range->last, last, false}}) {
-        gui::TSay::New(dlg, f.label, {.row = f.row + 1, .col = 31, .w = 25, .h = 10, .fore = 0, .back = kWhite,
+        gui::TSay::New(dlg, f.label, {.row = f.row + 1, .col = 31, .w = 25, .h = 10, .back = kWhite,
                                       .font = fonts.label});
         f.get = gui::TGet::New(dlg, std::to_string(f.value), {.row = f.row, .col = 54, .w = 40, .h = 10,
                                                               .font = fonts.dialog, .picture = "@K 99999"});
@@ -190,8 +190,8 @@ void addRangeButtons(PreviewHost& preview, const gui::DialogP& dlg, const std::s
 {
     std::weak_ptr<gui::TDialog> weakDlg = dlg;
     std::weak_ptr<gui::TGet> weakFirst = first, weakLast = last;
-    const gui::TRBtn::Options b{.row = 10, .col = 132, .w = 42, .h = 15, .radius = 10, .centred = true,
-                                .font = fonts.button, .picture = ""};
+    const gui::TRBtn::Options b{.row = 10, .col = 132, .w = 42, .h = 15, .radius = 10,
+                                .font = fonts.button};
     auto print = gui::TRBtn::New(dlg, "&Imprimir", [&preview, weakDlg, weakFirst, weakLast, range] {
         auto f = weakFirst.lock();
         auto l = weakLast.lock();
@@ -230,9 +230,8 @@ void PrintPage(PreviewHost& preview)
                            gui::TFont::New("Arial Black", 0, -13, true)};
     utileria::BTN_OFONT.declare(fonts.button);
 
-    auto dlg = gui::TDialog::New({.title = "Seleccione", .pixels = true, .bottom = 190, .right = 380, .fore = 0,
-                                  .back = kWhite, .font = fonts.dialog, .owner = preview.window(),
-                                  .ownerDialog = nullptr});
+    auto dlg = gui::TDialog::New({.title = "Seleccione", .bottom = 190, .right = 380,
+                                  .back = kWhite, .font = fonts.dialog, .owner = preview.window()});
     gui::GetP first, last;
     addRangeControls(dlg, range, pages, fonts, first, last);
     addRangeButtons(preview, dlg, range, fonts, first, last);

@@ -94,7 +94,7 @@ void addWheel(const gui::DialogP& dlg, const Scheme& scheme, const Fonts& fonts)
     REPO_OMET.declare(rt::Value::object(wheel));
     // Its value is REPO_NMETER1's, 0.
     gui::TMeterEx::Options bar{.row = 10, .col = 125, .w = 2, .h = 100, .vertical = true, .radius = 10,
-                               .frame1 = scheme.remain, .frame2 = scheme.remain, .value = 0};
+                               .frame1 = scheme.remain, .frame2 = scheme.remain};
     REPO_OMETER1.declare(rt::Value::object(gui::TMeterEx::New(dlg, bar)));
     bar.col = 127;
     bar.frame1 = bar.frame2 = scheme.inner;
@@ -105,7 +105,7 @@ void addWheel(const gui::DialogP& dlg, const Scheme& scheme, const Fonts& fonts)
 void addTexts(const gui::DialogP& dlg, const Scheme& scheme, const Fonts& fonts, const std::string& destination)
 {
     auto say = [&](int row, const std::string& text, const gui::FontP& font) {
-        gui::TSay::New(dlg, text, {.row = row, .col = 135, .fore = scheme.inner, .back = 16777215, .font = font});
+        gui::TSay::New(dlg, text, {.row = row, .col = 135, .fore = scheme.inner, .font = font});
     };
     say(20, "REPORTE   :", fonts.small);
     const std::vector<std::string> lines = UTILERIA_NOMBRE_LARGO(REPO_CNORE.get(), 25);
@@ -123,8 +123,8 @@ void addCancel(const gui::DialogP& dlg, const Fonts& fonts)
                                       REPO_LBREAK.declare(true);
                                       if (auto d = weak.lock()) d->End();
                                   },
-                                  {.row = 130, .col = 130, .w = 89, .h = 13, .radius = 20, .centred = true,
-                                   .font = fonts.button, .picture = ""});
+                                  {.row = 130, .col = 130, .w = 89, .h = 13, .radius = 20,
+                                   .font = fonts.button});
     BOTON_CONFIG(cancel, "SALIR", true);
 }
 
@@ -147,8 +147,8 @@ void reports::openProgressWindow()
     const Scheme scheme = schemeOf(runningProgramName());
 
     // 7. The window.
-    auto dlg = gui::TDialog::New({.title = REPO_CNORE.get(), .pixels = true, .bottom = 300, .right = 700, .fore = 0,
-                                  .back = 16777215, .font = fonts.window, .owner = nullptr, .ownerDialog = nullptr});
+    auto dlg = gui::TDialog::New({.title = REPO_CNORE.get(), .bottom = 300, .right = 700,
+                                  .back = 16777215, .font = fonts.window});
     REPO_ODLG.declare(rt::Value::object(dlg));
     addWheel(dlg, scheme, fonts);
     addTexts(dlg, scheme, fonts, destination);

@@ -115,11 +115,10 @@ struct Restructure {
 gui::MeterP progressDialog(Restructure& r, const std::string& caption)
 {
     r.dialog = gui::TDialog::New(
-        {.title = "Actualizando . . .", .pixels = false, .bottom = 8, .right = 40, .font = nullptr, .owner = nullptr,
-         .ownerDialog = nullptr});
+        {.title = "Actualizando . . .", .pixels = false, .bottom = 8, .right = 40});
     gui::TSay::New(r.dialog, caption,
                    {.row = 5, .col = 5, .transparent = true, .font = gui::TFont::New("MS Sans Serif", 0, -10, true)});
-    const gui::MeterP meter = gui::TMeter::New(r.dialog, {.row = 20, .col = 5, .w = 140, .h = 10, .font = nullptr});
+    const gui::MeterP meter = gui::TMeter::New(r.dialog, {.row = 20, .col = 5, .w = 140, .h = 10});
     r.dialog->Activate(true, false);
     gui::processEvents();
     return meter;

@@ -88,9 +88,9 @@ void declareVariables(long date)
 // The title line in its frame.
 void titleLine(const gui::DialogP& dlg)
 {
-    gui::TSay::New(dlg, "", {.row = 5, .col = 5, .w = 175, .h = 10, .shaded = true, .font = nullptr});
+    gui::TSay::New(dlg, "", {.row = 5, .col = 5, .w = 175, .h = 10, .shaded = true});
     CALE_OSAY1.declare(
-        gui::TSay::New(dlg, CALE_VSAY1.get(), {.row = 6, .col = 6, .w = 173, .h = 8, .centred = true, .font = nullptr}));
+        gui::TSay::New(dlg, CALE_VSAY1.get(), {.row = 6, .col = 6, .w = 173, .h = 8, .centred = true}));
 }
 
 // "&Aceptar" takes the date chosen; both close the calendar.
@@ -99,8 +99,8 @@ void closingButtons(const gui::DialogP& dlg, const std::shared_ptr<long>& result
     gui::TButton::New(dlg, "&Aceptar", [result, close] {
         *result = CALE_DFECHA.value().date();
         close();
-    }, {.row = 20, .col = 130, .w = 50, .h = 10, .font = nullptr});
-    gui::TButton::New(dlg, "&Salir", close, {.row = 35, .col = 130, .w = 50, .h = 10, .font = nullptr});
+    }, {.row = 20, .col = 130, .w = 50, .h = 10});
+    gui::TButton::New(dlg, "&Salir", close, {.row = 35, .col = 130, .w = 50, .h = 10});
 }
 
 // The weekdays' heads, then the six lines of day cells; a click on a day chooses it.
@@ -109,7 +109,7 @@ void dayGrid(const gui::DialogP& dlg, const gui::FontP& dayFont)
     for (int c = 0; c < 7; ++c)
         gui::TSay::New(dlg, kWeekdays[c],
                        {.row = 20, .col = kHeaderCols[c], .w = 17, .h = 10, .right = true, .fore = kWhite,
-                        .back = kGreen, .font = nullptr});
+                        .back = kGreen});
     for (int r = 0; r < 6; ++r) {
         rt::Value& line = CALE_OSAY.value().at(std::size_t(r + 1));
         for (int c = 0; c < 7; ++c) {
@@ -131,7 +131,7 @@ void monthList(const gui::DialogP& dlg, long date, const std::function<void()>& 
     const rt::Value names = MESES();
     for (std::size_t i = 1; i <= names.len(); ++i) months.push_back(names.at(i).text());
     auto list = gui::TComboBox::New(dlg, months, shownMonth(),
-                                    {.row = 50, .col = 130, .w = 50, .h = 12, .font = nullptr, .listHeight = 70});
+                                    {.row = 50, .col = 130, .w = 50, .h = 12, .listHeight = 70});
     std::weak_ptr<gui::TComboBox> weakList = list;
     list->change = [weakList] {
         if (auto l = weakList.lock()) CALE_NMES.declare(l->position());
@@ -186,11 +186,9 @@ long CALENDAR(long date, const gui::GetP& get)
     const gui::FontP dialogFont = gui::TFont::New("Ms Sans Serif", 0, -8, true);
     const gui::FontP dayFont = gui::TFont::New("Courier", 0, -14, true);   // left to the end of the process
     auto dlg = gui::TDialog::New({.title = "Calendario " + rt::padl(rt::ntoc(year()), 4, '0'),
-                                  .pixels = true,
                                   .bottom = 270,
                                   .right = 370,
                                   .font = dialogFont,
-                                  .owner = nullptr,
                                   .ownerDialog = get ? get->dialog() : nullptr});
     CALE_ODLG.declare(dlg);
     std::weak_ptr<gui::TDialog> weak = dlg;

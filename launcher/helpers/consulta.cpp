@@ -51,10 +51,9 @@ void CONSULTA(const rt::Value& key, const rt::Value& headings, const std::string
 
     // 4. The dialog: the list, then the buttons under it.
     const gui::DialogP dlg = gui::TDialog::New(
-        {.title = title, .pixels = false, .bottom = 24, .right = 79, .font = nullptr, .owner = nullptr, .ownerDialog = nullptr});
+        {.title = title, .pixels = false, .bottom = 24, .right = 79});
     ODLG.declare(dlg);
-    gui::TBrowse::Options bo{.row = rowUnits(0.5), .col = colUnits(1), .w = 300, .h = 100, .font = nullptr, .columns = {},
-                             .pictures = {}};
+    gui::TBrowse::Options bo{.row = rowUnits(0.5), .col = colUnits(1), .w = 300, .h = 100};
     const int widths[] = {120, 300};
     for (std::size_t i = 1; i <= 2 && headings.isArray() && i <= headings.len(); ++i)
         bo.columns.push_back({headings.at(i).isText() ? headings.at(i).text() : std::string(), widths[i - 1]});
@@ -80,7 +79,7 @@ void CONSULTA(const rt::Value& key, const rt::Value& headings, const std::string
     };
     for (const Button& button : buttons)
         gui::TButton::New(dlg, button.caption, button.action,
-                          {.row = rowUnits(10), .col = colUnits(button.col), .w = 40, .h = 12, .font = nullptr});
+                          {.row = rowUnits(10), .col = colUnits(button.col), .w = 40, .h = 12});
 
     // 5.
     dlg->Activate(true, true);

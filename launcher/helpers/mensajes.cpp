@@ -26,28 +26,24 @@ gui::DialogP messageBox(const std::string& title, const Lines& lines, int minWid
     utileria::OFONT.declare(font);
     const int L = int(lines.shown.size()), M = int(lines.longest);
     auto dlg = gui::TDialog::New({.title = title,
-                                  .pixels = true,
                                   .bottom = 15 * L + 100,
                                   .right = std::max(minWidth, 40 + 10 * M),
-                                  .titleBar = true,
                                   .sizingBorder = true,
                                   .systemMenu = false,
                                   .closeBox = false,
-                                  .fore = 0,
                                   .back = 16777215,
                                   .font = font,
-                                  .owner = owner,
-                                  .ownerDialog = nullptr});
+                                  .owner = owner});
     for (int i = 0; i < L; ++i)
         gui::TSay::New(dlg, lines.shown[i],
                        {.row = 10 + 10 * i, .col = 6, .w = std::max(5 * M + 10, 55), .h = 9, .centred = true,
-                        .fore = 0, .back = 16777215, .font = font});
+                        .font = font});
     return dlg;
 }
 
 void offscreenGet(const gui::DialogP& dlg, const gui::FontP& font)
 {
-    gui::TGet::New(dlg, "", {.row = 10000, .col = 10000, .w = 10, .h = 10, .font = font, .picture = ""});
+    gui::TGet::New(dlg, "", {.row = 10000, .col = 10000, .w = 10, .h = 10, .font = font});
 }
 
 void showInfo(const std::string& line1, const std::string& line2, const std::string& line3, const InfoBox& box)
@@ -73,9 +69,7 @@ void showInfo(const std::string& line1, const std::string& line2, const std::str
                                .w = 55,
                                .h = 13,
                                .radius = box.radius,
-                               .centred = true,
-                               .font = box.buttonFont ? gui::TFont::New("Arial Black", 0, 13) : nullptr,
-                               .picture = ""});
+                               .font = box.buttonFont ? gui::TFont::New("Arial Black", 0, 13) : nullptr});
     if (box.style) box.style(ok);
     offscreenGet(dlg, dlg->font());
     const bool onlyEnter = box.onlyEnter;

@@ -186,8 +186,7 @@ bool MSGYESNOX(const std::string& style, const std::string& line1, const std::st
     const int L = int(lines.shown.size()), M = int(lines.longest);
     std::weak_ptr<gui::TDialog> weak = dlg;
     const int C = std::max(5 * M - 10, 73) / 2 - 25;
-    gui::TRBtn::Options b{.row = 20 + 10 * L, .col = C, .w = 34, .h = 13, .radius = 20, .centred = true,
-                          .font = nullptr, .picture = ""};
+    gui::TRBtn::Options b{.row = 20 + 10 * L, .col = C, .w = 34, .h = 13, .radius = 20};
     auto si = gui::TRBtn::New(dlg, "&Si", [weak, answer] {
         *answer = true;
         if (auto d = weak.lock()) d->End();

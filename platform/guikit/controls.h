@@ -101,7 +101,7 @@ class TIconGroup : public TControl {
 public:
     struct Options {
         int x = 0, y = 0, w = 800, h = 1000;   // pixels
-        FontP font;
+        FontP font{};
         bool border = true, vscroll = true, hscroll = false, draggable = false;
     };
     static std::shared_ptr<TIconGroup> New(const std::shared_ptr<TWindow>& owner, const Options& options);
@@ -122,7 +122,7 @@ public:
         RGB fore = 0, back = 0xFFFFFF;
         bool transparent = false;
         bool shaded = false;                  // a sunken frame around the text
-        FontP font;
+        FontP font{};
     };
     static std::shared_ptr<TSay> New(const std::shared_ptr<TDialog>& dialog, const std::string& text, const Options& o);
     // A say on a window's client area: row, col, w and h are pixels there.
@@ -152,10 +152,10 @@ class TGet : public TControl {
 public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
-        FontP font;
+        FontP font{};
         // "@!" upper case; "99999" digits only; "####" digits, right-aligned;
         // functions before a blank: "@K 99999" (the first key typed replaces the value)
-        std::string picture;
+        std::string picture{};
         bool password = false;                // masked
         bool readOnly = false;
         bool centred = false;
@@ -212,8 +212,8 @@ public:
         int row = 0, col = 0, w = 0, h = 0;   // control units
         int radius = 0;
         bool centred = true;
-        FontP font;
-        std::string picture;                  // host path of a picture fitted to the button
+        FontP font{};
+        std::string picture{};                // host path of a picture fitted to the button
     };
     static std::shared_ptr<TRBtn> New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
                                       std::function<void()> action, const Options& o);
@@ -239,7 +239,7 @@ class TButton : public TControl {
 public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
-        FontP font;
+        FontP font{};
         // The dialog's default button: Enter pressed in the dialog presses it,
         // unless the control with the focus takes the key (a list does).
         bool isDefault = false;
@@ -258,7 +258,7 @@ class TCheckBox : public TControl {
 public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
-        FontP font;
+        FontP font{};
     };
     static std::shared_ptr<TCheckBox> New(const std::shared_ptr<TDialog>& dialog, const std::string& caption,
                                           bool checked, const Options& o);
@@ -279,7 +279,7 @@ using CheckBoxP = std::shared_ptr<TCheckBox>;
 class TBrowse : public TControl {
 public:
     struct Column {
-        std::string header;
+        std::string header{};
         int width = 0;                        // pixels
         // A picture column: the cell's text names one of Options::pictures,
         // drawn centred in the cell instead of the text (a name that is not
@@ -290,10 +290,10 @@ public:
     };
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
-        FontP font;
-        std::vector<Column> columns;
+        FontP font{};
+        std::vector<Column> columns{};
         bool editable = false;
-        std::vector<std::pair<std::string, PictureP>> pictures;   // by name, for picture columns
+        std::vector<std::pair<std::string, PictureP>> pictures{};  // by name, for picture columns
         int frozen = 0;                       // leading columns that stay in place when the list scrolls sideways
     };
     // cell(column) gives the text of that column (1-based) in the row nAt().
@@ -345,7 +345,7 @@ class TFolder : public TControl {
 public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
-        FontP font;
+        FontP font{};
     };
     static std::shared_ptr<TFolder> New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& prompts,
                                         const Options& o);
@@ -366,7 +366,7 @@ class TComboBox : public TControl {
 public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units
-        FontP font;
+        FontP font{};
         int listHeight = 0;                   // control units the open list may take (0: the style's)
     };
     static std::shared_ptr<TComboBox> New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& items,
@@ -392,7 +392,7 @@ class TRadMenu : public TControl {
 public:
     struct Options {
         int row = 0, col = 0, w = 0, h = 0;   // control units, the whole column
-        FontP font;
+        FontP font{};
         RGB fore = 0, back = 0xFFFFFF;
     };
     static std::shared_ptr<TRadMenu> New(const std::shared_ptr<TDialog>& dialog, const std::vector<std::string>& items,
@@ -411,7 +411,7 @@ class TGroup : public TControl {
 public:
     struct Options {
         int top = 0, left = 0, bottom = 0, right = 0;   // control units
-        FontP font;
+        FontP font{};
         RGB fore = 0, back = 0xFFFFFF;                   // the label's colours
     };
     static std::shared_ptr<TGroup> New(const std::shared_ptr<TDialog>& dialog, const std::string& label,
@@ -428,7 +428,7 @@ public:
         int row = 0, col = 0, w = 0, h = 0;   // control units
         double total = 100;
         bool percentage = true;
-        FontP font;
+        FontP font{};
     };
     static std::shared_ptr<TMeter> New(const std::shared_ptr<TDialog>& dialog, const Options& o);
     std::string className() const override { return "TMETER"; }

@@ -15,15 +15,15 @@ class TWindow;
 class TDialog : public rt::Object {
 public:
     struct Options {
-        std::string title;
+        std::string title{};
         // Either pixels or text rows and columns.
         bool pixels = true;
         int top = 0, left = 0, bottom = 0, right = 0;
         bool titleBar = true, sizingBorder = false, systemMenu = true, closeBox = true;
         RGB fore = 0, back = rgb(240, 240, 240);
-        FontP font;
-        std::shared_ptr<TWindow> owner;
-        std::shared_ptr<TDialog> ownerDialog;   // owned by another dialog instead of a window
+        FontP font{};
+        std::shared_ptr<TWindow> owner{};
+        std::shared_ptr<TDialog> ownerDialog{};  // owned by another dialog instead of a window
     };
     static std::shared_ptr<TDialog> New(const Options& options);
     bool ownedBy(const TDialog& other) const;

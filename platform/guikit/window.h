@@ -63,16 +63,16 @@ class TMsgBar;
 class TWindow : public rt::Object {
 public:
     struct Options {
-        std::string caption;
-        MenuP menu;
-        IconP icon;
+        std::string caption{};
+        MenuP menu{};
+        IconP icon{};
         int top = 1, left = 5, bottom = 20, right = 70;   // normal size, in rows and columns
-        std::string varName;                              // the variable name text
+        std::string varName{};                            // the variable name text
         bool popup = false;                               // a pop-up: no caption, no border
         bool vScroll = false, hScroll = false;            // the window's own scroll bars (oVScroll, oHScroll)
         bool coloured = false;                            // fore and back below colour the client area
         RGB fore = 0, back = 0;
-        FontP font;
+        FontP font{};
     };
     static std::shared_ptr<TWindow> New(const Options& options);
     ~TWindow() override;
