@@ -15,6 +15,8 @@
 inline constexpr rt::Var<gui::FontP> OFONT{"OFONT"};
 inline constexpr rt::Var<gui::FontP> MENU_OFONT{"MENU_OFONT"};
 
+namespace catadbf {
+
 // The control at a 1-based place of an array variable (IMP1_O, USU1_O), or null.
 template <class T> std::shared_ptr<T> controlAt(const rt::Var<rt::Value>& array, std::size_t place);
 
@@ -100,3 +102,5 @@ template <class T> std::shared_ptr<T> controlAt(const rt::Var<rt::Value>& array,
     if (!v || !v->isArray() || place < 1 || place > v->len()) return nullptr;
     return v->at(place).as<T>();
 }
+
+}  // namespace catadbf

@@ -17,6 +17,12 @@
 #include "reports/impresion.h"
 #include "reports/repodef.h"
 
+using reports::defaultReportFile;
+using reports::reportNumbers;
+using reports::reportPageNumber;
+using reports::reportTexts;
+using reports::reportTitle;
+
 namespace {
 
 // The driver compiles its start action from REPO_CRUT and finds the body routine by name.

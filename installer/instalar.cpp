@@ -633,7 +633,7 @@ void BUILDGROUP()
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
     ROUTINE(button, style, enabled);
-    estiloBoton(button, style, enabled);
+    estilos::estiloBoton(button, style, enabled);
     button->Refresh();
 }
 

@@ -20,9 +20,11 @@ std::string SETERRORPATH(const std::string& folder);
 // The report file name ("Conterror.txt").
 std::string SETERRORFILENAME();
 // The action run after the dialog with the report path and the error.
+namespace errores {
 using PostErrorAction = std::function<void(const std::string& reportPath, const rt::ErrorObject& e)>;
-PostErrorAction SETPOSTERRORACTION();
-PostErrorAction SETPOSTERRORACTION(PostErrorAction action);
+}
+errores::PostErrorAction SETPOSTERRORACTION();
+errores::PostErrorAction SETPOSTERRORACTION(errores::PostErrorAction action);
 
 // The report sender: the dialog's "&Enviar informe".
 void ERR_ENVIAR();

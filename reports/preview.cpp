@@ -4,6 +4,8 @@
 #include "reports/preview.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/os/os.h"
 #include "platform/runtime/routines.h"
@@ -668,8 +670,8 @@ void TPreview::PrintPrv(const gui::DialogP& oDlg, int nOption, int nFirst, int n
 bool TPreview::CanExportToWord() const
 {
     return Class().bExportToWord.isAction() ||
-           (reports::wordAvailability() != Availability::Missing &&
-            reports::writerAvailability() != Availability::Missing);
+           (reports::wordAvailability() != reports::Availability::Missing &&
+            reports::writerAvailability() != reports::Availability::Missing);
 }
 
 bool TPreview::CanExportToExcel() const { return oReport && (!oReport->bInit.isNil() || !oReport->bToExcel.isNil()); }

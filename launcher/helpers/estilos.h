@@ -10,4 +10,6 @@
 // the colour under the mouse and the text colour of the style key (a key
 // outside the five styles changes nothing), or, when not enabled, disables it
 // with the grey look whatever the style. Sets no font.
+namespace estilos {
 void estiloBoton(const gui::RBtnP& button, const std::string& style, bool enabled);
+}
