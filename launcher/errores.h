@@ -19,10 +19,10 @@ std::string SETERRORPATH();
 std::string SETERRORPATH(const std::string& folder);
 // The report file name ("Conterror.txt").
 std::string SETERRORFILENAME();
-// The action run after the dialog with the report path and the error.
 namespace errores {
+// The action run after the dialog with the report path and the error.
 using PostErrorAction = std::function<void(const std::string& reportPath, const rt::ErrorObject& e)>;
-}
+}  // namespace errores
 errores::PostErrorAction SETPOSTERRORACTION();
 errores::PostErrorAction SETPOSTERRORACTION(errores::PostErrorAction action);
 

@@ -39,7 +39,7 @@ void DIRSIS(const std::string& key);
 namespace utileria {
 // The folder text of a key of the folder map ("" for a key outside it).
 std::string dirsisFolder(const std::string& key);
-}
+}  // namespace utileria
 
 // Makes sure the folder of a key exists.
 void VERIDIRE(const std::string& key);
@@ -57,7 +57,7 @@ namespace utileria {
 // Makes the program's own fonts available (AddFontResource) from the files
 // "SAMBA.TTF" and "ZenDots-Regular.TTF" of the current folder, each when it is there.
 void addProgramFonts();
-}
+}  // namespace utileria
 
 // The program-wide main window (empty when not made yet).
 gui::WindowP OWTARVE();
