@@ -160,7 +160,7 @@ bool ACCEADMIFIN() { return true; }
 void ACCEADMI_ENVIARCORREO()
 {
     ROUTINE();
-    const std::string logo = makerUrl(os::setting("LOGO_PATH", "/IMAGENES/LOGO.PNG"));
+    const std::string logo = descarga::makerUrl(os::setting("LOGO_PATH", "/IMAGENES/LOGO.PNG"));
     const std::string body =
         "<html><head><style>table, th, td { border: none; }</style></head><body>"
         "<table border=\"0\" bgcolor=\"#FFFFFF\"><tr><th><font color=\"black\" face=\"arial black\">"

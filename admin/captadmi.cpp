@@ -196,7 +196,7 @@ void MCAPADMI_ENVIAR()
         },
         [](const rt::ErrorObject& e) { auditBox(e, ";"); });
     // 4. The body.
-    const std::string logo = makerUrl(os::setting("LOGO_PATH", "/IMAGENES/LOGO.PNG"));
+    const std::string logo = descarga::makerUrl(os::setting("LOGO_PATH", "/IMAGENES/LOGO.PNG"));
     const std::string body =
         "<html><head><style>table, td { border: none; }</style></head><body>"
         "<table border=\"0\" bgcolor=\"#FFFFFF\"><tr><td><p><img src=\"" +

@@ -10,6 +10,13 @@
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
 
+using catadbf::DbfForm;
+using catadbf::controlAt;
+using catadbf::dbfFormFocus;
+using catadbf::dbfFormHooks;
+using catadbf::dbfFormKeyCheck;
+using catadbf::dbfFormSave;
+
 namespace {
 
 // The catalog's five fields: CLAVE, DESCRIPCIO, SALTHOJA, LETRNORM, LETRCHIC.

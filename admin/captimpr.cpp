@@ -9,6 +9,10 @@
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
 
+using catadbf::DbfListDialog;
+using catadbf::dbfDeleteCurrent;
+using catadbf::dbfListScreen;
+
 namespace {
 
 // The suite's other programs open the catalog screen, and reach its parts, by name.

@@ -11,6 +11,14 @@
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
 
+using catadbf::DbfForm;
+using catadbf::controlAt;
+using catadbf::dbfDeleteCurrent;
+using catadbf::dbfFormFocus;
+using catadbf::dbfFormHooks;
+using catadbf::dbfFormKeyCheck;
+using catadbf::dbfFormSave;
+
 namespace {
 
 constexpr int kDataControls = 5;   // key, name, password and the two check boxes

@@ -11,6 +11,10 @@
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
 
+using catadbf::DbfListDialog;
+using catadbf::dbfDeleteCurrent;
+using catadbf::dbfListScreen;
+
 namespace {
 
 // The list's values and controls, its dialog, the controls last left and

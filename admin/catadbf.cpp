@@ -5,6 +5,8 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/workarea.h"
 
+namespace catadbf {
+
 void dbfDeleteCurrent(const std::string& alias, const DbfDeleteTexts& texts, const gui::BrowseP& list)
 {
     ROUTINE(alias, texts, list);
@@ -169,3 +171,5 @@ void dbfFormSave(const DbfForm& form, long recno)
     gui::MsgInfo("El registro ha sido grabado.", "AVISO");
     if (auto dlg = form.dialog.get()) dlg->End();
 }
+
+}  // namespace catadbf

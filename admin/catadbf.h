@@ -11,6 +11,8 @@
 #include "platform/runtime/value.h"
 #include "platform/runtime/vars.h"
 
+namespace catadbf {
+
 // The control at a 1-based place of an array variable (IMP1_O, USU1_O), or null.
 template <class T> std::shared_ptr<T> controlAt(const rt::Var<rt::Value>& array, std::size_t place);
 
@@ -96,3 +98,5 @@ template <class T> std::shared_ptr<T> controlAt(const rt::Var<rt::Value>& array,
     if (!v || !v->isArray() || place < 1 || place > v->len()) return nullptr;
     return v->at(place).as<T>();
 }
+
+}  // namespace catadbf

@@ -133,8 +133,8 @@ template <Shape S> rt::Value bound(const char* name, const rt::Args& args)
 }
 
 #define ROW(name, shape)                                                                           \
-    VirtualXmlBinding{name, std::string(shape, sizeof(shape) - 3), shape[sizeof(shape) - 2],       \
-                      [](const rt::Args& a) { return bound<shape>(name, a); }}
+    virtualxml::Binding{name, std::string(shape, sizeof(shape) - 3), shape[sizeof(shape) - 2],     \
+                        [](const rt::Args& a) { return bound<shape>(name, a); }}
 
 }  // namespace
 
@@ -165,7 +165,7 @@ double VIRTUALXML_CERKEYMATCH(double handle, const std::string& rfc, const std::
 namespace {
 
 // The further operations, in the library's order.
-const VirtualXmlBinding kFamily[] = {
+const virtualxml::Binding kFamily[] = {
     ROW("VirtualXML_ProcesaDocumento", "NTTTT>N"),
     ROW("VirtualXML_ProcesaDocumentoSSL", "NTTTT>N"),
     ROW("VirtualXML_GetValue", "NN>T"),
@@ -301,9 +301,9 @@ const VirtualXmlBinding kFamily[] = {
 
 }  // namespace
 
-const std::vector<VirtualXmlBinding>& virtualxml::family()
+const std::vector<virtualxml::Binding>& virtualxml::family()
 {
-    static const std::vector<VirtualXmlBinding> family(std::begin(kFamily), std::end(kFamily));
+    static const std::vector<virtualxml::Binding> family(std::begin(kFamily), std::end(kFamily));
     return family;
 }
 

@@ -34,15 +34,17 @@ double VIRTUALXML_CERKEYMATCH(double handle, const std::string& rfc, const std::
 // 32-bit number, 'T' a text) and its result ('N' a number, 'T' a text, '-'
 // none). call() passes the values one for one (a value that is not a text
 // goes as a null text) and gives the result as a value (nil for none).
-struct VirtualXmlBinding {
+namespace virtualxml {
+
+struct Binding {
     const char* name;
     std::string arguments;
     char result;
     rt::Value (*call)(const rt::Args& args);
 };
-namespace virtualxml {
-const std::vector<VirtualXmlBinding>& family();
-}
+const std::vector<Binding>& family();
+
+}  // namespace virtualxml
 
 // The company form's verify button.
 void EMP1_VERIFICAR_CSDKEYPWD();

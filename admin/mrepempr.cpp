@@ -22,6 +22,12 @@
 #include "reports/report.h"
 #include "reports/wheel.h"
 
+using reports::reportNumbers;
+using reports::reportPageNumber;
+using reports::reportTexts;
+using reports::reportTitle;
+using reports::setWheelMaximum;
+
 namespace {
 
 // The driver compiles its start action from REPO_CRUT and finds the body routine by name.

@@ -18,6 +18,12 @@
 #include "reports/repodef.h"
 #include "reports/reportvars.h"
 
+using reports::defaultReportFile;
+using reports::reportNumbers;
+using reports::reportPageNumber;
+using reports::reportTexts;
+using reports::reportTitle;
+
 namespace {
 
 // The driver compiles its start action from REPO_CRUT and finds the body routine by name.

@@ -75,7 +75,7 @@ int restructure(const std::string& file)
     bench::showWarmWindow();
     const auto start = std::chrono::steady_clock::now();
     if (std::getenv("BENCH_STEPS"))
-        setAppearchProbe([start](const std::string& step) {
+        appearch::setAppearchProbe([start](const std::string& step) {
             if (step.rfind("registro ", 0) == 0) return;
             std::fprintf(stderr, "%8.1f ms %s\n",
                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), step.c_str());

@@ -622,7 +622,7 @@ void BUILDGROUP()
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
     ROUTINE(button, style, enabled);
-    estiloBoton(button, style, enabled);
+    estilos::estiloBoton(button, style, enabled);
     button->Refresh();
 }
 

@@ -93,7 +93,7 @@ const Program* findProgram(const std::string& code)
 // A file of the installation root of the current drive.
 std::string inRoot(const char* name)
 {
-    return dirsisFolder("TARVELON") + "\\" + name;
+    return utileria::dirsisFolder("TARVELON") + "\\" + name;
 }
 
 // A date "dd/mm/yyyy" as "yyyymmdd", taken by positions: a shorter text
@@ -116,7 +116,7 @@ bool serverIsLater(const Program& p)
 
 }  // namespace
 
-std::vector<UpdateSwitch> updateSwitches()
+std::vector<actualizar::UpdateSwitch> actualizar::updateSwitches()
 {
     std::vector<UpdateSwitch> out;
     for (const auto& p : kPrograms)
@@ -130,7 +130,7 @@ void ACTUALIZAR()
     if (!os::IsInternet()) return;
     DIRSIS("TARVELON");
     for (const auto& p : kPrograms) {
-        const std::string address = makerUrl(std::string("/") + p.serverFolder + "/" + p.versionFile);
+        const std::string address = descarga::makerUrl(std::string("/") + p.serverFolder + "/" + p.versionFile);
         if (!URLDOWNLOAD(address, inRoot(p.versionFile))) continue;
         // The version file is fetched even while the program's updates are off.
         if (os::fileExists(inRoot(p.marker))) continue;
@@ -154,7 +154,7 @@ void ACTUALIZAR1(const std::string& code)
     }
     if (os::fileExists(package)) os::eraseFile(package);
     gui::MsgRun(rt::W(p->waitDownload), "Espere por favor", [&] {
-        URLDOWNLOAD(makerUrl(std::string("/") + p->serverFolder + "/" + p->package), package);
+        URLDOWNLOAD(descarga::makerUrl(std::string("/") + p->serverFolder + "/" + p->package), package);
     });
     // An empty body is no package: nothing is replaced for it.
     if (os::fileExists(package) && os::fileSize(package) <= 0) os::eraseFile(package);
@@ -166,7 +166,7 @@ void ACTUALIZAR1(const std::string& code)
         rt::zip::Options rules;
         rules.makeFolders = false;       // a member in a folder that does not exist is skipped
         rules.stopAtUnreadable = true;   // a member that cannot be read ends the extraction
-        const auto result = rt::zip::extract(os::resolve(package), os::resolve(dirsisFolder("TARVELON")),
+        const auto result = rt::zip::extract(os::resolve(package), os::resolve(utileria::dirsisFolder("TARVELON")),
                                              [](const rt::zip::Member&) { gui::processEvents(); }, rules);
         extracted = result.ok();
     });

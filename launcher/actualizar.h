@@ -19,10 +19,14 @@ void ACTIDESC(const std::string& code);
 
 // One program's switch as the "&Procesos" menu first shows it: its caption
 // while the marker file exists in the root, and while it does not.
+namespace actualizar {
+
 struct UpdateSwitch {
     std::string code, marker, menuItem, whenMarker, withoutMarker;
 };
 std::vector<UpdateSwitch> updateSwitches();
+
+}  // namespace actualizar
 
 // True when the file exists and cannot be opened for reading and writing
 // (a running program, a read-only file).

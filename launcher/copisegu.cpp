@@ -55,7 +55,7 @@ std::shared_ptr<TProgressWheel> backupWindow(const Weekday& day, const std::stri
 {
     // 6. Fonts.
     DIRSIS("TARVELON");
-    addProgramFonts();
+    utileria::addProgramFonts();
     auto wheelFont = gui::TFont::New("Samba is Dead", 0, -60, true);
     auto small = gui::TFont::New("Lucida Console", 0, -15);
     auto large = gui::TFont::New("Lucida Console", 0, -30);
@@ -145,7 +145,7 @@ bool COPISEGU()
 
     // 2-3.
     UTILERIA_ACTUALIZAR_DB(MENU_OSERVER());
-    const std::string database = dirsisFolder("EMPRESAS");
+    const std::string database = utileria::dirsisFolder("EMPRESAS");
     DIRSIS("EMPRESAS");
     if (!os::folderExists(database)) return true;   // the folder map has asked the program to end
 
@@ -161,7 +161,7 @@ bool COPISEGU()
     DIRSIS("EMPRESAS");
     const std::string source = os::currentFolderProgram();
     VERIDIRE(day.key);
-    const std::string target = dirsisFolder(day.key);
+    const std::string target = utileria::dirsisFolder(day.key);
     DIRSIS(day.key);
     if (!os::folderExists(target)) return true;   // the folder map has asked the program to end
 

@@ -13,6 +13,8 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 
+using errores::PostErrorAction;
+
 namespace {
 
 const char* const kEol = "\r\n";
@@ -355,7 +357,7 @@ void ERR_ENVIAR()
         gui::MsgInfo(rt::W("Verifique su conexión a internet."), "Aviso");
         return;
     }
-    URLDOWNLOAD(makerUrl("/SERVIDOR/DATOS002.TXT"), "\\TARVELON\\DATOS002.TXT");
+    URLDOWNLOAD(descarga::makerUrl("/SERVIDOR/DATOS002.TXT"), "\\TARVELON\\DATOS002.TXT");
     std::string scrambled;
     rt::readWholeFile(os::resolve("\\TARVELON\\DATOS002.TXT"), scrambled);
     // The uploader's password goes to the uploader only.

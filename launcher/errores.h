@@ -19,10 +19,12 @@ std::string SETERRORPATH();
 std::string SETERRORPATH(const std::string& folder);
 // The report file name ("Conterror.txt").
 std::string SETERRORFILENAME();
+namespace errores {
 // The action run after the dialog with the report path and the error.
 using PostErrorAction = std::function<void(const std::string& reportPath, const rt::ErrorObject& e)>;
-PostErrorAction SETPOSTERRORACTION();
-PostErrorAction SETPOSTERRORACTION(PostErrorAction action);
+}  // namespace errores
+errores::PostErrorAction SETPOSTERRORACTION();
+errores::PostErrorAction SETPOSTERRORACTION(errores::PostErrorAction action);
 
 // The report sender: the dialog's "&Enviar informe".
 void ERR_ENVIAR();

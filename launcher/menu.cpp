@@ -22,6 +22,8 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 
+using actualizar::updateSwitches;
+
 namespace {
 
 // The installed programs' descriptors: each restores its caption, icon and
@@ -161,7 +163,7 @@ void fetchVideoButtonFace()
 {
     DIRSIS("BITMAP");
     if (!os::fileExists("YOUTUBE2.BMP"))
-        URLDOWNLOAD(makerUrl("/IMAGENES/YOUTUBE2.BMP"), os::currentFolderProgram() + "\\YOUTUBE2.BMP");
+        URLDOWNLOAD(descarga::makerUrl("/IMAGENES/YOUTUBE2.BMP"), os::currentFolderProgram() + "\\YOUTUBE2.BMP");
 }
 
 void declareAdministratorFields()

@@ -37,7 +37,7 @@ void REINMENU()
     rt::dbCloseAll();
     // 4. The database folder, or the root when it is missing.
     DIRSIS("TARVELON");
-    os::setCurrentFolder(dirsisFolder("EMPRESAS"));
+    os::setCurrentFolder(utileria::dirsisFolder("EMPRESAS"));
 
     // 5.
     const std::vector<std::string> files = os::listFiles("*.MYD");

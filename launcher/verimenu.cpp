@@ -10,13 +10,18 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 
+using verimenu::TableColumn;
+using verimenu::TableDeclaration;
+using verimenu::TableIndex;
+
 namespace {
 
 std::string num(int n) { return std::to_string(n); }
 
-TableColumn C(const char* name, int len) { return {name, 'C', len, 0}; }
-TableColumn N(const char* name, int len, int dec) { return {name, 'N', len, dec}; }
-TableColumn L(const char* name) { return {name, 'L', 1, 0}; }
+// A declared column of each kind: character, numeric, logical.
+TableColumn character(const char* name, int len) { return {name, 'C', len, 0}; }
+TableColumn numeric(const char* name, int len, int dec) { return {name, 'N', len, dec}; }
+TableColumn logical(const char* name) { return {name, 'L', 1, 0}; }
 
 // Runs one changing statement under its wait text and flushes after it.
 void runStatement(const std::shared_ptr<db::TDbServer>& server, const std::string& sql, const std::string& text)
@@ -123,10 +128,12 @@ const std::vector<TableDeclaration>& verimenu::tableDeclarations()
 {
     static const std::vector<TableDeclaration> tables = {
         {"IMPRESORAS", "Catalogo de impresoras convencionales",
-         {C("CLAVE", 10), C("DESCRIPCIO", 30), C("SALTHOJA", 200), C("LETRNORM", 200), C("LETRCHIC", 200)},
+         {character("CLAVE", 10), character("DESCRIPCIO", 30), character("SALTHOJA", 200), character("LETRNORM", 200),
+          character("LETRCHIC", 200)},
          {{"CLAVE", 'U'}}},
         {"EQUIPOS", "Equipos ...",
-         {C("CMP1", 40), C("CMP2", 40), C("CMP3", 40), C("CMP4", 40), C("CMP5", 40), C("CMP6", 40)},
+         {character("CMP1", 40), character("CMP2", 40), character("CMP3", 40), character("CMP4", 40),
+          character("CMP5", 40), character("CMP6", 40)},
          {{"CMP1", 'I'}, {"CMP2", 'I'}, {"CMP5", 'I'}}},
         {"EMPRESAS", "Catalogo de empresas",
          [] {   // the company's columns as admin/empresa.h declares them
@@ -137,20 +144,20 @@ const std::vector<TableDeclaration>& verimenu::tableDeclarations()
          }(),
          {{empresa::kNumero, 'U'}, {empresa::kNombre, 'I'}}},
         {"RESPALDOS_AUTOMATICOS", "Respaldos automaticos ...",
-         {C("USUACT", 3), L("DESRAU"), N("TDURAU", 1, 0), C("UNIRAU", 1), N("TDHRAU", 1, 0), C("HORRAU", 8),
-          N("TDERAU", 1, 0), L("ACTRAU")},
+         {character("USUACT", 3), logical("DESRAU"), numeric("TDURAU", 1, 0), character("UNIRAU", 1),
+          numeric("TDHRAU", 1, 0), character("HORRAU", 8), numeric("TDERAU", 1, 0), logical("ACTRAU")},
          {{"USUACT", 'U'}}},
         {"ADMINISTRADOR", "Administrador ...",
-         {C("CLVADM", 20), C("NOMADM", 40), C("PWDADM", 20), C("CELADM", 90)},
+         {character("CLVADM", 20), character("NOMADM", 40), character("PWDADM", 20), character("CELADM", 90)},
          {{"CLVADM", 'U'}}},
         {"SERVIDOR", "Servidor ...",
-         {C("SERV_CUENTA_CLAVE", 20), C("SERV_CUENTA_PWD", 20), C("SERV_EQUIPO_ID", 20),
-          C("SERV_EQUIPO_PUERTO", 6), C("SERV_EQUIPO_SERIE", 60), C("SERV_EQUIPO_TIPO", 60),
-          C("SERV_USUARIO_CLAVE", 25), C("SERV_USUARIO_PWD", 25)},
+         {character("SERV_CUENTA_CLAVE", 20), character("SERV_CUENTA_PWD", 20), character("SERV_EQUIPO_ID", 20),
+          character("SERV_EQUIPO_PUERTO", 6), character("SERV_EQUIPO_SERIE", 60), character("SERV_EQUIPO_TIPO", 60),
+          character("SERV_USUARIO_CLAVE", 25), character("SERV_USUARIO_PWD", 25)},
          {{"SERV_CUENTA_CLAVE", 'I'}}},
         {"ubicaciones_respaldos_externos", "Ubicaciones respaldos externos ...",
-         {C("UBEX_EQUIPO_SERIE", 100), C("UBEX_UBICACION_UNO", 250), C("UBEX_UBICACION_DOS", 250),
-          C("UBEX_UBICACION_TRES", 250), L("UBEX_AUTOMATICO")},
+         {character("UBEX_EQUIPO_SERIE", 100), character("UBEX_UBICACION_UNO", 250),
+          character("UBEX_UBICACION_DOS", 250), character("UBEX_UBICACION_TRES", 250), logical("UBEX_AUTOMATICO")},
          {{"UBEX_EQUIPO_SERIE", 'I'}}},
     };
     return tables;

@@ -8,6 +8,8 @@
 
 #include "platform/dbkit/dbkit.h"
 
+namespace verimenu {
+
 struct TableColumn {
     std::string name;
     char type;        // C, N, D or L
@@ -27,9 +29,11 @@ struct TableDeclaration {
     std::vector<TableIndex> indexes;
 };
 
+}  // namespace verimenu
+
 void VERIMENU();
-void VERIARCH(const std::vector<TableColumn>& columns, const std::string& table,
-              const std::vector<TableIndex>& indexes, const std::string& description,
+void VERIARCH(const std::vector<verimenu::TableColumn>& columns, const std::string& table,
+              const std::vector<verimenu::TableIndex>& indexes, const std::string& description,
               const std::shared_ptr<db::TDbServer>& server);
 
 namespace verimenu {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "launcher/helpers/utileria.h"
 #include "reports/consimpr.h"
@@ -372,7 +374,7 @@ int reports::paperCode(double width, double height, double dpiX, double dpiY)
     return 1;
 }
 
-std::string defaultReportFile(const std::string& extension)
+std::string reports::defaultReportFile(const std::string& extension)
 {
     return "C:" + os::currentFolderProgram() + "\\" + REPO_CARC.get() + extension;
 }

@@ -11,17 +11,17 @@
 // set REPO_CARC and REPO_CNORE.
 bool CONFIMPR(const std::string& cKey);
 
-// The dialog's default output file of the report REPO_CARC: the drive
-// letter, ":", the current folder, "\", the key and the extension
-// (C:\TARVELON\TEMPORAL\REPOEMPR.TXT with \TARVELON\TEMPORAL current).
-std::string defaultReportFile(const std::string& extension);
-
 // The dialog's one action handler: "CANCELAR", "ACEPTAR", "VISTA PREVIA",
 // "IMPRESORAS", "CONFIMPR", "DEFXLS", "GETXLS", "DEFTXT", "GETTXT", "RADIO1",
 // "RADIO2", "FOLDER"; any other text runs only the part every action shares.
 void COIMCAMB(const std::string& cAction, const std::string& cKey);
 
 namespace reports {
+
+// The dialog's default output file of the report REPO_CARC: the drive
+// letter, ":", the current folder, "\", the key and the extension
+// (C:\TARVELON\TEMPORAL\REPOEMPR.TXT with \TARVELON\TEMPORAL current).
+std::string defaultReportFile(const std::string& extension);
 
 // Reads a settings file (a program path) back: of its records only those
 // whose names match the mask ("GENE_n*", "ICO_*", ...) and that are one of

@@ -1,5 +1,8 @@
 #include "reports/consimpr.h"
 
+#include <memory>
+#include <utility>
+
 #include "launcher/helpers/formas.h"
 #include "launcher/helpers/textos.h"
 #include "launcher/helpers/utileria.h"

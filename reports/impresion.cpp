@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/images.h"
@@ -172,16 +173,16 @@ void openWorkbook()
     // The column titles in a thick frame; each column framed on both sides.
     r += 2;
     const int t = r - 1;
-    book->ThickEdge(t, first, t, last, TXlsBook::EDGE_TOP);
+    book->ThickEdge(t, first, t, last, TXlsBook::EdgeTop);
     for (int j = 1; j <= n; ++j) {
         const rt::Value lines = element(varOr(REPO_ATDC), std::size_t(j));
         const rt::Array texts = lines.isArray() ? *lines.array() : rt::Array{lines};
         for (std::size_t k = 1; k <= texts.size(); ++k)
             if (!texts[k - 1].isNil()) book->Text(t + int(k) - 1, j + 1, valueText(texts[k - 1]));
-        book->ThickEdge(t, j + 1, t + m - 1, j + 1, TXlsBook::EDGE_LEFT);
-        book->ThickEdge(t, j + 1, t + m - 1, j + 1, TXlsBook::EDGE_RIGHT);
+        book->ThickEdge(t, j + 1, t + m - 1, j + 1, TXlsBook::EdgeLeft);
+        book->ThickEdge(t, j + 1, t + m - 1, j + 1, TXlsBook::EdgeRight);
     }
-    book->ThickEdge(t + m - 1, first, t + m - 1, last, TXlsBook::EDGE_BOTTOM);
+    book->ThickEdge(t + m - 1, first, t + m - 1, last, TXlsBook::EdgeBottom);
     book->FreezeAtRow(t + m);
     REPO_NREN.declare(t + m + 1);
     refreshWheel();
@@ -209,10 +210,10 @@ void sheetRow(rt::Array& row)
         const int col = int(i) + 1;
         if (v.isText()) {
             const double pad = element(varOr(alignmentsRef), i).number();
-            const auto align = pad == 1   ? TXlsBook::LEFT
-                               : pad == 2 ? TXlsBook::RIGHT
-                               : pad == 3 ? TXlsBook::CENTRE
-                                          : TXlsBook::GENERAL;
+            const auto align = pad == 1   ? TXlsBook::Left
+                               : pad == 2 ? TXlsBook::Right
+                               : pad == 3 ? TXlsBook::Centre
+                                          : TXlsBook::General;
             book->Text(sheetRow, col, v.text(), align);
         } else if (v.isNumber()) {
             book->Number(sheetRow, col, v.number(), numberFormat(pictureOf(i)), v.number() < 0);

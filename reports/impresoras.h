@@ -7,6 +7,8 @@
 
 #include "platform/runtime/dbf.h"
 
+namespace reports {
+
 // The catalog's fields in table order; records are 641 bytes (the deletion
 // flag and the five fields).
 inline std::vector<rt::DbField> impresorStruct()
@@ -17,3 +19,5 @@ inline std::vector<rt::DbField> impresorStruct()
             {"LETRNORM", 'C', 200, 0},
             {"LETRCHIC", 'C', 200, 0}};
 }
+
+}  // namespace reports

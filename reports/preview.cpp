@@ -4,6 +4,8 @@
 #include "reports/preview.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "launcher/helpers/fuentes.h"
 #include "platform/os/os.h"
@@ -666,8 +668,8 @@ void TPreview::PrintPrv(const gui::DialogP& oDlg, int nOption, int nFirst, int n
 bool TPreview::CanExportToWord() const
 {
     return Class().bExportToWord.isAction() ||
-           (reports::wordAvailability() != Availability::Missing &&
-            reports::writerAvailability() != Availability::Missing);
+           (reports::wordAvailability() != reports::Availability::Missing &&
+            reports::writerAvailability() != reports::Availability::Missing);
 }
 
 bool TPreview::CanExportToExcel() const { return oReport && (!oReport->bInit.isNil() || !oReport->bToExcel.isNil()); }

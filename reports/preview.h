@@ -17,7 +17,7 @@
 #include "reports/printer.h"
 #include "reports/report.h"
 
-class TPreview : public rt::Object, public PreviewHost, public std::enable_shared_from_this<TPreview> {
+class TPreview : public rt::Object, public reports::PreviewHost, public std::enable_shared_from_this<TPreview> {
 public:
     // Without a device, a print job of its own gives one empty page.
     static std::shared_ptr<TPreview> New(PrinterP oDevice = nullptr, ReportP oReport = nullptr);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "launcher/helpers/utileria.h"
 #include "platform/guikit/automation.h"
@@ -16,6 +18,9 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "reports/reportvars.h"
+
+using reports::Availability;
+using reports::PreviewHost;
 
 namespace {
 
@@ -557,5 +562,5 @@ bool WORDHASPDFPLUGIN()
     return g_pdfPlugin == 1;
 }
 
-Availability reports::wordAvailability() { return g_word; }
-Availability reports::writerAvailability() { return g_writer; }
+reports::Availability reports::wordAvailability() { return g_word; }
+reports::Availability reports::writerAvailability() { return g_writer; }

@@ -15,6 +15,8 @@
 #include "reports/printer.h"
 #include "reports/report.h"
 
+namespace reports {
+
 class PreviewHost {
 public:
     virtual ~PreviewHost() = default;
@@ -29,29 +31,31 @@ public:
     virtual rt::Value self() const { return {}; }        // the preview as a value, for the actions given it
 };
 
+}  // namespace reports
+
 // Pop-up of the installed printers, the device's own checked; choosing one
 // selects it for the device and moves the check mark.
-gui::MenuP PrintersMenu(PreviewHost& preview);
+gui::MenuP PrintersMenu(reports::PreviewHost& preview);
 // Makes the named printer the device's printer. The user's default printer
 // is never changed for it.
-void SelPrinter(PreviewHost& preview, const std::string& cPrinter);
+void SelPrinter(reports::PreviewHost& preview, const std::string& cPrinter);
 // One page prints at once; otherwise the "Seleccione" range dialog.
-void PrintPage(PreviewHost& preview);
+void PrintPage(reports::PreviewHost& preview);
 // Prints option 1 (all), 2 (current page) or 3 (nFirst..nLast); closes oDlg when given.
-void PrintPrv(PreviewHost& preview, const std::shared_ptr<gui::TDialog>& oDlg, int nOption, int nFirst, int nLast);
+void PrintPrv(reports::PreviewHost& preview, const std::shared_ptr<gui::TDialog>& oDlg, int nOption, int nFirst, int nLast);
 // "Formato DOC" / "Formato PDF".
-gui::MenuP SaveAsMenu(PreviewHost& preview);
+gui::MenuP SaveAsMenu(reports::PreviewHost& preview);
 // The file written, or nil. lView nil: the PDF function asks whether to open it.
-rt::Value SaveAs(PreviewHost& preview, bool lPDF, const std::string& cFile, const rt::Value& lView = {});
-void SendEmail(PreviewHost& preview);
-void ExportToMSWord(PreviewHost& preview);
+rt::Value SaveAs(reports::PreviewHost& preview, bool lPDF, const std::string& cFile, const rt::Value& lView = {});
+void SendEmail(reports::PreviewHost& preview);
+void ExportToMSWord(reports::PreviewHost& preview);
 // The pages as pictures in a new Word document: the document, or nil.
-rt::Value CONVERTTOWORDDOC(PreviewHost& preview);
+rt::Value CONVERTTOWORDDOC(reports::PreviewHost& preview);
 // The pages as pictures in a Writer document stored as a Word 97 document
 // (cType "W") or as PDF (any other type). The suite cannot read page files:
 // it is given a PNG picture of each, made in a temporary folder and removed
 // once the document holds its own copies.
-void TOWORDDOCVIAWRITER(PreviewHost& preview, const std::vector<std::string>& aPages, const std::string& cType = "W");
+void TOWORDDOCVIAWRITER(reports::PreviewHost& preview, const std::vector<std::string>& aPages, const std::string& cType = "W");
 // Replaces every linked picture of a Writer document by an embedded copy.
 void OOEMBEDDGRAPHICS(const rt::Value& oServiceManager, const rt::Value& oDocument);
 bool WORDHASPDFPLUGIN();
@@ -60,16 +64,16 @@ bool WORDHASPDFPLUGIN();
 // "SAVEPREVIEWTOPDF" takes either as its first argument): the PDF's name, or nil.
 rt::Value SAVEPREVIEWTOPDF(const PrinterP& device, const rt::Value& cFile, const rt::Value& lView);
 
-// Whether the word processor and the office suite were found when an export
-// last asked for them: not known until then.
-enum class Availability { Unknown, Available, Missing };
-
 namespace reports {
+
 // The name the outputs give the report's files: its name, REPO_CNORE, with
 // its blanks as "_".
 std::string reportFileName();
-}  // namespace reports
-namespace reports {
+
+// Whether the word processor and the office suite were found when an export
+// last asked for them: not known until then.
+enum class Availability { Unknown, Available, Missing };
 Availability wordAvailability();
 Availability writerAvailability();
+
 }  // namespace reports

@@ -1,5 +1,7 @@
 #include "reports/pushedrows.h"
 
+namespace reports {
+
 void PushedRows::start(std::size_t columns, std::size_t lines, std::size_t groups, bool withFonts)
 {
     *this = PushedRows();
@@ -73,3 +75,5 @@ void PushedRows::keep(std::size_t n)
     if (withFonts_) fonts_.resize(n * columns_);
     groupValues_.resize(n * groups_ * 3);
 }
+
+}  // namespace reports

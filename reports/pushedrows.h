@@ -18,6 +18,8 @@
 
 #include "platform/runtime/value.h"
 
+namespace reports {
+
 class PushedRows {
 public:
     // Forgets the rows kept and takes the shape of the next ones.
@@ -64,3 +66,5 @@ private:
     std::vector<int> fonts_;
     rt::Array groupValues_;
 };
+
+}  // namespace reports

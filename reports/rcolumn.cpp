@@ -8,6 +8,9 @@
 #include "platform/runtime/vars.h"
 #include "reports/report.h"
 
+using reports::evalValue;
+using reports::valueText;
+
 namespace {
 
 rt::Value emptyText() { return rt::Value::action([](rt::Args&) { return rt::Value(""); }); }

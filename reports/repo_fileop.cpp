@@ -6,6 +6,12 @@
 #include "platform/runtime/routines.h"
 #include "platform/runtime/vars.h"
 
+using reports::kCopyFiles;
+using reports::kDeleteFiles;
+using reports::kEachToItsOwnTarget;
+using reports::kMoveFiles;
+using reports::kRenameFile;
+
 namespace {
 
 constexpr int kDone = 0, kBadOperation = 1, kMissing = 2, kFailed = 5, kExists = 183;
@@ -72,19 +78,19 @@ int REPO_FILEOP(const rt::Value& hWnd, int nFunc, const std::string& cSource, co
 {
     // The window handle is not used: nothing here shows a window.
     ROUTINE(hWnd, nFunc, cSource, cTarget, nFlags);
-    if (nFunc < FO_MOVE || nFunc > FO_RENAME) return kBadOperation;
+    if (nFunc < kMoveFiles || nFunc > kRenameFile) return kBadOperation;
     std::vector<std::string> files;
     if (!expand(names(cSource), files) || files.empty()) return kMissing;
     const std::vector<std::string> targets = names(cTarget);
     int result = kDone;
 
-    if (nFunc == FO_DELETE) {
+    if (nFunc == kDeleteFiles) {
         for (const auto& f : files)
             if (!os::eraseFile(f)) result = kFailed;
         return result;
     }
     if (targets.empty()) return kMissing;
-    if (nFunc == FO_RENAME) {
+    if (nFunc == kRenameFile) {
         if (files.size() != 1) return kFailed;
         std::string to = targets[0];
         // A bare new name stays in the file's folder.
@@ -93,12 +99,12 @@ int REPO_FILEOP(const rt::Value& hWnd, int nFunc, const std::string& cSource, co
         return os::renameFile(files[0], to) ? kDone : kFailed;
     }
 
-    const bool eachItsOwn = (nFlags & FOF_MULTIDESTFILES) && targets.size() == files.size();
+    const bool eachItsOwn = (nFlags & kEachToItsOwnTarget) && targets.size() == files.size();
     if (!eachItsOwn && files.size() > 1 && !os::folderExists(targets[0]) && !os::makeDir(targets[0])) return kFailed;
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string to = eachItsOwn ? targets[i] : targets[0];
         if (os::folderExists(to)) to += (to.back() == '\\' || to.back() == '/' ? "" : "\\") + baseName(files[i]);
-        const bool ok = nFunc == FO_COPY ? os::copyFile(files[i], to) : moveFile(files[i], to);
+        const bool ok = nFunc == kCopyFiles ? os::copyFile(files[i], to) : moveFile(files[i], to);
         if (!ok) result = kFailed;
     }
     return result;

@@ -5,9 +5,14 @@
 
 #include "platform/runtime/value.h"
 
-inline constexpr int FO_MOVE = 1, FO_COPY = 2, FO_DELETE = 3, FO_RENAME = 4;
-// The targets name one file for each source, in order.
-inline constexpr int FOF_MULTIDESTFILES = 0x1;
+namespace reports {
+
+// The shell's operation codes, as its callers pass them.
+inline constexpr int kMoveFiles = 1, kCopyFiles = 2, kDeleteFiles = 3, kRenameFile = 4;
+// The shell's flag: the targets name one file for each source, in order.
+inline constexpr int kEachToItsOwnTarget = 0x1;
+
+}  // namespace reports
 
 // Copies, moves, deletes or renames files (program paths). cSource and
 // cTarget hold names separated by zero bytes; a source may be a mask

@@ -6,12 +6,15 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/runtime/text.h"
 #include "platform/runtime/value.h"
 #include "platform/runtime/vars.h"
 #include "reports/report.h"
 #include "reports/reportvars.h"
+
+namespace reports {
 
 // An array of texts, as REPO_AREPF or one column's title lines of REPO_ATDC.
 inline rt::Value reportTexts(std::initializer_list<const char*> list)
@@ -38,6 +41,8 @@ inline rt::Value reportTitle(std::function<std::string()> line)
 // The running report's current page number as text (0 before the driver made one).
 inline std::string reportPageNumber()
 {
-    auto report = reports::REPO_OREP.get();
+    auto report = REPO_OREP.get();
     return rt::ntoc(report ? report->nPage : 0);
 }
+
+}  // namespace reports

@@ -1,5 +1,6 @@
 #include "reports/repodlg.h"
 
+#include <memory>
 #include <vector>
 
 #include "launcher/helpers/metrcirc.h"
@@ -77,7 +78,7 @@ Fonts makeFonts()
 
 void addProgramFaces(Fonts& f)
 {
-    addProgramFonts();
+    utileria::addProgramFonts();
     f.destination = newFont(REPO_OFONT2, "Zen Dots", -22);
     f.wheel = newFont(REPO_OFONT4, "Samba is Dead", -60, true);
     f.small = newFont(REPO_OFONT5, "Lucida Console", -15);

@@ -5,6 +5,8 @@
 #include "reports/confimpr.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "platform/runtime/files.h"
 #include "platform/runtime/memvar.h"

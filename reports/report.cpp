@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "launcher/helpers/fuentes.h"
 #include "platform/guikit/guikit.h"
@@ -20,6 +21,9 @@
 #include "reports/rgroup.h"
 #include "reports/rline.h"
 #include "reports/wheel.h"
+
+using reports::evalValue;
+using reports::moveWheel;
 
 namespace {
 
@@ -69,12 +73,12 @@ bool callByName(const std::string& name, rt::Args args)
 
 }  // namespace
 
-rt::Value evalValue(const rt::Value& v, rt::Args args)
+rt::Value reports::evalValue(const rt::Value& v, rt::Args args)
 {
     return v.isAction() ? v.call(std::move(args)) : v;
 }
 
-std::string valueText(const rt::Value& v)
+std::string reports::valueText(const rt::Value& v)
 {
     switch (v.type()) {
     case rt::Value::Type::Text: return v.text();
@@ -596,7 +600,7 @@ void TReport::ColTitle()
 
 void TReport::keepPushedRow()
 {
-    PushedRows& p = oPushed;
+    reports::PushedRows& p = oPushed;
     if (!p.started())
         p.start(aColumns.size(), std::size_t(std::max(nMaxData, 1)), aGroups.size(),
                 std::any_of(aColumns.begin(), aColumns.end(), [](const auto& c) { return c->bDataFont.isAction(); }));

@@ -152,7 +152,7 @@ public:
     // Every row the report printed, as it was pushed to it: the spreadsheet
     // export writes these instead of running the start action again. Kept
     // only on the graphic devices: a report to a text file keeps none.
-    PushedRows oPushed;
+    reports::PushedRows oPushed;
 
     // ---- for the report's own parts ----
     bool graphic() const { return lScreen || lPrinter; }     // lines with pens, not characters
@@ -169,15 +169,20 @@ private:
 };
 using ReportP = std::shared_ptr<TReport>;
 
+namespace reports {
+
 // An action's value: actions are called with the arguments, anything else is
 // its own value.
 rt::Value evalValue(const rt::Value& v, rt::Args args = {});
 // A value as the devices write it: texts as they are, numbers through their
 // width and decimals, dates as the date format shows them, logicals T or F.
 std::string valueText(const rt::Value& v);
+// For tests: forgets that the spreadsheet application was found missing.
+void forgetSpreadsheetMissing();
+
+}  // namespace reports
+
 // One section line of a spreadsheet page header or footer: a line break, the
 // font and size codes of oFont (a report font, of nLogPixY pixels per inch)
 // and the text of bLine; an empty text when bLine gives nothing.
 std::string XLHEADERLINE(const rt::Value& bLine, const gui::FontP& oFont, double nLogPixY);
-// For tests: forgets that the spreadsheet application was found missing.
-void forgetSpreadsheetMissing();

@@ -17,9 +17,10 @@ class TDialog;
 class TFont;
 }
 class TReport;
-class TXlsBook;
 
 namespace reports {
+
+class TXlsBook;
 
 using FontVar = rt::Var<std::shared_ptr<gui::TFont>>;
 using ControlVar = rt::Var<std::shared_ptr<gui::TControl>>;   // a control of a screen

@@ -3,6 +3,9 @@
 #include "platform/runtime/vars.h"
 #include "reports/report.h"
 
+using reports::evalValue;
+using reports::valueText;
+
 RGroupP TRGroup::New(const NewArgs& a, const std::shared_ptr<TReport>& oReport)
 {
     ROUTINE(a, oReport);

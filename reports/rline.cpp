@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "reports/report.h"
 #include "reports/reportvars.h"
+
+using reports::evalValue;
+using reports::valueText;
 
 RLineP TRLine::New(const rt::Array& aLine, const std::shared_ptr<TReport>& oReport, int nPad)
 {

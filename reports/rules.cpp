@@ -4,12 +4,17 @@
 // the text-file device, whose box-drawing bytes reach the file unchanged).
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/guikit/units.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
 #include "reports/rcolumn.h"
 #include "reports/report.h"
+
+using reports::valueText;
 
 namespace {
 

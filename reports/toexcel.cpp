@@ -11,6 +11,9 @@
 // spreadsheet handler.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/spreadsheet.h"
@@ -25,6 +28,14 @@
 #include "reports/rline.h"
 #include "reports/xlsbook.h"
 
+using reports::TXlsBook;
+using reports::TXlsRange;
+using reports::XlsBookP;
+using reports::evalValue;
+using reports::raiseWorkbookError;
+using reports::reportWorkbookFile;
+using reports::valueText;
+
 namespace {
 
 // Nil until the spreadsheet application was looked for in vain; then false.
@@ -35,7 +46,7 @@ constexpr std::size_t kHeaderLimit = 255;
 
 TXlsBook::Align alignOfPad(int pad)
 {
-    return pad == 3 ? TXlsBook::CENTRE : pad == 2 ? TXlsBook::RIGHT : TXlsBook::LEFT;
+    return pad == 3 ? TXlsBook::Centre : pad == 2 ? TXlsBook::Right : TXlsBook::Left;
 }
 
 int fontIndexOf(const rt::Value& bFont)
@@ -142,7 +153,7 @@ private:
         groups_.resize(rep_.aGroups.size());
 
         r_ = int(rep_.oTitle ? rep_.oTitle->aLine.size() : 0) + 1;
-        book_->EdgeLine(r_, 1, r_, n_, TXlsBook::EDGE_TOP, TXlsBook::MEDIUM);
+        book_->EdgeLine(r_, 1, r_, n_, TXlsBook::EdgeTop, TXlsBook::Medium);
     }
 
     // The column titles between their rules, the empty row, the columns' alignments and formats.
@@ -158,7 +169,7 @@ private:
             }
             ++r_;
         }
-        book_->EdgeLine(r_ - 1, 1, r_ - 1, n_, TXlsBook::EDGE_BOTTOM, TXlsBook::THIN);
+        book_->EdgeLine(r_ - 1, 1, r_ - 1, n_, TXlsBook::EdgeBottom, TXlsBook::Thin);
         ++r_;   // one empty row
         // The titles down to the empty row are printed on every page; the
         // first data row is not among them, so that it prints once.
@@ -176,10 +187,10 @@ private:
                 const std::string format = picture.empty() ? "##0" : gui::DBF2EXCELNUMFORMAT(picture);
                 book_->FormatColumns(c, c, [&format](TXlsBook::Style& s) {
                     s.numFormat = format;
-                    s.align = TXlsBook::RIGHT;
+                    s.align = TXlsBook::Right;
                 });
             } else if (v.isDate() || v.isDateTime()) {
-                book_->FormatColumns(c, c, [](TXlsBook::Style& s) { s.align = TXlsBook::RIGHT; });
+                book_->FormatColumns(c, c, [](TXlsBook::Style& s) { s.align = TXlsBook::Right; });
             }
         }
     }
@@ -328,9 +339,9 @@ private:
         if (anyTotal) {
             for (int c = 1; c <= n_; ++c)
                 if (column(c).lTotal) subtotal(c, first_, r_ - 1);
-            book_->EdgeLine(r_, 1, r_, n_, TXlsBook::EDGE_TOP, TXlsBook::THIN);
+            book_->EdgeLine(r_, 1, r_, n_, TXlsBook::EdgeTop, TXlsBook::Thin);
         }
-        book_->EdgeLine(r_, 1, r_, n_, TXlsBook::EDGE_BOTTOM, TXlsBook::MEDIUM);
+        book_->EdgeLine(r_, 1, r_, n_, TXlsBook::EdgeBottom, TXlsBook::Medium);
     }
 
     // The spreadsheet's auto-fit: each column as wide as its contents.
@@ -357,7 +368,7 @@ private:
             // without the big title's marker, which is the printer's business.
             if (v.isText()) v = rt::Value(rt::alltrim(rt::strtran(v.text(), "@AB", "")));
             const int pad = k <= title.aPad.size() ? title.aPad[k - 1] : 1;
-            const TXlsBook::Align align = pad == 2 ? TXlsBook::RIGHT : pad == 3 ? TXlsBook::CENTRE : TXlsBook::LEFT;
+            const TXlsBook::Align align = pad == 2 ? TXlsBook::Right : pad == 3 ? TXlsBook::Centre : TXlsBook::Left;
             book_->Format(row, 1, row, n_, [align](TXlsBook::Style& s) { s.align = align; });
             book_->Put(row, 1, v);
             font(row, 1, row, n_, k <= title.aFont.size() ? fontIndexOf(title.aFont[k - 1]) : 1);
@@ -416,7 +427,7 @@ void setSections(TReport& report, const TRLine& lines, const XlsBookP& book, boo
 
 }  // namespace
 
-void forgetSpreadsheetMissing() { spreadsheetMissing = rt::Value(); }
+void reports::forgetSpreadsheetMissing() { spreadsheetMissing = rt::Value(); }
 
 std::string XLHEADERLINE(const rt::Value& bLine, const gui::FontP& oFont, double nLogPixY)
 {

@@ -1,5 +1,6 @@
 #include "reports/wheel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -58,7 +59,7 @@ const Shown& shownBefore(const TProgressWheel& w)
 
 }  // namespace
 
-void moveWheel(const rt::Value& wheel, double position)
+void reports::moveWheel(const rt::Value& wheel, double position)
 {
     auto w = wheel.as<TProgressWheel>();
     if (!w || w->nPos == position) return;
@@ -74,7 +75,7 @@ void moveWheel(const rt::Value& wheel, double position)
     w->Set(position);
 }
 
-void setWheelMaximum(const rt::Value& wheel, double maximum)
+void reports::setWheelMaximum(const rt::Value& wheel, double maximum)
 {
     if (auto w = wheel.as<TProgressWheel>()) w->nMax = maximum;
 }

@@ -15,6 +15,8 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/text.h"
 
+namespace reports {
+
 namespace {
 
 constexpr int kLastColumn = LXW_COL_MAX - 1;   // 0-based, XFD
@@ -29,9 +31,9 @@ lxw_col_t colOf(int col) { return lxw_col_t(col - 1); }
 int sideOf(TXlsBook::Edge edge)
 {
     switch (edge) {
-    case TXlsBook::EDGE_TOP: return 0;
-    case TXlsBook::EDGE_BOTTOM: return 1;
-    case TXlsBook::EDGE_LEFT: return 2;
+    case TXlsBook::EdgeTop: return 0;
+    case TXlsBook::EdgeBottom: return 1;
+    case TXlsBook::EdgeLeft: return 2;
     default: return 3;
     }
 }
@@ -39,9 +41,9 @@ int sideOf(TXlsBook::Edge edge)
 uint8_t lineOf(int weight)
 {
     switch (weight) {
-    case TXlsBook::THIN: return LXW_BORDER_THIN;
-    case TXlsBook::MEDIUM: return LXW_BORDER_MEDIUM;
-    case TXlsBook::THICK: return LXW_BORDER_THICK;
+    case TXlsBook::Thin: return LXW_BORDER_THIN;
+    case TXlsBook::Medium: return LXW_BORDER_MEDIUM;
+    case TXlsBook::Thick: return LXW_BORDER_THICK;
     default: return LXW_BORDER_NONE;
     }
 }
@@ -301,10 +303,10 @@ void TXlsBook::EdgeLine(int row1, int col1, int row2, int col2, Edge edge, Weigh
     const int side = sideOf(edge);
     const Change mark = [side, weight](Style& s) { s.border[std::size_t(side)] = weight; };
     switch (edge) {
-    case EDGE_TOP: Format(row1, col1, row1, col2, mark); break;
-    case EDGE_BOTTOM: Format(row2, col1, row2, col2, mark); break;
-    case EDGE_LEFT: Format(row1, col1, row2, col1, mark); break;
-    case EDGE_RIGHT: Format(row1, col2, row2, col2, mark); break;
+    case EdgeTop: Format(row1, col1, row1, col2, mark); break;
+    case EdgeBottom: Format(row2, col1, row2, col2, mark); break;
+    case EdgeLeft: Format(row1, col1, row2, col1, mark); break;
+    case EdgeRight: Format(row1, col2, row2, col2, mark); break;
     }
 }
 
@@ -325,7 +327,7 @@ void TXlsBook::MergeCentred(int row, int c1, int c2)
 {
     if (c2 < c1 || merged_.count({row, c1, row, c2})) return;
     Merge(row, c1, row, c2);
-    Format(row, c1, row, c2, [](Style& s) { s.align = CENTRE; });
+    Format(row, c1, row, c2, [](Style& s) { s.align = Centre; });
 }
 
 bool TXlsBook::inMergedRange(int row, int col) const
@@ -342,9 +344,9 @@ void TXlsBook::Text(int row, int col, const std::string& text, Align align)
 {
     const bool isNew = fresh(row, col);
     Cell& c = cell(row, col);
-    c.kind = Kind::TEXT;
+    c.kind = Kind::Text;
     c.text = rt::cp1252ToUtf8(text);
-    if (align == GENERAL) return;
+    if (align == General) return;
     if (isNew) {
         // The common cell: its column's style and the alignment.
         auto it = aligned_.find({c.style, align});
@@ -362,7 +364,7 @@ void TXlsBook::Number(int row, int col, double value, const std::string& numForm
 {
     const bool isNew = fresh(row, col);
     Cell& c = cell(row, col);
-    c.kind = Kind::NUMBER;
+    c.kind = Kind::Number;
     c.number = value;
     const Change change = [&](Style& s) {
         s.numFormat = numFormat;
@@ -384,15 +386,15 @@ void TXlsBook::Put(int row, int col, const rt::Value& value)
     c.number = 0;
     switch (value.type()) {
     case rt::Value::Type::Text:
-        c.kind = Kind::TEXT;
+        c.kind = Kind::Text;
         c.text = rt::cp1252ToUtf8(value.text());
         return;
     case rt::Value::Type::Number:
-        c.kind = Kind::NUMBER;
+        c.kind = Kind::Number;
         c.number = value.number();
         return;
     case rt::Value::Type::Logical:
-        c.kind = Kind::LOGICAL;
+        c.kind = Kind::Logical;
         c.number = value.logical() ? 1 : 0;
         return;
     case rt::Value::Type::Date:
@@ -400,10 +402,10 @@ void TXlsBook::Put(int row, int col, const rt::Value& value)
         const bool withTime = value.isDateTime();
         const double day = withTime ? value.dateTime() : double(value.date());
         if (day <= 0) {
-            c.kind = Kind::BLANK;   // the empty date
+            c.kind = Kind::Blank;   // the empty date
             return;
         }
-        c.kind = Kind::NUMBER;
+        c.kind = Kind::Number;
         c.number = day - kSheetEpoch;
         const std::string& own = styles_[std::size_t(c.style)].numFormat;
         if (own.empty() || own == "@")
@@ -412,14 +414,14 @@ void TXlsBook::Put(int row, int col, const rt::Value& value)
             });
         return;
     }
-    default: c.kind = Kind::BLANK; return;
+    default: c.kind = Kind::Blank; return;
     }
 }
 
 void TXlsBook::Formula(int row, int col, const std::string& formula, double result)
 {
     Cell& c = cell(row, col);
-    c.kind = Kind::FORMULA;
+    c.kind = Kind::Formula;
     c.text = rt::cp1252ToUtf8(formula);
     c.number = result;
 }
@@ -428,7 +430,7 @@ double TXlsBook::NumberAt(int row, int col) const
 {
     const Cell* c = find(row, col);
     if (!c) return 0;
-    return c->kind == Kind::NUMBER || c->kind == Kind::FORMULA ? c->number : 0;
+    return c->kind == Kind::Number || c->kind == Kind::Formula ? c->number : 0;
 }
 
 // ---- rows, columns, the page -----------------------------------------------------------------
@@ -441,13 +443,13 @@ double TXlsBook::FitWidth(int col) const
     bool any = false;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         const Cell* found = find(int(row), col);
-        if (!found || found->kind == Kind::BLANK || inMergedRange(int(row), col)) continue;
+        if (!found || found->kind == Kind::Blank || inMergedRange(int(row), col)) continue;
         const Cell& c = *found;
         const Style& s = styles_[std::size_t(c.style)];
         std::string text;
         switch (c.kind) {
-        case Kind::TEXT: text = c.text; break;
-        case Kind::LOGICAL: text = c.number != 0 ? "VERDADERO" : "FALSO"; break;
+        case Kind::Text: text = c.text; break;
+        case Kind::Logical: text = c.number != 0 ? "VERDADERO" : "FALSO"; break;
         default: text = shown(c.number, s.numFormat); break;
         }
         // The longest line of the text.
@@ -477,7 +479,7 @@ double TXlsBook::RowHeightOf(int row) const
         const Style& s = styles_[std::size_t(c.style)];
         double lines = 1;
         // A wrapped text that is no merged cell is as many lines high as it takes in its column.
-        if (s.wrap && c.kind == Kind::TEXT && !inMergedRange(row, col)) {
+        if (s.wrap && c.kind == Kind::Text && !inMergedRange(row, col)) {
             auto w = widths_.find(col);
             const double columnPixels = (w == widths_.end() ? LXW_DEF_COL_WIDTH : w->second) * kDigitPixels;
             lines = 0;
@@ -516,9 +518,9 @@ bool TXlsBook::write(std::string* error)
         if (s.bold) format_set_bold(f);
         if (s.italic) format_set_italic(f);
         if (s.underline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
-        if (s.align == LEFT) format_set_align(f, LXW_ALIGN_LEFT);
-        else if (s.align == RIGHT) format_set_align(f, LXW_ALIGN_RIGHT);
-        else if (s.align == CENTRE) format_set_align(f, LXW_ALIGN_CENTER);
+        if (s.align == Left) format_set_align(f, LXW_ALIGN_LEFT);
+        else if (s.align == Right) format_set_align(f, LXW_ALIGN_RIGHT);
+        else if (s.align == Centre) format_set_align(f, LXW_ALIGN_CENTER);
         if (s.alignTop) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
         if (s.wrap) format_set_text_wrap(f);
         if (s.indent > 0) format_set_indent(f, uint8_t(std::min(s.indent, 15)));
@@ -567,13 +569,13 @@ bool TXlsBook::write(std::string* error)
         for (const auto& [c, cell] : rows_[rowAt]) {
             lxw_format* f = formats[std::size_t(cell.style)];
             switch (cell.kind) {
-            case Kind::TEXT: worksheet_write_string(sheet_, rowOf(r), colOf(c), cell.text.c_str(), f); break;
-            case Kind::NUMBER: worksheet_write_number(sheet_, rowOf(r), colOf(c), cell.number, f); break;
-            case Kind::LOGICAL: worksheet_write_boolean(sheet_, rowOf(r), colOf(c), cell.number != 0, f); break;
-            case Kind::FORMULA:
+            case Kind::Text: worksheet_write_string(sheet_, rowOf(r), colOf(c), cell.text.c_str(), f); break;
+            case Kind::Number: worksheet_write_number(sheet_, rowOf(r), colOf(c), cell.number, f); break;
+            case Kind::Logical: worksheet_write_boolean(sheet_, rowOf(r), colOf(c), cell.number != 0, f); break;
+            case Kind::Formula:
                 worksheet_write_formula_num(sheet_, rowOf(r), colOf(c), cell.text.c_str(), f, cell.number);
                 break;
-            case Kind::BLANK: worksheet_write_blank(sheet_, rowOf(r), colOf(c), f); break;
+            case Kind::Blank: worksheet_write_blank(sheet_, rowOf(r), colOf(c), f); break;
             }
         }
     }
@@ -625,3 +627,5 @@ rt::Value raiseWorkbookError(int genCode, int subCode, const std::string& reason
 {
     return rt::raise(rt::errorOf(genCode, subCode, "XLSX", reason, operation, file));
 }
+
+}  // namespace reports

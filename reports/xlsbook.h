@@ -24,17 +24,19 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
+namespace reports {
+
 class TXlsBook : public rt::Object {
 public:
-    enum Align { GENERAL = 0, LEFT = 1, RIGHT = 2, CENTRE = 3 };
-    enum Edge { EDGE_TOP = 1, EDGE_BOTTOM = 2, EDGE_LEFT = 4, EDGE_RIGHT = 8 };
-    enum Weight { NO_LINE = 0, THIN = 1, MEDIUM = 2, THICK = 3 };
+    enum Align { General = 0, Left = 1, Right = 2, Centre = 3 };
+    enum Edge { EdgeTop = 1, EdgeBottom = 2, EdgeLeft = 4, EdgeRight = 8 };
+    enum Weight { NoLine = 0, Thin = 1, Medium = 2, Thick = 3 };
 
     struct Style {
         std::string face;            // UTF-8
         double size = 0;             // points
         bool bold = false, italic = false, underline = false;
-        int align = GENERAL;
+        int align = General;
         bool alignTop = false;       // vertical alignment: top (else the bottom)
         bool wrap = false;
         int indent = 0;              // levels of indentation
@@ -69,7 +71,7 @@ public:
     void RangeFont(int row, int c1, int c2, const std::string& face, double size);
     // A line along one side of the range: every cell along that side gets it.
     void EdgeLine(int row1, int col1, int row2, int col2, Edge edge, Weight weight);
-    void ThickEdge(int row1, int col1, int row2, int col2, Edge edge) { EdgeLine(row1, col1, row2, col2, edge, THICK); }
+    void ThickEdge(int row1, int col1, int row2, int col2, Edge edge) { EdgeLine(row1, col1, row2, col2, edge, Thick); }
 
     // ---- merged ranges ------------------------------------------------------------------
     // Merges the range into one cell (that of its top left corner); a range
@@ -80,7 +82,7 @@ public:
     void MergeCentred(int row, int c1, int c2);
 
     // ---- values ---------------------------------------------------------------------------
-    void Text(int row, int col, const std::string& text, Align align = GENERAL);
+    void Text(int row, int col, const std::string& text, Align align = General);
     // A number with its number format, in red when asked.
     void Number(int row, int col, double value, const std::string& format, bool red);
     // A value as it is, in the cell's style: a text, a number, a logical, a
@@ -120,9 +122,9 @@ public:
     static double heightForFont(double size);
 
 private:
-    enum class Kind { BLANK, TEXT, NUMBER, LOGICAL, FORMULA };
+    enum class Kind { Blank, Text, Number, Logical, Formula };
     struct Cell {
-        Kind kind = Kind::BLANK;
+        Kind kind = Kind::Blank;
         std::string text;   // UTF-8; a formula's expression
         double number = 0;  // a number, a logical (1 or 0), a formula's result
         int style = 0;      // in styles_
@@ -191,3 +193,5 @@ std::string reportWorkbookFile(const std::string& key);
 // run-time error of the sub-system "XLSX" with the library's reason.
 rt::Value raiseWorkbookError(int genCode, int subCode, const std::string& reason, const std::string& file,
                              const std::string& operation);
+
+}  // namespace reports

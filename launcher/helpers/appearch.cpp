@@ -12,6 +12,8 @@
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
 
+using appearch::AppearchProbe;
+
 namespace {
 
 // The older programs call it by name.
@@ -202,7 +204,7 @@ void putInPlace(const Restructure& r, rt::DbfTable& from, rt::DbfTable& to, bool
 
 }  // namespace
 
-AppearchProbe setAppearchProbe(AppearchProbe p)
+appearch::AppearchProbe appearch::setAppearchProbe(AppearchProbe p)
 {
     AppearchProbe before = std::move(probe());
     probe() = std::move(p);

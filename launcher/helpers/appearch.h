@@ -19,7 +19,9 @@
 // table's): a cut at any moment leaves the old table or the new one, whole.
 void APPEARCH(const rt::Value& structure, const std::string& file, const std::string& caption);
 
+namespace appearch {
 // For tests: called with the name of each step the restructure reaches
 // ("registro 3" after each record written), so that a test can cut it there.
 using AppearchProbe = std::function<void(const std::string& step)>;
 AppearchProbe setAppearchProbe(AppearchProbe probe);
+}  // namespace appearch

@@ -15,7 +15,7 @@ bool URLDOWNLOAD(const std::string& address, const std::string& file)
     return DOWNLOADFILE(address, file) == 0;
 }
 
-std::string makerUrl(const std::string& path)
+std::string descarga::makerUrl(const std::string& path)
 {
     ROUTINE(path);
     return "https://" + os::setting("WEB_HOST", "www.tarvelon.com.mx") + path;

@@ -9,5 +9,9 @@
 long DOWNLOADFILE(const std::string& address, const std::string& file);
 // True when the download succeeded.
 bool URLDOWNLOAD(const std::string& address, const std::string& file);
+namespace descarga {
+
 // "https://" + the maker's web server (a setting) + path.
 std::string makerUrl(const std::string& path);
+
+}  // namespace descarga

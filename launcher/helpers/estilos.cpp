@@ -19,7 +19,7 @@ constexpr gui::RGB kDisabledBack = 8421504, kDisabledText = 12632256;
 
 }  // namespace
 
-void estiloBoton(const gui::RBtnP& button, const std::string& style, bool enabled)
+void estilos::estiloBoton(const gui::RBtnP& button, const std::string& style, bool enabled)
 {
     ROUTINE(button, style, enabled);
     if (button->hasBrush()) button->DeleteBrush();

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr long WS_CHILD = 1073741824, WS_VISIBLE = 268435456, WS_CLIPSIBLINGS = 67108864, WS_TABSTOP = 65536;
-constexpr int TICK_MS = 20;
+constexpr int kTickMs = 20;
 
 bool lRegistered = false;   // the control's kind is registered once per run
 int g_nextId = 100;          // control identifiers handed out by the wheels
@@ -392,7 +392,7 @@ bool TProgressWheel::Indefinite(std::optional<bool> on)
         } else {
             std::weak_ptr<TProgressWheel> weak = d->self;
             d->oTimer = gui::TTimer::New(
-                TICK_MS,
+                kTickMs,
                 [weak] {
                     if (auto s = weak.lock()) s->Tick();
                 },

@@ -52,7 +52,7 @@ std::string CREATEMP()
     ROUTINE();
     // 1. The temporary folder; when it is missing the system is being left.
     DIRSIS("TMP");
-    if (!os::folderExists(dirsisFolder("TMP"))) return "";
+    if (!os::folderExists(utileria::dirsisFolder("TMP"))) return "";
     for (;;) {
         // 2. The first name nobody has: the file is made only where none exists.
         int code = 0;

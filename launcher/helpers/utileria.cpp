@@ -14,6 +14,8 @@
 #include "platform/runtime/vars.h"
 #include "platform/runtime/workarea.h"
 
+using estilos::estiloBoton;
+
 namespace {
 
 enum class Box { Own, Alerta, Error };
@@ -76,7 +78,7 @@ std::string utileria::identifier(const std::string& name) { return "`" + rt::str
 
 gui::WindowP OWTARVE() { return utileria::OWTARVE.get(); }
 
-std::string dirsisFolder(const std::string& key)
+std::string utileria::dirsisFolder(const std::string& key)
 {
     ROUTINE(key);
     const FolderKey* k = findKey(key);
@@ -99,7 +101,7 @@ void DIRSIS(const std::string& key)
     SALISIST();
 }
 
-void addProgramFonts()
+void utileria::addProgramFonts()
 {
     // A font file once added stays available: adding it again adds nothing.
     static std::set<std::string> added;
@@ -114,7 +116,7 @@ void VERIDIRE(const std::string& key)
 {
     ROUTINE(key);
     if (isBackupKey(key)) {
-        const std::string folder = dirsisFolder(key);
+        const std::string folder = utileria::dirsisFolder(key);
         if (os::setCurrentFolder(folder)) return;
         os::setCurrentFolder("\\");
         std::string path = rt::alltrim(rt::strtran(folder, "\\\\", "\\"));
@@ -145,7 +147,7 @@ void VERIDIRE(const std::string& key)
         const std::string user = rt::alltrim(utileria::UDS_CCLV.get());
         if (!user.empty()) folder += "\\" + user;
     } else if (key == "TEMPEWF" || key == "NOMINA" || key == "CONTAB" || key == "BANCOS") {
-        folder = dirsisFolder(key);
+        folder = utileria::dirsisFolder(key);
     } else {
         return;   // not a key of this map
     }

@@ -35,8 +35,10 @@ std::string identifier(const std::string& name);
 // Makes the folder of a key current; a missing folder shows its message and
 // leaves the system. A key outside the map does nothing.
 void DIRSIS(const std::string& key);
+namespace utileria {
 // The folder text of a key of the folder map ("" for a key outside it).
 std::string dirsisFolder(const std::string& key);
+}  // namespace utileria
 
 // Makes sure the folder of a key exists.
 void VERIDIRE(const std::string& key);
@@ -50,9 +52,11 @@ bool MSGYESNOX(const std::string& style, const std::string& line1 = "", const st
 
 void BOTON_CONFIG(const gui::RBtnP& button, const std::string& style, bool enabled);
 
+namespace utileria {
 // Makes the program's own fonts available (AddFontResource) from the files
 // "SAMBA.TTF" and "ZenDots-Regular.TTF" of the current folder, each when it is there.
 void addProgramFonts();
+}  // namespace utileria
 
 // The program-wide main window (empty when not made yet).
 gui::WindowP OWTARVE();

@@ -266,7 +266,7 @@ TEST_F(CertificateCheck, EachOperationOfTheFamilyPassesItsArgumentsOneForOne)
     const auto& family = virtualxml::family();
     ASSERT_EQ(family.size(), 131u);
     std::set<std::string> names;
-    std::map<std::string, const VirtualXmlBinding*> byName;
+    std::map<std::string, const virtualxml::Binding*> byName;
     for (const auto& b : family) {
         names.insert(b.name);
         byName[b.name] = &b;

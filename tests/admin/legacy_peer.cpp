@@ -164,7 +164,7 @@ int main(int argc, char** argv)
         rt::runSettings().deletedHidden = true;
         const long cut = std::atol(argv[4]);
         long steps = 0;
-        setAppearchProbe([&](const std::string& step) {
+        appearch::setAppearchProbe([&](const std::string& step) {
             say(step);
             if (++steps == cut) ::kill(::getpid(), SIGKILL);
         });

@@ -30,7 +30,7 @@ protected:
     {
         Legacy::SetUp();
         // Record order is not key order; the third one is deleted.
-        makeTable(kCatalogTable, impresorStruct(),
+        makeTable(kCatalogTable, reports::impresorStruct(),
                   {{rt::Value("STAR"), rt::Value("Star NX-1000"), rt::Value("\\12"), rt::Value("\\18"), rt::Value("\\15")},
                    {rt::Value("EPSON"), rt::Value("Epson FX-850"), rt::Value("\\12"), rt::Value("\\27\\80"),
                     rt::Value("\\27\\77")},

@@ -397,7 +397,7 @@ TEST_F(ErrorHandler, TheReportShowsTheParametersEachRoutineWasCalledWith)
         // The printers' catalog is not open.
         {"IMPLEE", [] { IMPLEE(2); }, {"     Param   1:    N    2"}},
         {"CAPTIMP1", [] { CAPTIMP1("CAMBIOS"); }, {"     Param   1:    C    \"CAMBIOS\""}},
-        {"dbfSaveRecord", [] { dbfSaveRecord("NOEXISTE", true, 0, {rt::Value("A"), rt::Value(1)}); },
+        {"dbfSaveRecord", [] { catadbf::dbfSaveRecord("NOEXISTE", true, 0, {rt::Value("A"), rt::Value(1)}); },
          {"     Param   1:    C    \"NOEXISTE\"", "     Param   2:    L    .T.", "     Param   3:    N    0",
           "     Param   4:    A    Len:    2"}},
         // The calendar's variables do not exist.

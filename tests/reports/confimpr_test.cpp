@@ -398,7 +398,7 @@ TEST_F(Confimpr, EveryActionTakesTheTypedPageNumbersFirst)
     auto chooser = std::make_shared<Chooser>();
     auto old = gui::setFileChooser(chooser);
     // An empty printer catalog for the lookup, which is left at once.
-    ASSERT_TRUE(rt::dbCreate("\\TARVELON\\IMPRESOR.REG", impresorStruct()));
+    ASSERT_TRUE(rt::dbCreate("\\TARVELON\\IMPRESOR.REG", reports::impresorStruct()));
     std::ofstream(drive.root / "TARVELON/IMPRESOR.IND").flush();
     EXPECT_FALSE(open([&](Screen& s) {
         s.destination()->Select(4);

@@ -69,7 +69,7 @@ protected:
         rt::runSettings().deletedHidden = true;
         rt::setSoftSeek(false);
         // The catalog: record order is not key order; the third one is deleted.
-        ASSERT_TRUE(rt::dbCreate("\\TARVELON\\IMPRESOR.REG", impresorStruct()));
+        ASSERT_TRUE(rt::dbCreate("\\TARVELON\\IMPRESOR.REG", reports::impresorStruct()));
         std::ofstream(drive.tarvelon() / "IMPRESOR.IND").flush();
         ASSERT_TRUE(rt::dbUseArea(true, "\\TARVELON\\IMPRESOR.REG", "MAKING", false));
         const std::vector<std::vector<const char*>> printers = {

@@ -792,8 +792,8 @@ TEST(PreviewExports, WithoutWordOrTheOfficeSuiteTheExportsAlertAndWriteNothing)
     ASSERT_EQ(saving.shown.size(), 2u);
     EXPECT_EQ(saving.shown[0].text, "MS Word no instalado");
     EXPECT_EQ(saving.shown[1].text, "No .Doc archivo de manipulacion software instalado");
-    EXPECT_EQ(reports::wordAvailability(), Availability::Missing);
-    EXPECT_EQ(reports::writerAvailability(), Availability::Missing);
+    EXPECT_EQ(reports::wordAvailability(), reports::Availability::Missing);
+    EXPECT_EQ(reports::writerAvailability(), reports::Availability::Missing);
     // A document save goes the office suite's road; the PDF plug-in is not there.
     EXPECT_TRUE(SaveAs(*preview, false, "LISTA").isNil());
     EXPECT_EQ(saving.shown.size(), 3u);
@@ -839,7 +839,7 @@ TEST(PreviewExports, WordGetsOnePicturePerPageInADocumentTurnedAsTheDevice)
     Saving saving;
     ExportToMSWord(*preview);
     EXPECT_TRUE(saving.shown.empty());
-    EXPECT_EQ(reports::wordAvailability(), Availability::Available);
+    EXPECT_EQ(reports::wordAvailability(), reports::Availability::Available);
     const std::string p1 = fs::path(os::resolve(preview->dev->aMeta[0])).filename().string();
     const std::string p2 = fs::path(os::resolve(preview->dev->aMeta[1])).filename().string();
     EXPECT_EQ(log, (std::vector<std::string>{"Word.Documents", "Documents.Add", "Add.PageSetup",
@@ -1135,7 +1135,7 @@ TEST(PreviewOffice, TheDocumentHoldsOnePicturePerPageTurnedAsTheReport)
         if (road == "Exporta a MS Word") ExportToMSWord(*preview);
         else if (road == "Guardar como") SaveAs(*preview, false, "LISTA_DE_EMPRESAS");
         else TOWORDDOCVIAWRITER(*preview, preview->dev->aMeta, "P");
-        EXPECT_EQ(reports::writerAvailability(), Availability::Available);
+        EXPECT_EQ(reports::writerAvailability(), reports::Availability::Available);
         EXPECT_EQ(saving.titles(), road == "Exporta a MS Word" ? std::vector<std::string>{"Alerta"}
                                                                : std::vector<std::string>{});
         ASSERT_EQ(chooser.chooser->asked.size(), 1u);
@@ -1190,7 +1190,7 @@ TEST(PreviewOffice, CancellingTheFileDialogWritesNothingAndLeavesNoSuite)
     TOWORDDOCVIAWRITER(*preview, preview->dev->aMeta);
     EXPECT_EQ(chooser.chooser->asked.size(), 1u);
     EXPECT_TRUE(saving.shown.empty());
-    EXPECT_EQ(reports::writerAvailability(), Availability::Available);
+    EXPECT_EQ(reports::writerAvailability(), reports::Availability::Available);
     EXPECT_EQ(filesIn(room.root / "TARVELON"), before);
     EXPECT_EQ(office.leftovers(), std::vector<std::string>{});
     preview->dev->End();
@@ -1219,7 +1219,7 @@ TEST(PreviewOffice, ACallTheSuiteRefusesIsARunTimeErrorAndLeavesNoSuite)
     ASSERT_EQ(error->ARGS.size(), 2u);
     EXPECT_EQ(error->ARGS[0].text(), os::fileUrl((file / "informe.doc").string()));
     EXPECT_TRUE(saving.shown.empty()) << "no alert of a missing suite";
-    EXPECT_EQ(reports::writerAvailability(), Availability::Available);
+    EXPECT_EQ(reports::writerAvailability(), reports::Availability::Available);
     // The error holds the call's arguments, objects of the suite; once it is let go, the suite is gone.
     error.reset();
     EXPECT_EQ(office.leftovers(), std::vector<std::string>{});

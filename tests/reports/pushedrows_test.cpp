@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using reports::PushedRows;
 using rt::Value;
 
 namespace {

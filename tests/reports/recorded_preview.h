@@ -12,7 +12,7 @@
 namespace {
 
 // The preview as the outputs see it: its device and the page its first pane shows.
-class Preview : public PreviewHost, public rt::Object {
+class Preview : public reports::PreviewHost, public rt::Object {
 public:
     PrinterP dev;
     std::string current;   // "" for the first page

@@ -12,6 +12,11 @@
 #include "fixture.h"
 
 namespace fs = std::filesystem;
+using reports::kCopyFiles;
+using reports::kDeleteFiles;
+using reports::kEachToItsOwnTarget;
+using reports::kMoveFiles;
+using reports::kRenameFile;
 using rt::Value;
 
 namespace {
@@ -52,24 +57,24 @@ TEST_F(FileOp, CopiesMovesDeletesAndRenames)
     const Files start{"Temporal/A.TXT=A.TXT", "Temporal/B.TXT=B.TXT", "Temporal/C.DAT=C.DAT"};
     struct Case { const char* what; int op; std::string from, to; int flags; int result; Files after; };
     const Case cases[] = {
-        {"copy into a folder", FO_COPY, T + "A.TXT", "\\TARVELON\\SIS", 0, 0,
+        {"copy into a folder", kCopyFiles, T + "A.TXT", "\\TARVELON\\SIS", 0, 0,
          {"Temporal/A.TXT=A.TXT", "Temporal/B.TXT=B.TXT", "Temporal/C.DAT=C.DAT", "Sis/A.TXT=A.TXT"}},
-        {"copy a mask into a new folder", FO_COPY, T + "*.txt", "\\TARVELON\\Copias", 0, 0,
+        {"copy a mask into a new folder", kCopyFiles, T + "*.txt", "\\TARVELON\\Copias", 0, 0,
          {"Temporal/A.TXT=A.TXT", "Temporal/B.TXT=B.TXT", "Temporal/C.DAT=C.DAT", "Copias/A.TXT=A.TXT",
           "Copias/B.TXT=B.TXT"}},
-        {"copy each to its own name", FO_COPY, T + "A.TXT" + '\0' + T + "C.DAT", T + "X.TXT" + '\0' + T + "Y.DAT",
-         FOF_MULTIDESTFILES, 0,
+        {"copy each to its own name", kCopyFiles, T + "A.TXT" + '\0' + T + "C.DAT", T + "X.TXT" + '\0' + T + "Y.DAT",
+         kEachToItsOwnTarget, 0,
          {"Temporal/A.TXT=A.TXT", "Temporal/B.TXT=B.TXT", "Temporal/C.DAT=C.DAT", "Temporal/X.TXT=A.TXT",
           "Temporal/Y.DAT=C.DAT"}},
-        {"move to a name", FO_MOVE, T + "B.TXT", "\\TARVELON\\SIS\\OTRO.TXT", 0, 0,
+        {"move to a name", kMoveFiles, T + "B.TXT", "\\TARVELON\\SIS\\OTRO.TXT", 0, 0,
          {"Temporal/A.TXT=A.TXT", "Temporal/C.DAT=C.DAT", "Sis/OTRO.TXT=B.TXT"}},
-        {"delete a mask", FO_DELETE, T + "*.TXT", "", 0, 0, {"Temporal/C.DAT=C.DAT"}},
-        {"rename in its folder", FO_RENAME, T + "C.DAT", "D.DAT", 0, 0,
+        {"delete a mask", kDeleteFiles, T + "*.TXT", "", 0, 0, {"Temporal/C.DAT=C.DAT"}},
+        {"rename in its folder", kRenameFile, T + "C.DAT", "D.DAT", 0, 0,
          {"Temporal/A.TXT=A.TXT", "Temporal/B.TXT=B.TXT", "Temporal/D.DAT=C.DAT"}},
-        {"a rename never replaces", FO_RENAME, T + "A.TXT", T + "B.TXT", 0, 183, start},
-        {"a missing source: nothing done", FO_COPY, T + "A.TXT" + '\0' + T + "NOHAY.TXT", "\\TARVELON\\SIS", 0, 2,
+        {"a rename never replaces", kRenameFile, T + "A.TXT", T + "B.TXT", 0, 183, start},
+        {"a missing source: nothing done", kCopyFiles, T + "A.TXT" + '\0' + T + "NOHAY.TXT", "\\TARVELON\\SIS", 0, 2,
          start},
-        {"a mask that finds nothing", FO_DELETE, T + "*.XLS", "", 0, 2, start},
+        {"a mask that finds nothing", kDeleteFiles, T + "*.XLS", "", 0, 2, start},
         {"another operation", 7, T + "A.TXT", "\\TARVELON\\SIS", 0, 1, start},
     };
     for (const Case& c : cases) {

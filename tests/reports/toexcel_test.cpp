@@ -49,7 +49,7 @@ protected:
         rt::setErrorAction(previousErrors);
         gui::setShowHook(previousHook);
         unsetenv("TARVELON_FILE_OPENER");
-        forgetSpreadsheetMissing();
+        reports::forgetSpreadsheetMissing();
     }
 
     // The fixture's report: three title lines, a key, a name under two title
@@ -229,7 +229,7 @@ TEST_F(ToExcel, WithoutTheSpreadsheetApplicationTheAlertShowsOnce)
     EXPECT_FALSE(fs::exists(workbook()));
     EXPECT_FALSE(fs::exists(drive.tarvelon() / "RAN.TXT"));
     // A program on no folder of the path is missing too.
-    forgetSpreadsheetMissing();
+    reports::forgetSpreadsheetMissing();
     boxes.clear();
     setenv("TARVELON_FILE_OPENER", "no-hay-tal-programa", 1);
     EXPECT_EQ(r->ToExcel().as<TReport>(), r);

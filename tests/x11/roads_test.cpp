@@ -39,7 +39,7 @@ protected:
     // The company table as the launcher declares it, with n companies.
     void companies(int n)
     {
-        const TableDeclaration& t = verimenu::tableDeclarations()[2];
+        const verimenu::TableDeclaration& t = verimenu::tableDeclarations()[2];
         std::string create = "CREATE TABLE empresas ( ";
         for (std::size_t i = 0; i < t.columns.size(); ++i)
             create += (i ? "," : "") + t.columns[i].name + verimenu::columnType(t.columns[i]);

@@ -209,14 +209,14 @@ TEST_F(Appearch, ShowsItsCaptionAndAMeterRepaintedOnlyWhenItsFigureChanges)
         auto meters = controlsOf<gui::TMeter>(s.dialog);
         if (!meters.empty()) meter = meters[0];
     };
-    const AppearchProbe before = setAppearchProbe([&](const std::string& step) {
+    const appearch::AppearchProbe before = appearch::setAppearchProbe([&](const std::string& step) {
         if (step != "tabla en su lugar" || !meter) return;
         total = meter->total();
         last = meter->position();
         repaints = meter->repaints();
     });
     restructure({{"CLAVE", 'N', 4, 0}});
-    setAppearchProbe(before);
+    appearch::setAppearchProbe(before);
 
     EXPECT_EQ(progress.title, "Actualizando . . .");
     EXPECT_EQ(progress.width, 316) << "40 columns";
