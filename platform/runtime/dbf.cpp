@@ -447,7 +447,7 @@ void closeFile(base::Fd fd)
     try {
         std::thread([fd = std::move(fd)]() mutable { fd.reset(); }).detach();
     } catch (const std::system_error&) {
-        // No thread to be had: closed here, with the thread's call.
+        // No thread to be had: closed here, with the call that was to run on it.
     }
 }
 }  // namespace
