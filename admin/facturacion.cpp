@@ -12,6 +12,7 @@
 #include "admin/captemp1.h"
 #include "admin/empresa.h"
 #include "launcher/helpers/utileria.h"
+#include "platform/base/fd.h"
 #include "platform/os/os.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/vars.h"
@@ -31,24 +32,22 @@ public:
         const std::string root = os::driveRoot();
         const char* had = std::getenv("TARVELON_DRIVE");
         if (!had || root != had) ::setenv("TARVELON_DRIVE", root.c_str(), 1);
-        saved_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        saved_ = base::Fd(".", O_RDONLY | O_DIRECTORY);
         if (::chdir(os::currentFolder().c_str()) != 0) {
             // The current folder is gone: the library then sees the one we had.
         }
     }
     ~LibraryCall()
     {
-        if (saved_ >= 0) {
-            if (::fchdir(saved_) != 0) {
-            }
-            ::close(saved_);
+        if (saved_.ok() && ::fchdir(saved_.fd()) != 0) {
+            // The folder we had is gone: the program stays where the library left it.
         }
     }
     LibraryCall(const LibraryCall&) = delete;
     LibraryCall& operator=(const LibraryCall&) = delete;
 
 private:
-    int saved_ = -1;
+    base::Fd saved_;   // the folder to go back to
 };
 
 // The export, loading the library on every call (it is never unloaded).

@@ -1,15 +1,14 @@
 #include "platform/guikit/trfile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/base/io.h"
 #include "platform/guikit/units.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
@@ -20,29 +19,26 @@ std::shared_ptr<TRFile> TRFile::New(const std::string& cFile)
 {
     auto d = std::make_shared<TRFile>();
     d->file_ = cFile;
-    d->fd_ = ::open(rt::hostPath(cFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    d->fd_ = base::Fd(rt::hostPath(cFile), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     return d;
 }
 
 TRFile::~TRFile()
 {
-    if (fd_ < 0) return;
     // The pages ended reach the file also when the device is not ended.
-    flush();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_.ok()) flush();
 }
 
 void TRFile::fail()
 {
     // A file that cannot take a page takes no later one either.
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     failed_ = true;
 }
 
 void TRFile::StartPage()
 {
-    if (fd_ < 0) return;
+    if (!fd_.ok()) return;
     if (pageOpen_) EndPage();
     // The lines keep the room a page before took.
     page_.resize(PAGE_LINES);
@@ -63,7 +59,7 @@ std::size_t trimmedSize(const std::string& line)
 
 void TRFile::EndPage()
 {
-    if (fd_ < 0 || !pageOpen_) return;
+    if (!fd_.ok() || !pageOpen_) return;
     pageOpen_ = false;
     // Each line without its trailing blanks, measured once.
     std::array<std::size_t, PAGE_LINES> used{};
@@ -85,29 +81,20 @@ void TRFile::EndPage()
 
 void TRFile::flush()
 {
-    const char* p = out_.data();
-    std::size_t left = out_.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= std::size_t(n);
-    }
+    const bool written = base::writeAll(fd_.fd(), out_);
     // The room stays for the next pages.
     out_.clear();
-    if (left > 0) fail();
+    if (!written) fail();
 }
 
 void TRFile::End()
 {
-    if (fd_ < 0) return;
+    if (!fd_.ok()) return;
     EndPage();
-    if (fd_ < 0) return;
+    if (!fd_.ok()) return;
     flush();
-    if (fd_ < 0) return;
-    failed_ = ::close(fd_) != 0 || failed_;
-    fd_ = -1;
+    if (!fd_.ok()) return;
+    failed_ = !fd_.close() || failed_;
     closed_ = true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/fd.h"
 #include "platform/guikit/printing.h"
 
 namespace gui {
@@ -29,8 +30,8 @@ public:
     // The page width in characters: 80 until a report sets it.
     int nWidth = PAGE_COLUMNS;
 
-    bool hasDC() const override { return fd_ >= 0; }
-    bool hasDCOut() const override { return fd_ >= 0; }
+    bool hasDC() const override { return fd_.ok(); }
+    bool hasDCOut() const override { return fd_.ok(); }
     bool lMeta() const override { return false; }
     bool lPreview() const override { return false; }
     std::string cDocument() const override { return ""; }
@@ -77,7 +78,7 @@ private:
     void fail();
 
     std::string file_;
-    int fd_ = -1;
+    base::Fd fd_;
     bool pageOpen_ = false;
     bool failed_ = false, closed_ = false;
     std::vector<std::string> page_;

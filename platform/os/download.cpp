@@ -1,9 +1,9 @@
 // Downloads with libcurl. The body goes to a temporary file in the target's
 // folder, which replaces the target only when the whole body arrived.
 #include "platform/os/os.h"
+#include "platform/base/io.h"
 #include "platform/runtime/files.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -30,14 +30,9 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
     const size_t total = size * count;
-    for (size_t done = 0; done < total;) {
-        ssize_t n = ::write(sink->fd, data + done, total - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            sink->failed = true;
-            return 0;   // makes curl stop with a write error
-        }
-        done += static_cast<size_t>(n);
+    if (!base::writeAll(sink->fd, std::string_view(data, total))) {
+        sink->failed = true;
+        return 0;   // makes curl stop with a write error
     }
     sink->written += static_cast<curl_off_t>(total);
     if (sink->written - sink->sentOn >= kSendOnEvery) {

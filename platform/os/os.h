@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/fd.h"
+
 namespace os {
 
 // ---- drive mapping -------------------------------------------------------
@@ -110,7 +112,7 @@ public:
 private:
     bool open();
     std::string folder_, name_;
-    int fd_ = -1;
+    base::Fd fd_;   // the register, locked while it is open
 };
 
 // What copies the contents of one open file into another for the file

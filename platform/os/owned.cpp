@@ -4,6 +4,7 @@
 #include "platform/os/os.h"
 
 #include "platform/base/fd.h"
+#include "platform/base/io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,14 +29,12 @@ OwnedFiles::OwnedFiles(const std::string& hostFolder) : folder_(hostFolder) {}
 
 OwnedFiles::~OwnedFiles()
 {
-    if (fd_ < 0) return;
-    ::unlink(name_.c_str());
-    ::close(fd_);
+    if (fd_.ok()) ::unlink(name_.c_str());
 }
 
 bool OwnedFiles::open()
 {
-    if (fd_ >= 0) return true;
+    if (fd_.ok()) return true;
     // Made without a name and locked before it is named: no other process
     // ever finds the register unlocked while its owner runs.
     base::Fd file(folder_, O_TMPFILE | O_RDWR, 0600);
@@ -48,7 +47,7 @@ bool OwnedFiles::open()
         const std::string path = folder_ + "/" + name;
         if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)) {
-            fd_ = file.release();
+            fd_ = std::move(file);
             name_ = path;
             return true;
         }
@@ -61,7 +60,7 @@ bool OwnedFiles::add(const std::string& fileName, unsigned long long inode)
 {
     if (!open()) return false;
     const std::string line = std::to_string(inode) + " " + fileName + "\n";
-    return ::write(fd_, line.data(), line.size()) == ssize_t(line.size());
+    return base::writeAll(fd_.fd(), line);
 }
 
 void OwnedFiles::removeLeftovers(const std::string& hostFolder)
@@ -82,8 +81,7 @@ void OwnedFiles::removeLeftovers(const std::string& hostFolder)
         // Locked: its owner still runs. Not a file of ours: left alone.
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
         std::string text;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+        (void)base::readAll(fd, text);
         std::istringstream lines(text);
         unsigned long long inode = 0;
         std::string name;

@@ -23,6 +23,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/base/io.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/files.h"
@@ -118,18 +119,6 @@ bool preadAll(int fd, char* buf, std::size_t n, off_t at, std::size_t& got)
     return true;
 }
 
-bool pwriteAll(int fd, const char* buf, std::size_t n, off_t at)
-{
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pwrite(fd, buf + done, n - done, at + off_t(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += std::size_t(r);
-    }
-    return true;
-}
-
 bool setLock(int fd, off_t at, short type)
 {
     struct flock fl {};
@@ -140,26 +129,36 @@ bool setLock(int fd, off_t at, short type)
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Opens a regular file and takes the table lock (none for F_UNLCK); not
+// open, err telling why, when either fails.
+base::Fd openWithLock(const std::string& host, int flags, short lockType, int& err)
+{
+    base::Fd file(host, flags, 0666);
+    if (!file.ok()) {
+        err = errno;
+        return file;
+    }
+    struct stat st;
+    if (fstat(file.fd(), &st) != 0) err = errno;
+    else if (!S_ISREG(st.st_mode)) err = EISDIR;
+    else if (lockType != F_UNLCK && !setLock(file.fd(), kLockBase, lockType)) err = EAGAIN;
+    else return file;
+    return base::Fd();
+}
+
 // Opens a file and takes the table lock, handing each failure to the error
-// action (true retries). -1 when the action gave up.
-int openLocked(const std::string& file, const std::string& host, int flags, short lockType, int gen, int sub,
-               const char* description)
+// action (true retries). Not open when the action gave up.
+base::Fd openLocked(const std::string& file, const std::string& host, int flags, short lockType, int gen, int sub,
+                    const char* description)
 {
     for (int tries = 1;; ++tries) {
-        int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-        int err = fd < 0 ? errno : 0;
-        if (fd >= 0) {
-            struct stat st;
-            if (fstat(fd, &st) != 0) err = errno;
-            else if (!S_ISREG(st.st_mode)) err = EISDIR;
-            else if (lockType != F_UNLCK && !setLock(fd, kLockBase, lockType)) err = EAGAIN;
-            if (err == 0) return fd;
-            ::close(fd);
-        }
+        int err = 0;
+        base::Fd opened = openWithLock(host, flags, lockType, err);
+        if (opened.ok()) return opened;
         const int os = dosErrorCode(err);
         if (isTrue(dbError(gen, sub, description, file, os, true, true, tries))) continue;
         if (os == kSharingViolation) netErrFlag() = true;
-        return -1;
+        return opened;
     }
 }
 
@@ -251,7 +250,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& file, bool shared)
     t->host_ = hostPath(file);
     t->shared_ = shared;
     t->fd_ = openLocked(file, t->host_, O_RDWR, shared ? F_RDLCK : F_WRLCK, EG_OPEN, EDBF_OPEN_DBF, "Open error");
-    if (t->fd_ < 0) return nullptr;
+    if (!t->fd_.ok()) return nullptr;
     std::string why;
     if (!t->readHeader(why)) {
         dbError(EG_CORRUPTION, EDBF_CORRUPT, "Corruption detected", file);
@@ -266,10 +265,10 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& file, bool shared)
 bool DbfTable::readHeader(std::string& why)
 {
     struct stat st;
-    if (fstat(fd_, &st) != 0) return false;
+    if (fstat(fd_.fd(), &st) != 0) return false;
     unsigned char h32[32];
     std::size_t got = 0;
-    if (st.st_size < 32 || !preadAll(fd_, reinterpret_cast<char*>(h32), 32, 0, got) || got < 32) {
+    if (st.st_size < 32 || !preadAll(fd_.fd(), reinterpret_cast<char*>(h32), 32, 0, got) || got < 32) {
         why = "short header";
         return false;
     }
@@ -286,7 +285,7 @@ bool DbfTable::readHeader(std::string& why)
         return false;
     }
     std::string h(std::size_t(headerLen_), '\0');
-    if (!preadAll(fd_, h.data(), h.size(), 0, got) || got < h.size()) return false;
+    if (!preadAll(fd_.fd(), h.data(), h.size(), 0, got) || got < h.size()) return false;
     std::size_t p = 32;
     int offset = 1;
     while (p < h.size() && (unsigned char)h[p] != kFieldEnd) {
@@ -329,7 +328,7 @@ bool DbfTable::openMemo()
     memoFile_ = memoFileOf(file_);
     memoHost_ = hostPath(memoFile_);
     memoFd_ = openLocked(memoFile_, memoHost_, O_RDWR, F_UNLCK, EG_OPEN, EDBF_OPEN_MEMO, "Open error");
-    return memoFd_ >= 0;
+    return memoFd_.ok();
 }
 
 namespace {
@@ -388,10 +387,12 @@ std::string emptyMemo()
 bool writeLockedFile(const std::string& name, const std::string& bytes)
 {
     const std::string host = hostPath(name);
-    const int fd = openLocked(name, host, O_RDWR | O_CREAT, F_WRLCK, EG_CREATE, EDBF_CREATE, "Create error");
-    if (fd < 0) return false;
-    const bool written = ::ftruncate(fd, 0) == 0 && pwriteAll(fd, bytes.data(), bytes.size(), 0);
-    ::close(fd);
+    bool written = false;
+    {
+        const base::Fd fd = openLocked(name, host, O_RDWR | O_CREAT, F_WRLCK, EG_CREATE, EDBF_CREATE, "Create error");
+        if (!fd.ok()) return false;
+        written = ::ftruncate(fd.fd(), 0) == 0 && base::writeAllAt(fd.fd(), bytes, 0);
+    }
     if (!written) dbError(EG_CREATE, EDBF_CREATE, "Create error", name, dosErrorCode(errno));
     return written;
 }
@@ -415,13 +416,13 @@ int DbfTable::createNew(const std::string& file, const std::vector<DbField>& giv
     bool memo = false;
     if (!newTableHeader(file, fields, h, memo)) return -1;
     const std::string host = hostPath(file);
-    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return dosErrorCode(errno);
+    base::Fd fd(host, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (!fd.ok()) return dosErrorCode(errno);
     // Nobody opens it as a table before its header is whole.
-    setLock(fd, kLockBase, F_WRLCK);
-    bool ok = pwriteAll(fd, h.data(), h.size(), 0);
+    setLock(fd.fd(), kLockBase, F_WRLCK);
+    bool ok = base::writeAllAt(fd.fd(), h, 0);
     int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
+    if (!fd.close() && ok) {
         ok = false;
         err = errno;
     }
@@ -439,19 +440,15 @@ namespace {
 // by its restructured copy) gives its blocks back, which for a large file
 // takes a while that nobody needs to wait for: that close runs on a thread
 // of its own.
-void closeFile(int fd)
+void closeFile(base::Fd fd)
 {
     struct stat st;
-    if (fd < 0) return;
-    if (::fstat(fd, &st) == 0 && st.st_nlink == 0 && st.st_size >= off_t(kBigMemory)) {
-        try {
-            std::thread([fd] { ::close(fd); }).detach();
-            return;
-        } catch (const std::system_error&) {
-            // No thread to be had: here.
-        }
+    if (!fd.ok() || ::fstat(fd.fd(), &st) != 0 || st.st_nlink != 0 || st.st_size < off_t(kBigMemory)) return;
+    try {
+        std::thread([fd = std::move(fd)]() mutable { fd.reset(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: closed here, with the call that was to run on it.
     }
-    ::close(fd);
 }
 }  // namespace
 
@@ -462,13 +459,13 @@ DbfTable::~DbfTable()
         close();
     } catch (...) {
     }
-    closeFile(fd_);
-    closeFile(memoFd_);
+    closeFile(std::move(fd_));
+    closeFile(std::move(memoFd_));
 }
 
 void DbfTable::close()
 {
-    if (fd_ < 0 || closed_) return;
+    if (!fd_.ok() || closed_) return;
     closed_ = true;
     flushRecord();
     flushTail();
@@ -487,7 +484,7 @@ bool DbfTable::sync()
 {
     commit();
     if (writeFailed_) return false;
-    if (::fsync(fd_) != 0 || (memoFd_ >= 0 && ::fsync(memoFd_) != 0)) {
+    if (::fsync(fd_.fd()) != 0 || (memoFd_.ok() && ::fsync(memoFd_.fd()) != 0)) {
         writeFailed(file_);
         return false;
     }
@@ -508,7 +505,7 @@ void DbfTable::writeHeader(bool withCount)
         bytes.resize(7);
         putLe(bytes, 3, (unsigned long)count_, 4);
     }
-    if (!pwriteAll(fd_, bytes.data(), bytes.size(), 1)) {
+    if (!base::writeAllAt(fd_.fd(), bytes, 1)) {
         writeFailed(file_);
         return;
     }
@@ -547,7 +544,7 @@ const char* DbfTable::recordBytes(long recno)
     const long n = std::min<long>(flushed_ - recno + 1, std::max<long>(1, long(kReadAhead / std::size_t(recLen_))));
     cache_.resize(std::size_t(n) * std::size_t(recLen_));
     std::size_t got = 0;
-    const bool ok = preadAll(fd_, cache_.data(), cache_.size(), recordOffset(recno), got);
+    const bool ok = preadAll(fd_.fd(), cache_.data(), cache_.size(), recordOffset(recno), got);
     cacheFirst_ = recno;
     cacheCount_ = long(got / std::size_t(recLen_));
     if (!ok || cacheCount_ == 0) {
@@ -590,7 +587,7 @@ void DbfTable::writeRecordBytes(long recno, const std::string& bytes)
     if (recno >= cacheFirst_ && recno < cacheFirst_ + cacheCount_)
         std::memcpy(cache_.data() + std::size_t(recno - cacheFirst_) * std::size_t(recLen_), bytes.data(), bytes.size());
     if (shared_ && statChanged()) foreign_ = true;
-    if (!pwriteAll(fd_, bytes.data(), bytes.size(), recordOffset(recno))) {
+    if (!base::writeAllAt(fd_.fd(), bytes, recordOffset(recno))) {
         writeFailed(file_);
         return;
     }
@@ -605,8 +602,8 @@ void DbfTable::flushTail()
     // The records and the end byte in one write; the buffer keeps its room
     // for the records that follow.
     tail_ += kEndByte;
-    const bool written = pwriteAll(fd_, tail_.data(), tail_.size(), recordOffset(first));
-    if (written && writeBehind_) ::sync_file_range(fd_, recordOffset(first), off_t(tail_.size()), SYNC_FILE_RANGE_WRITE);
+    const bool written = base::writeAllAt(fd_.fd(), tail_, recordOffset(first));
+    if (written && writeBehind_) ::sync_file_range(fd_.fd(), recordOffset(first), off_t(tail_.size()), SYNC_FILE_RANGE_WRITE);
     tail_.clear();
     if (!written) writeFailed(file_);
 }
@@ -623,14 +620,14 @@ bool DbfTable::isVisible(long recno)
 bool DbfTable::statChanged()
 {
     struct stat st;
-    if (fstat(fd_, &st) != 0) return true;
+    if (fstat(fd_.fd(), &st) != 0) return true;
     return st.st_size != size_ || st.st_mtim.tv_sec != mtime_.tv_sec || st.st_mtim.tv_nsec != mtime_.tv_nsec;
 }
 
 void DbfTable::noteOwnWrite()
 {
     struct stat st;
-    if (fstat(fd_, &st) != 0) return;
+    if (fstat(fd_.fd(), &st) != 0) return;
     size_ = st.st_size;
     mtime_ = st.st_mtim;
 }
@@ -649,7 +646,7 @@ void DbfTable::reloadAfterForeignWrite()
     noteOwnWrite();
     unsigned char h[8];
     std::size_t got = 0;
-    const bool read = preadAll(fd_, reinterpret_cast<char*>(h), sizeof h, 0, got) && got == sizeof h;
+    const bool read = preadAll(fd_.fd(), reinterpret_cast<char*>(h), sizeof h, 0, got) && got == sizeof h;
     count_ = std::min(read ? long(le32(h + 4)) : count_, wholeRecordsOnDisk(size_));
     flushed_ = count_;
     cacheCount_ = 0;
@@ -659,7 +656,7 @@ void DbfTable::reloadAfterForeignWrite()
 bool DbfTable::lockHeader()
 {
     for (int i = 0; i < kHeaderTries; ++i) {
-        if (setLock(fd_, kHeaderLockAt, F_WRLCK)) return true;
+        if (setLock(fd_.fd(), kHeaderLockAt, F_WRLCK)) return true;
         if (errno != EAGAIN && errno != EACCES) return false;
         ::usleep(100);
     }
@@ -1067,7 +1064,7 @@ std::size_t DbfTable::readRecordRun(char* into, std::size_t first, std::size_t c
 {
     const std::size_t recLen = std::size_t(recLen_);
     std::size_t got = 0;
-    const bool ok = preadAll(fd_, into, count * recLen, recordOffset(long(first) + 1), got);
+    const bool ok = preadAll(fd_.fd(), into, count * recLen, recordOffset(long(first) + 1), got);
     return ok ? std::min(count, got / recLen) : 0;
 }
 
@@ -1528,7 +1525,7 @@ std::string DbfTable::readMemo(const std::string& pointer)
     const unsigned long long block = std::stoull(digits);
     if (block == 0) return "";
     struct stat st;
-    if (fstat(memoFd_, &st) != 0 || block >= (unsigned long long)st.st_size / kMemoBlock + 1 ||
+    if (fstat(memoFd_.fd(), &st) != 0 || block >= (unsigned long long)st.st_size / kMemoBlock + 1 ||
         off_t(block * kMemoBlock) >= st.st_size) {
         dbError(EG_CORRUPTION, EDBF_CORRUPT, "Corruption detected", memoFile_);
         return "";
@@ -1538,7 +1535,7 @@ std::string DbfTable::readMemo(const std::string& pointer)
     for (off_t at = off_t(block * kMemoBlock); at < st.st_size;) {
         std::size_t got = 0;
         const std::size_t want = std::min<std::size_t>(sizeof buf, std::size_t(st.st_size - at));
-        if (!preadAll(memoFd_, buf, want, at, got) || got == 0) break;
+        if (!preadAll(memoFd_.fd(), buf, want, at, got) || got == 0) break;
         const char* end = static_cast<const char*>(std::memchr(buf, kEndByte, got));
         if (end) {
             text.append(buf, std::size_t(end - buf));
@@ -1565,10 +1562,10 @@ bool DbfTable::writeMemo(const std::string& text, std::string& pointer)
             dbError(EG_APPENDLOCK, EDBF_APPENDLOCK, "Append lock failed", memoFile_, 0, true);
             return false;
         }
-        hold.reset(new HeaderHold{fd_});
+        hold.reset(new HeaderHold{fd_.fd()});
     }
     struct stat st;
-    if (fstat(memoFd_, &st) != 0) {
+    if (fstat(memoFd_.fd(), &st) != 0) {
         dbError(EG_READ, EDBF_READ, "Read error", memoFile_, dosErrorCode(errno));
         return false;
     }
@@ -1578,8 +1575,8 @@ bool DbfTable::writeMemo(const std::string& text, std::string& pointer)
     const unsigned long long next = block + (bytes.size() + kMemoBlock - 1) / kMemoBlock;
     std::string head(4, '\0');
     putLe(head, 0, (unsigned long)next, 4);
-    if (next > 0xFFFFFFFFull || !pwriteAll(memoFd_, bytes.data(), bytes.size(), off_t(block * kMemoBlock)) ||
-        !pwriteAll(memoFd_, head.data(), 4, 0)) {
+    if (next > 0xFFFFFFFFull || !base::writeAllAt(memoFd_.fd(), bytes, off_t(block * kMemoBlock)) ||
+        !base::writeAllAt(memoFd_.fd(), head, 0)) {
         writeFailed(memoFile_);
         return false;
     }
@@ -1608,12 +1605,12 @@ bool DbfTable::append()
             setNetErr(true);
             return false;
         }
-        HeaderHold hold{fd_};
+        HeaderHold hold{fd_.fd()};
         // The count as it stands now, then the record and the end byte, then the count and the date.
         unsigned char h[8];
         std::size_t got = 0;
         struct stat st;
-        if (!preadAll(fd_, reinterpret_cast<char*>(h), sizeof h, 0, got) || got < sizeof h || fstat(fd_, &st) != 0) {
+        if (!preadAll(fd_.fd(), reinterpret_cast<char*>(h), sizeof h, 0, got) || got < sizeof h || fstat(fd_.fd(), &st) != 0) {
             dbError(EG_READ, EDBF_READ, "Read error", file_, dosErrorCode(errno));
             return false;
         }
@@ -1624,8 +1621,8 @@ bool DbfTable::append()
         std::string head = headerDate();
         head.resize(7);
         putLe(head, 3, (unsigned long)(before + 1), 4);
-        if (!pwriteAll(fd_, record.data(), record.size(), recordOffset(before + 1)) ||
-            !pwriteAll(fd_, head.data(), head.size(), 1)) {
+        if (!base::writeAllAt(fd_.fd(), record, recordOffset(before + 1)) ||
+            !base::writeAllAt(fd_.fd(), head, 1)) {
             writeFailed(file_);
             return false;
         }
@@ -1771,7 +1768,7 @@ bool DbfTable::appendRecords(DbfTable& from, const std::vector<std::pair<int, in
         } else {
             std::size_t read = 0;
             const long want = std::min(perChunk, from.flushed_ - first + 1);
-            if (!preadAll(from.fd_, chunk.data(), std::size_t(want) * inLen, from.recordOffset(first), read) || read < inLen) {
+            if (!preadAll(from.fd_.fd(), chunk.data(), std::size_t(want) * inLen, from.recordOffset(first), read) || read < inLen) {
                 dbError(EG_READ, EDBF_READ, "Read error", from.file_, dosErrorCode(errno));
                 return false;
             }
@@ -1801,16 +1798,16 @@ void DbfTable::zap()
     count_ = flushed_ = 0;
     cacheCount_ = 0;
     const char end = kEndByte;
-    if (::ftruncate(fd_, headerLen_) != 0 || !pwriteAll(fd_, &end, 1, headerLen_)) {
+    if (::ftruncate(fd_.fd(), headerLen_) != 0 || !base::writeAllAt(fd_.fd(), std::string_view(&end, 1), headerLen_)) {
         writeFailed(file_);
         return;
     }
     headerDirty_ = true;
     writeHeader(true);
-    if (memoFd_ >= 0) {
+    if (memoFd_.ok()) {
         std::string dbt(kMemoBlock, '\0');
         putLe(dbt, 0, 1, 4);
-        if (::ftruncate(memoFd_, 0) != 0 || !pwriteAll(memoFd_, dbt.data(), dbt.size(), 0))
+        if (::ftruncate(memoFd_.fd(), 0) != 0 || !base::writeAllAt(memoFd_.fd(), dbt, 0))
             writeFailed(memoFile_);
     }
     for (auto& o : orders_) {
@@ -1826,8 +1823,8 @@ bool DbfTable::lockRecord()
     if (!shared_) return true;
     if (recno_ < 1 || recno_ > count_) return false;
     if (locked_ == recno_) return true;
-    if (!setLock(fd_, kLockBase + 1 + recno_, F_WRLCK)) return false;
-    if (locked_) setLock(fd_, kLockBase + 1 + locked_, F_UNLCK);
+    if (!setLock(fd_.fd(), kLockBase + 1 + recno_, F_WRLCK)) return false;
+    if (locked_) setLock(fd_.fd(), kLockBase + 1 + locked_, F_UNLCK);
     locked_ = recno_;
     // The record as the last writer left it.
     if (!dirty_) {
@@ -1842,7 +1839,7 @@ bool DbfTable::lockRecord()
 void DbfTable::unlock()
 {
     flushRecord();
-    if (shared_ && locked_) setLock(fd_, kLockBase + 1 + locked_, F_UNLCK);
+    if (shared_ && locked_) setLock(fd_.fd(), kLockBase + 1 + locked_, F_UNLCK);
     locked_ = 0;
 }
 

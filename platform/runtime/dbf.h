@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/fd.h"
 #include "value.h"
 
 namespace rt {
@@ -284,7 +285,7 @@ private:
     int fieldOffset(int pos) const { return offsets_[std::size_t(pos - 1)]; }
 
     std::string file_, host_, memoFile_, memoHost_;
-    int fd_ = -1, memoFd_ = -1;
+    base::Fd fd_, memoFd_;
     bool shared_ = true, closed_ = false;
     int version_ = 3, headerLen_ = 0, recLen_ = 0;
     std::vector<DbField> fields_;

@@ -38,33 +38,33 @@ NewFile::NewFile(const std::string& hostTarget) : target_(hostTarget)
     }
     const std::size_t slash = target_.rfind('/');
     folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return;
+    fd_ = base::Fd(folder_, O_TMPFILE | O_RDWR, 0600);
+    if (fd_.ok()) return;
     error_ = errno;
     if (error_ != EOPNOTSUPP && error_ != EISDIR && error_ != EINVAL) return;
     // No unnamed files here: a temporary name beside the target.
     std::string tmpl = target_ + ".tmpXXXXXX";
-    fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    error_ = fd_ < 0 ? errno : 0;
-    if (fd_ >= 0) named_ = tmpl;
+    fd_.reset(::mkostemp(tmpl.data(), O_CLOEXEC));
+    error_ = fd_.ok() ? 0 : errno;
+    if (fd_.ok()) named_ = tmpl;
 }
 
 NewFile::~NewFile()
 {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.reset();
     if (!named_.empty()) ::unlink(named_.c_str());
 }
 
 std::string NewFile::openPath() const
 {
     if (!named_.empty()) return named_;
-    return "/proc/self/fd/" + std::to_string(fd_);
+    return "/proc/self/fd/" + std::to_string(fd_.fd());
 }
 
 unsigned long long NewFile::inode() const
 {
     struct stat st {};
-    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? st.st_ino : 0;
+    return fd_.ok() && ::fstat(fd_.fd(), &st) == 0 ? st.st_ino : 0;
 }
 
 unsigned NewFile::plainMode()
@@ -87,19 +87,17 @@ bool linkIn(int fd, const std::string& name)
 
 void syncFolder(const std::string& folder)
 {
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return;
-    ::fsync(dfd);
-    ::close(dfd);
+    const base::Fd dir(folder, O_RDONLY | O_DIRECTORY);
+    if (dir.ok()) ::fsync(dir.fd());
 }
 
 }  // namespace
 
 bool NewFile::commit(bool replace, bool toDisk, unsigned mode)
 {
-    if (fd_ < 0) return false;
-    (void)::fchmod(fd_, mode_t(mode));
-    if (toDisk && ::fsync(fd_) != 0) {
+    if (!fd_.ok()) return false;
+    (void)::fchmod(fd_.fd(), mode_t(mode));
+    if (toDisk && ::fsync(fd_.fd()) != 0) {
         error_ = errno;
         return false;
     }
@@ -109,7 +107,7 @@ bool NewFile::commit(bool replace, bool toDisk, unsigned mode)
         if (!placed) error_ = errno;
         if (placed && replace) named_.clear();
     } else if (!replace) {
-        placed = linkIn(fd_, target_);
+        placed = linkIn(fd_.fd(), target_);
         if (!placed) error_ = errno;
     } else {
         // Linked in under a free temporary name, then renamed over the target in one step.
@@ -117,7 +115,7 @@ bool NewFile::commit(bool replace, bool toDisk, unsigned mode)
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, ".tmp%06x%02d", unsigned(::getpid()) & 0xffffffu, attempt);
             const std::string tmp = target_ + suffix;
-            if (!linkIn(fd_, tmp)) {
+            if (!linkIn(fd_.fd(), tmp)) {
                 if (errno == EEXIST) continue;
                 error_ = errno;
                 break;
@@ -131,8 +129,7 @@ bool NewFile::commit(bool replace, bool toDisk, unsigned mode)
         }
     }
     if (!placed) return false;
-    if (::close(fd_) != 0 && toDisk) error_ = errno;
-    fd_ = -1;
+    if (!fd_.close() && toDisk) error_ = errno;
     if (toDisk) syncFolder(folder_);
     return true;
 }
@@ -186,26 +183,11 @@ bool writeNewFile(const std::string& hostFile, const std::string& bytes, bool to
 
 bool readWholeFile(const std::string& hostFile, std::string& bytes)
 {
-    int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const base::Fd file(hostFile, O_RDONLY);
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+    if (!file.ok() || fstat(file.fd(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    if (!base::readAll(file.fd(), out)) return false;
     bytes = std::move(out);
     return true;
 }

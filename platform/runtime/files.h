@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/fd.h"
+
 namespace rt {
 
 using PathResolver = std::function<std::string(const std::string&)>;
@@ -43,8 +45,8 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool ok() const { return fd_.ok(); }
+    int fd() const { return fd_.fd(); }
     // The errno of the last failure (0: none).
     int error() const { return error_; }
     // A name under which a library that opens files by name writes this file.
@@ -61,7 +63,7 @@ public:
 
 private:
     std::string target_, folder_, named_;   // named_: the temporary name, when one is used
-    int fd_ = -1;
+    base::Fd fd_;
     int error_ = 0;
 };
 

@@ -75,22 +75,30 @@ bool lockWhole(int fd, short type)
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Opens the file and locks it whole; not open, err telling why, when either fails.
+base::Fd openLockedWhole(const std::string& host, bool forWriting, int& err)
+{
+    base::Fd file = forWriting ? base::Fd(host, O_WRONLY | O_CREAT, 0666) : base::Fd(host, O_RDONLY);
+    if (!file.ok()) {
+        err = errno;
+        return file;
+    }
+    struct stat st;
+    if (fstat(file.fd(), &st) == 0 && S_ISDIR(st.st_mode)) err = EISDIR;
+    else if (!lockWhole(file.fd(), forWriting ? F_WRLCK : F_RDLCK)) err = errno == EINVAL ? errno : EAGAIN;
+    else return file;
+    return base::Fd();
+}
+
 // Opens the file, handing each failure to the error action; a true answer retries.
-// Returns -1 when the error action gives up.
-int openWithRetry(const std::string& programFile, bool forWriting)
+// Not open when the error action gives up.
+base::Fd openWithRetry(const std::string& programFile, bool forWriting)
 {
     const std::string host = hostPath(programFile);
     for (int tries = 1;; ++tries) {
-        int fd = forWriting ? ::open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)
-                            : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        int err = fd < 0 ? errno : 0;
-        if (fd >= 0) {
-            struct stat st;
-            if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) err = EISDIR;
-            else if (!lockWhole(fd, forWriting ? F_WRLCK : F_RDLCK)) err = errno == EINVAL ? errno : EAGAIN;
-            if (err == 0) return fd;
-            ::close(fd);
-        }
+        int err = 0;
+        base::Fd file = openLockedWhole(host, forWriting, err);
+        if (file.ok()) return file;
         ErrorObject e;
         e.GENCODE = forWriting ? EG_CREATE : EG_OPEN;
         e.SUBCODE = forWriting ? 2006 : 2005;
@@ -103,19 +111,7 @@ int openWithRetry(const std::string& programFile, bool forWriting)
         e.CANDEFAULT = true;
         e.TRIES = tries;
         Value answer = raise(e);
-        if (!(answer.isLogical() && answer.logical())) return -1;
-    }
-}
-
-bool readAll(int fd, std::string& out)
-{
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out.append(buf, static_cast<std::size_t>(n));
+        if (!(answer.isLogical() && answer.logical())) return base::Fd();
     }
 }
 
@@ -266,8 +262,8 @@ void MSAVE(const Args& args)
     const std::string mask = args[1].text().empty() ? std::string("*") : args[1].text();
     const bool include = args[2].logical();
 
-    int fd = openWithRetry(file, true);
-    if (fd < 0) return;
+    const base::Fd fd = openWithRetry(file, true);
+    if (!fd.ok()) return;
     std::string bytes;
     for (const auto& name : visibleNames()) {
         if (!passes(name, mask, include)) continue;
@@ -275,8 +271,7 @@ void MSAVE(const Args& args)
     }
     bytes += static_cast<char>(kEnd);
     // The lock is held from the open; emptying comes only after it is ours.
-    if (::ftruncate(fd, 0) == 0) (void)base::writeAll(fd, bytes);
-    ::close(fd);
+    if (::ftruncate(fd.fd(), 0) == 0) (void)base::writeAll(fd.fd(), bytes);
 }
 
 Value MRESTORE(const Args& args)
@@ -293,12 +288,12 @@ Value MRESTORE(const Args& args)
     const bool include = args.size() > 3 && args[3].isLogical() ? args[3].logical() : true;
 
     if (!additive) releaseAll();
-    int fd = openWithRetry(file, false);
-    if (fd < 0) return Value(false);
     std::string bytes;
-    bool ok = readAll(fd, bytes);
-    ::close(fd);
-    if (!ok) bytes.clear();
+    {
+        const base::Fd fd = openWithRetry(file, false);
+        if (!fd.ok()) return Value(false);
+        if (!base::readAll(fd.fd(), bytes)) bytes.clear();
+    }
 
     // Variables not yet visible become privates of the routine that asked for the restore.
     Frame* caller = currentFrame();

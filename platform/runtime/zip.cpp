@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/base/io.h"
 #include "platform/runtime/text.h"
 
 namespace rt::zip {
@@ -169,16 +170,10 @@ Written writeMember(unzFile uf, const unz_file_info64& info, const std::string& 
             }
             if (n == 0) break;
             total += ZPOS64_T(n);
-            for (int done = 0; done < n;) {
-                ssize_t w = ::write(fd, buf.data() + done, std::size_t(n - done));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) {
-                    ok = false;
-                    break;
-                }
-                done += int(w);
+            if (!base::writeAll(fd, std::string_view(buf.data(), std::size_t(n)))) {
+                ok = false;
+                break;
             }
-            if (!ok) break;
         }
         // Closing after the whole member was read checks its CRC.
         if (unzCloseCurrentFile(uf) != UNZ_OK && readable) ok = readable = false;

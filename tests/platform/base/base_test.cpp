@@ -1,11 +1,15 @@
-// The code page against the C library's own converter, and the owned
-// descriptor against the kernel's table of open files.
+// The code page against the C library's own converter, the owned
+// descriptor against the kernel's table of open files, and the whole reads
+// and writes against the standard library's streams.
 #include "platform/base/cp1252.h"
 #include "platform/base/fd.h"
+#include "platform/base/io.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <fcntl.h>
@@ -95,6 +99,67 @@ TEST(Fd, ClosesAtTheEndOfItsScopeAndLeavesErrnoAsItWas)
     EXPECT_TRUE(isOpen(kept));
     ::close(kept);
     EXPECT_FALSE(base::Fd("/nonexistent/file", O_RDONLY).ok());
+}
+
+// Bytes of every value, more than one read's worth.
+std::string pattern(std::size_t n)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return s;
+}
+
+std::string tempFile(const char* name) { return ::testing::TempDir() + name; }
+
+std::string streamRead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Io, WritesAtAPositionLeavingTheFilesOffsetWhereItWas)
+{
+    const std::string path = tempFile("io_write_at");
+    const base::Fd file(path, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE(base::writeAll(file.fd(), "0123456789"));
+    ASSERT_EQ(::lseek(file.fd(), 3, SEEK_SET), 3);
+    const std::string big = pattern(200000);
+    EXPECT_TRUE(base::writeAllAt(file.fd(), "AB", 6));
+    EXPECT_TRUE(base::writeAllAt(file.fd(), big, 12));
+    EXPECT_TRUE(base::writeAllAt(file.fd(), "", 1));
+    EXPECT_EQ(::lseek(file.fd(), 0, SEEK_CUR), 3);
+    EXPECT_EQ(streamRead(path), std::string("012345AB89") + std::string(2, '\0') + big);
+
+    const base::Fd readOnly(path, O_RDONLY);
+    errno = 0;
+    EXPECT_FALSE(base::writeAllAt(readOnly.fd(), "X", 0));
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_FALSE(base::writeAll(readOnly.fd(), "X"));
+    ::unlink(path.c_str());
+}
+
+TEST(Io, ReadsWhatIsLeftOfAFileAppendingIt)
+{
+    const std::string path = tempFile("io_read_all");
+    const std::string bytes = pattern(150000);
+    std::ofstream(path, std::ios::binary) << bytes;
+    const base::Fd file(path, O_RDONLY);
+    ASSERT_TRUE(file.ok());
+    ASSERT_EQ(::lseek(file.fd(), 10, SEEK_SET), 10);
+    std::string out = "had";
+    EXPECT_TRUE(base::readAll(file.fd(), out));
+    EXPECT_EQ(out, "had" + bytes.substr(10));
+    EXPECT_TRUE(base::readAll(file.fd(), out));   // at the end: nothing more
+    EXPECT_EQ(out.size(), 3 + bytes.size() - 10);
+
+    const base::Fd folder(::testing::TempDir(), O_RDONLY | O_DIRECTORY);
+    std::string none;
+    errno = 0;
+    EXPECT_FALSE(base::readAll(folder.fd(), none));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(none.empty());
+    ::unlink(path.c_str());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "open_files.h"
+
 namespace fs = std::filesystem;
 using gui::TRFile;
 
@@ -168,4 +170,32 @@ TEST_F(TextDevice, PagesBeyondOneWriteReachTheFileWholeAndInOrderAlsoWithoutAnEn
         EXPECT_LT(bytes().size(), expected.size()) << "the last pages are still gathered";
     }   // dropped without End: what it gathered is written all the same
     EXPECT_EQ(bytes(), expected);
+}
+
+TEST_F(TextDevice, TheFileIsOpenOnlyWhileTheDeviceWrites)
+{
+    auto ended = TRFile::New(file);
+    EXPECT_EQ(testfiles::descriptorsOn(file), 1);
+    ended->StartPage();
+    ended->Say(0, 0, "x");
+    ended->End();
+    EXPECT_EQ(testfiles::descriptorsOn(file), 0);
+
+    // Dropped without being ended: its pages still reach the file, which is closed.
+    auto dropped = TRFile::New(file);
+    dropped->StartPage();
+    dropped->Say(0, 0, "y");
+    dropped->EndPage();
+    EXPECT_EQ(testfiles::descriptorsOn(file), 1);
+    dropped.reset();
+    EXPECT_EQ(testfiles::descriptorsOn(file), 0);
+    EXPECT_EQ(bytes(), blankPage("y"));
+
+    // A device whose file refuses the pages closes it all the same.
+    auto full = TRFile::New("/dev/full");
+    full->StartPage();
+    full->EndPage();
+    EXPECT_EQ(testfiles::descriptorsOn("/dev/full"), 1);
+    full->End();
+    EXPECT_EQ(testfiles::descriptorsOn("/dev/full"), 0);
 }

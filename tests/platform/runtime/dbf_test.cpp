@@ -26,6 +26,7 @@
 #include "platform/runtime/workarea.h"
 
 #include "comma_locale.h"
+#include "open_files.h"
 
 namespace fs = std::filesystem;
 using rt::DbField;
@@ -1126,6 +1127,49 @@ TEST_F(Dbf, ATableHeldElsewhereRefusesTheOpenWithCode21AndOsCode32)
     EXPECT_EQ(errors[0].GENCODE, rt::EG_CREATE);
     EXPECT_EQ(errors[0].OSCODE, 32);
     EXPECT_EQ(slurp(dir / "L.DBF"), before);
+}
+
+// A table the error action is asked about is closed before it is asked (a
+// retry opens it anew); a table and its memo file are open while the table
+// is, and closed with it; making a table leaves nothing open either.
+TEST_F(Dbf, NoDescriptorStaysOpenOnATableOrItsMemoAcrossRetriesOrAfterClosing)
+{
+    const std::vector<DbField> fields = {{"K", 'C', 2, 0}, {"NOTAS", 'M', 10, 0}};
+    make("M.DBF", fields, {{false, {Value("a"), Value("nota")}}});
+    const fs::path table = dir / "M.DBF", memo = dir / "M.DBT";
+    auto open = [&] { return std::to_string(testfiles::descriptorsOn(table)) + "+" + std::to_string(testfiles::descriptorsOn(memo)); };
+    {
+        Holder holder([&] { return rt::DbfTable::open(path("M.DBF"), false).release() != nullptr; });
+        ASSERT_TRUE(holder.held());
+        std::vector<std::string> asked;
+        answer = [&](rt::ErrorObject& e) {
+            asked.push_back(open());
+            return Value(e.TRIES < 3);
+        };
+        EXPECT_FALSE(rt::dbUseArea(true, path("M.DBF"), "", true));
+        EXPECT_FALSE(rt::dbCreate(path("M.DBF"), fields));
+        EXPECT_EQ(asked, (std::vector<std::string>(6, "0+0")));
+        EXPECT_EQ(open(), "0+0");
+    }
+    answer = [](rt::ErrorObject&) { return Value(false); };
+    errors.clear();
+    ASSERT_TRUE(rt::dbUseArea(true, path("M.DBF"), "", true));
+    EXPECT_EQ(open(), "1+1");
+    rt::dbCloseArea();
+    EXPECT_EQ(open(), "0+0");
+
+    // Its memo file gone, the table is refused and closed again.
+    fs::rename(memo, dir / "APARTE.DBT");
+    EXPECT_FALSE(rt::dbUseArea(true, path("M.DBF"), "", true));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].SUBCODE, rt::EDBF_OPEN_MEMO);
+    EXPECT_EQ(testfiles::descriptorsOn(table), 0);
+
+    EXPECT_TRUE(rt::dbCreate(path("M.DBF"), fields));
+    EXPECT_EQ(rt::dbCreateNew(path("N.DBF"), fields), 0);
+    EXPECT_EQ(open() + " " + std::to_string(testfiles::descriptorsOn(dir / "N.DBF")) + "+" +
+                  std::to_string(testfiles::descriptorsOn(dir / "N.DBT")),
+              "0+0 0+0");
 }
 
 TEST_F(Dbf, ARecordLockedElsewhereIsRefusedAndItsRecordCannotBeWritten)

@@ -13,6 +13,8 @@
 #include "platform/runtime/memvar.h"
 #include "platform/runtime/vars.h"
 
+#include "open_files.h"
+
 using rt::Args;
 using rt::Value;
 
@@ -325,6 +327,41 @@ TEST_F(Memvar, LockedFilesAreSharingViolations)
     EXPECT_EQ(rt::memRestore(path("L.MEM"), true).text(), "antes");
     EXPECT_EQ(errors.size(), 2u);
     ::close(reader);
+}
+
+// A file the error action is asked about is closed before it is asked (the
+// retries open it anew), and no save or restore leaves it open.
+TEST_F(Memvar, NoDescriptorStaysOpenOnTheFileAcrossRetriesOrAfterwards)
+{
+    put("D.MEM", textRec("X", "antes") + kEnd);
+    const std::string file = path("D.MEM");
+    struct Case {
+        short heldLock;
+        bool save;
+    };
+    for (const auto& c : {Case{F_WRLCK, false}, Case{F_RDLCK, true}}) {
+        const int holder = ::open(file.c_str(), c.heldLock == F_WRLCK ? O_RDWR : O_RDONLY);
+        struct flock fl {};
+        fl.l_type = c.heldLock;
+        fl.l_whence = SEEK_SET;
+        ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &fl), 0);
+        std::vector<int> open;
+        answer = [&](rt::ErrorObject& e) {
+            open.push_back(testfiles::descriptorsOn(file));
+            return Value(e.TRIES < 3);
+        };
+        errors.clear();
+        if (c.save) rt::memSave(file, "*", true);
+        else EXPECT_FALSE(rt::memRestore(file, true).isText());
+        EXPECT_EQ(open, (std::vector<int>{1, 1, 1})) << "only the holder's, at each of the three tries";
+        EXPECT_EQ(testfiles::descriptorsOn(file), 1);
+        ::close(holder);
+    }
+    rt::setPublic("X", "despues");
+    rt::memSave(file, "*", true);
+    EXPECT_EQ(testfiles::descriptorsOn(file), 0);
+    EXPECT_EQ(rt::memRestore(file, true).text(), "despues");
+    EXPECT_EQ(testfiles::descriptorsOn(file), 0);
 }
 
 TEST_F(Memvar, SaveToAFolderThatDoesNotExistIsACreationError)
