@@ -264,7 +264,7 @@ rt::Value ERRORDIALOG(rt::ErrorObject& e)
 
     // 2. Errors handed back to the failing code.
     if (e.GENCODE == rt::EG_ZERODIV) return rt::Value(0);
-    if ((e.GENCODE == rt::EG_OPEN && (e.OSCODE == 32 || e.OSCODE == 5) && e.CANDEFAULT) ||
+    if ((e.GENCODE == rt::EG_OPEN && (e.OSCODE == rt::kSharingViolation || e.OSCODE == rt::kAccessDenied) && e.CANDEFAULT) ||
         (e.GENCODE == rt::EG_APPENDLOCK && e.CANDEFAULT)) {
         gui::NetErr(true);
         return rt::Value(false);

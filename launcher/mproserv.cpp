@@ -20,7 +20,7 @@ const rt::RoutineRegistrar kMproserv("MPROSERV", [](rt::Args&) {
 constexpr gui::RGB kBlack = 0, kWhite = 16777215, kNavy = 8388608;
 
 // The field table's columns.
-enum Column { LABEL = 1, KIND, LOOKUP, INITIAL, UNUSED1, UNUSED2, UNUSED3, WIDTH, STEP, LABEL_COL, LABEL_WIDTH };
+enum Column { Label = 1, Kind, Lookup, Initial, Unused1, Unused2, Unused3, Width, Step, LabelCol, LabelWidth };
 
 rt::Value fieldRow(const std::string& label, const char* kind, rt::Value initial, int width, int step, int labelCol,
                    int labelWidth)
@@ -81,7 +81,7 @@ void declareVariables(const rt::Value& fields)
 {
     SERV_ACMPS.declare(fields);
     rt::Array initial;
-    for (std::size_t i = 1; i <= fields.len(); ++i) initial.push_back(fields.at(i).at(INITIAL));
+    for (std::size_t i = 1; i <= fields.len(); ++i) initial.push_back(fields.at(i).at(Initial));
     SERV_V.declare(rt::Value::array(initial));
     SERV_O.declare(rt::Value::array(fields.len()));
     SERV_OTXT.declare(rt::Value::array(fields.len()));
@@ -104,14 +104,14 @@ struct Placed {
 // connection kinds, or a text field (a password's masked).
 std::shared_ptr<gui::TControl> fieldControl(const gui::DialogP& dlg, const rt::Value& f, int row, const Fonts& fonts)
 {
-    const std::string kind = f.at(KIND).text();
-    const int col = cell(f, LABEL_COL) + cell(f, LABEL_WIDTH);
+    const std::string kind = f.at(Kind).text();
+    const int col = cell(f, LabelCol) + cell(f, LabelWidth);
     if (kind == "Rdbx")
-        return gui::TRadMenu::New(dlg, {rt::W("IP Pública"), "IP Privada", "Dominio Web"}, int(f.at(INITIAL).number()),
-                                  {.row = row, .col = col, .w = cell(f, WIDTH), .h = kRadioHeight,
+        return gui::TRadMenu::New(dlg, {rt::W("IP Pública"), "IP Privada", "Dominio Web"}, int(f.at(Initial).number()),
+                                  {.row = row, .col = col, .w = cell(f, Width), .h = kRadioHeight,
                                    .font = fonts.field, .fore = kBlack, .back = kWhite});
-    return gui::TGet::New(dlg, f.at(INITIAL).text(),
-                          {.row = row, .col = col, .w = mproserv::remoteFieldWidth(cell(f, WIDTH)), .h = kFieldHeight,
+    return gui::TGet::New(dlg, f.at(Initial).text(),
+                          {.row = row, .col = col, .w = mproserv::remoteFieldWidth(cell(f, Width)), .h = kFieldHeight,
                            .font = fonts.field, .password = kind == "Pswd", .coloured = true,
                            .fore = kWhite, .back = kBlack});
 }
@@ -123,14 +123,14 @@ Placed fieldControls(const gui::DialogP& dlg, const rt::Value& fields, const Fon
     int row = kTop;
     for (std::size_t i = 1; i <= fields.len(); ++i) {
         const rt::Value& f = fields.at(i);
-        row += cell(f, STEP);
+        row += cell(f, Step);
         SERV_OTXT.value().at(i) = rt::Value::object(
-            gui::TSay::New(dlg, f.at(LABEL).text(),
-                           {.row = row, .col = cell(f, LABEL_COL), .w = cell(f, LABEL_WIDTH), .h = kFieldHeight,
+            gui::TSay::New(dlg, f.at(Label).text(),
+                           {.row = row, .col = cell(f, LabelCol), .w = cell(f, LabelWidth), .h = kFieldHeight,
                             .fore = kBlack, .back = kWhite, .font = fonts.label}));
         SERV_O.value().at(i) = rt::Value::object(fieldControl(dlg, f, row, fonts));
         placed.rows.push_back(row);
-        placed.heights.push_back(f.at(KIND).text() == "Rdbx" ? kRadioHeight : kFieldHeight);
+        placed.heights.push_back(f.at(Kind).text() == "Rdbx" ? kRadioHeight : kFieldHeight);
     }
     return placed;
 }
@@ -156,7 +156,7 @@ void keepEntries()
     const rt::Value& fields = SERV_ACMPS.value();
     const rt::Value& controls = SERV_O.value();
     for (std::size_t i = 1; i <= fields.len() && i <= controls.len() && i <= values.len(); ++i) {
-        const std::string kind = fields.at(i).at(KIND).text();
+        const std::string kind = fields.at(i).at(Kind).text();
         if (auto radio = controls.at(i).as<gui::TRadMenu>()) values.at(i) = rt::Value(radio->nOption());
         else if (auto get = controls.at(i).as<gui::TGet>(); get && kind != "Pswd") values.at(i) = rt::Value(get->text());
     }
@@ -169,7 +169,7 @@ void dropPasswords()
     const rt::Value& fields = SERV_ACMPS.value();
     rt::Value& controls = SERV_O.value();
     for (std::size_t i = 1; i <= fields.len() && i <= controls.len(); ++i) {
-        if (fields.at(i).at(KIND).text() != "Pswd") continue;
+        if (fields.at(i).at(Kind).text() != "Pswd") continue;
         if (auto get = controls.at(i).as<gui::TGet>()) get->SetText("");
         controls.at(i) = rt::Value();
     }

@@ -74,6 +74,7 @@ private:
 // holds), 33 a lock violation, 80 the file exists, 87 a bad parameter,
 // 112 the disk is full, 145 the folder is not empty, 206 a name too long,
 // 223 a file too large; 31 (a general failure) for anything else.
+constexpr int kAccessDenied = 5;
 constexpr int kSharingViolation = 32;
 int dosErrorCode(int errnoValue);
 
