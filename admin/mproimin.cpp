@@ -118,10 +118,10 @@ void IMPOINFO1()
     auto say = gui::TSay::New(dlg, "", {.row = 18, .col = 9, .w = 140, .h = 10, .transparent = true, .font = font});
     auto meter = gui::TMeter::New(dlg, {.row = 32, .col = 9, .w = 140, .h = 10, .font = font});
     // The loop reaches its dialog through these.
-    rt::createPrivate(IMPO_ODLG.name(), rt::Value::object(dlg));
-    rt::createPrivate(IMPO_OSAY.name(), rt::Value::object(say));
-    rt::createPrivate(IMPO_OMET.name(), rt::Value::object(meter));
-    rt::createPrivate(IMPO_LFIN.name(), rt::Value(false));
+    IMPO_ODLG.declarePrivate(dlg);
+    IMPO_OSAY.declarePrivate(say);
+    IMPO_OMET.declarePrivate(meter);
+    IMPO_LFIN.declarePrivate(false);
     dlg->valid = [] { return IMPO_LFIN.get(); };
     dlg->shownAction = [] { IMPOINFO2(); };
     dlg->Activate(true, true);

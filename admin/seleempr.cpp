@@ -146,7 +146,7 @@ void SELEEMPR()
     const rt::Value pictures = rt::Value::array(rt::Array{
         rt::Value::object(picture("\\FW20\\BITMAPS\\ON.BMP")), rt::Value::object(picture("\\FW20\\BITMAPS\\OFF.BMP")),
         rt::Value::object(picture("\\FW20\\BITMAPS\\FINGER.BMP")), rt::Value::object(picture("Nada.bmp"))});
-    rt::createPrivate(SELE_ABMP.name(), pictures);
+    SELE_ABMP.declarePrivate(pictures);
 
     // 5.
     rt::dbSelectArea(kList);
@@ -163,7 +163,7 @@ void SELEEMPR()
          .frozen = 2},
         [](int column) { return SEELEE(column); }, area);
     list->keyDown = [](int key) { SELEMPUSU(key); };
-    rt::createPrivate(SELE_OBRW.name(), rt::Value::object(list));
+    SELE_OBRW.declarePrivate(list);
     placeChoice(dlg, font);
 
     // 6.

@@ -190,6 +190,8 @@ std::vector<std::string> visibleNames();
 //   set(v)      assigns the visible one, or creates a private one in the
 //               current frame (rt::assignVar);
 //   declare(v)  creates or replaces the public one (rt::setPublic);
+//   declarePrivate(v)  creates a private one in the current frame
+//               (rt::createPrivate);
 //   release()   releases the public one.
 // T is std::string, double, int, long, bool, Value or std::shared_ptr of an
 // object class.
@@ -239,6 +241,7 @@ public:
     void set(T v) const { assignVar(name_, VarType<T>::to(std::move(v))); }
     void declare(T v) const { setPublic(name_, VarType<T>::to(std::move(v))); }
     void declare() const { setPublic(name_); }
+    void declarePrivate(T v) const { createPrivate(name_, VarType<T>::to(std::move(v))); }
     void release() const { releasePublic(name_); }
 
 private:

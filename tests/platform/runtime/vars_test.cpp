@@ -251,7 +251,8 @@ constexpr rt::Var<std::shared_ptr<rt::Object>> kObject{"OCOSA"};
 // A typed handle reads the same variable the by-name functions do, gives its
 // type's empty value for a missing variable or one of another type, and
 // writes where they write: set() the visible variable (a private when none),
-// declare() the public one underneath a private.
+// declare() the public one underneath a private, declarePrivate() a private
+// of the current frame that hides the public one until the frame returns.
 TEST_F(Vars, TypedHandleReadsAndWritesTheVisibleVariable)
 {
     EXPECT_EQ(kName.get(), "");
@@ -275,7 +276,8 @@ TEST_F(Vars, TypedHandleReadsAndWritesTheVisibleVariable)
 
     {
         ROUTINE();
-        rt::createPrivate("CNOMBRE", "privado");
+        kName.declarePrivate("privado");
+        EXPECT_EQ(rt::textVar("CNOMBRE"), "privado");
         kName.set("cambiado");
         EXPECT_EQ(kName.get(), "cambiado");
         kName.declare("público 2");
