@@ -175,6 +175,8 @@ TEST_F(Roads, TheQuestionOverTheCompaniesScreenTakesItsAnswer)
     desk.key("alt+e");
     ASSERT_TRUE(desk.waitActive("Seleccione", 5));
     desk.key("s");
+    EXPECT_TRUE(desk.waitActive("Aviso", 5)) << desk.activeName();
+    desk.shot("deleted-message");
     desk.key("Return");   // the message that the company was deleted
     EXPECT_TRUE(desk.waitActive(kCompanies)) << desk.activeName() << " " << desk.shot("after-delete");
     EXPECT_EQ(testing_drive::peerSql(drive.root, {"SELECT NUMERO FROM empresas ORDER BY NUMERO"}),
